@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (all, or those whose name contains $1). Each
+# prints its own figures: ratios against the raw path on the same data.
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$repo"
+bash scripts/install-deps.sh
+cmake --preset dev >/dev/null
+cmake --build --preset dev
+export QT_QPA_PLATFORM=offscreen
+for b in build/dev/bench/*; do
+    [ -x "$b" ] || continue
+    case "$(basename "$b")" in *"${1:-}"*) ;; *) continue ;; esac
+    echo "== $(basename "$b")"
+    "$b"
+done

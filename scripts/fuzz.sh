@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer and runs one for a bounded
+# time: scripts/fuzz.sh TARGET [SECONDS]  (TARGET: fuzz_xml, fuzz_rtf, ...).
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$repo"
+target=${1:?name a fuzz target}
+seconds=${2:-60}
+bash scripts/install-deps.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "$target"
+corpus=build/fuzz/corpus/$target
+mkdir -p "$corpus"
+seeds=fuzz/$target/seeds
+[ -d "$seeds" ] || seeds=
+export QT_QPA_PLATFORM=offscreen
+"build/fuzz/bin/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 "$corpus" $seeds

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, builds everything with warnings
+# as errors and runs the whole test suite in parallel on the offscreen platform.
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$repo"
+bash scripts/install-deps.sh
+jobs=$(nproc)
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$jobs"
+export QT_QPA_PLATFORM=offscreen
+ctest --preset ci -j "$jobs" "$@"
