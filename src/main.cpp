@@ -1,7 +1,10 @@
 // The program's entry point: everything it does lives in the app library.
 #ifdef KALVORA_HAS_APP
 #include "app/entry.h"
-int main(int argc, char **argv) { return kalvora::runProgram(argc, argv); }
+int main(int argc, char **argv)
+{
+    return kalvora::runProgram(argc, argv);
+}
 #else
 #include <QApplication>
 #include <QLabel>

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace kalvora::test {
+namespace kalvora::test
+{
 
 QString sourceFile(const QString &relative)
 {

@@ -5,7 +5,8 @@
 #include <QString>
 #include <optional>
 
-namespace kalvora::test {
+namespace kalvora::test
+{
 
 // A file under tests/ of this source tree.
 QString sourceFile(const QString &relative);
@@ -17,8 +18,8 @@ std::optional<QString> sharedFixture(const QString &relative);
 } // namespace kalvora::test
 
 // Skips the current test when a shared fixture is missing; yields its path.
-#define KALVORA_SHARED_FIXTURE_OR_SKIP(var, relative)                                              \
-    const auto var##_opt = ::kalvora::test::sharedFixture(relative);                               \
-    if (!var##_opt)                                                                                \
-        GTEST_SKIP() << "shared fixture " << (relative) << " not found beside the project";        \
+#define KALVORA_SHARED_FIXTURE_OR_SKIP(var, relative)                                                        \
+    const auto var##_opt = ::kalvora::test::sharedFixture(relative);                                         \
+    if (!var##_opt)                                                                                          \
+        GTEST_SKIP() << "shared fixture " << (relative) << " not found beside the project";                  \
     const QString var = *var##_opt
