@@ -2,6 +2,7 @@
 // box "BŁĄD". All boxes go through the message seam of seams.h.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace kalvora::core {

@@ -2,6 +2,7 @@
 
 #include "core/ustawienia.h"
 #include "platform/text/ini.h"
+#include "platform/text/win1250.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
