@@ -418,6 +418,8 @@ QVariant DataSet::storedValue(int row, int column) const
 
 QVariant DataSet::value(int row, int column) const
 {
+    if (m_state == State::Edit && row == m_editRow && column >= 0 && column < fieldCount())
+        return m_editValues[std::size_t(column)];
     return storedValue(row, column);
 }
 

@@ -26,6 +26,7 @@ class DataSet : public QObject, public TransactionMember
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
     // When the generator key is drawn: as the row is posted, or as soon as a
     // row is appended/inserted (the window then shows the key while editing).
     enum class GeneratorApply { OnPost, OnNewRecord };
@@ -100,7 +101,8 @@ public:
     Value field(const QString &name) const;
     Value field(int index) const;
     QVariant value(const QString &name) const { return field(name).toVariant(); }
-    // Any fetched row, for grids; no pending edits.
+    // Any fetched row, for grids; the row being edited shows its pending values
+    // (a row being inserted is not among the rows until it is posted).
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
 

@@ -8,7 +8,9 @@
 #include "platform/text/win1250.h"
 #include "support/temp_database.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace kalvora::db;
 using kalvora::test::TempDatabase;
@@ -413,6 +415,29 @@ TEST(Generators, DrawAndReadValues)
     EXPECT_EQ(currentGeneratorValue(t, "GEN_X"), 52);
     EXPECT_THROW(nextGeneratorValue(t, "GEN_X, 1) FROM RDB$DATABASE --"), DbError);
     EXPECT_THROW(nextGeneratorValue(t, "GEN_MISSING"), DbError);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(Connection, LockFolderIsPrivateToTheUser)
+{
+    const QByteArray saved = qgetenv("FIREBIRD_LOCK");
+    qunsetenv("FIREBIRD_LOCK");
+    const QString folder = Connection::ensureLockFolder();
+    const QByteArray chosen = qgetenv("FIREBIRD_LOCK");
+    qputenv("FIREBIRD_LOCK", saved);
+    EXPECT_EQ(QString::fromLocal8Bit(chosen), folder);
+    const QFileInfo info(folder);
+    EXPECT_TRUE(info.isDir());
+    EXPECT_EQ(info.ownerId(), ::getuid());
+    EXPECT_EQ(info.permissions() &
+                  (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions());
+    // A folder given by the environment is left alone.
+    EXPECT_EQ(Connection::ensureLockFolder(), QString::fromLocal8Bit(saved));
 }
 
 } // namespace
