@@ -424,6 +424,7 @@ namespace
 
 TEST(Connection, LockFolderIsPrivateToTheUser)
 {
+    TempDatabase::useOwnLockFolder();
     const QByteArray saved = qgetenv("FIREBIRD_LOCK");
     qunsetenv("FIREBIRD_LOCK");
     const QString folder = Connection::ensureLockFolder();
