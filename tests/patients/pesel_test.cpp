@@ -175,13 +175,23 @@ TEST(TPesel, NonDigitCharacterThrowsNamingTheInput)
 
 TEST(TPesel, GettersAfterARefusalReadTheStoredDigits)
 {
-    // Month code 93 belongs to no century: the month and year come back raw.
-    TPesel outside(QStringLiteral("85931512341"));
-    EXPECT_FALSE(outside.PeselValidator());
-    EXPECT_EQ(outside.getBirthMonth(), 93);
-    EXPECT_EQ(outside.getBirthYear(), 85);
-    EXPECT_EQ(outside.getBirthDay(), 15);
-    EXPECT_THROW(outside.getdate(), kalvora::patients::PeselError);
+    // Month codes of no century, just outside the ranges' bounds: the month
+    // and year come back raw, and there is no date to build.
+    struct Outside {
+        const char *number;
+        int monthCode;
+    };
+    const Outside outsides[] = {{"85001512341", 0},  {"85131512347", 13}, {"85201501237", 20},
+                                {"85331501233", 33}, {"85801501235", 80}, {"85931512341", 93}};
+    for (const Outside &o : outsides) {
+        SCOPED_TRACE(o.number);
+        TPesel outside(QString::fromLatin1(o.number));
+        EXPECT_FALSE(outside.PeselValidator());
+        EXPECT_EQ(outside.getBirthMonth(), o.monthCode);
+        EXPECT_EQ(outside.getBirthYear(), 85);
+        EXPECT_EQ(outside.getBirthDay(), 15);
+        EXPECT_THROW(outside.getdate(), kalvora::patients::PeselError);
+    }
 
     // 29 February 1900 decodes, but is no date.
     TPesel notLeap(QStringLiteral("00022945611"));
