@@ -44,11 +44,8 @@ bool isDecimalDigit(QChar c)
 QChar checkDigitOfDigits(QStringView digits)
 {
     int sum = 0;
-    std::size_t weight = 0;
-    for (const QChar c : digits) {
-        sum += (c.unicode() - u'0') * kWeights[weight];
-        weight = (weight + 1) % kWeights.size();
-    }
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        sum += (digits[i].unicode() - u'0') * kWeights[static_cast<std::size_t>(i) % kWeights.size()];
     return QLatin1Char(static_cast<char>('0' + sum % 10));
 }
 
