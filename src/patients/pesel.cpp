@@ -71,8 +71,8 @@ bool TPesel::PeselValidator()
     if (PESELStr.size() != kLength)
         return false;
 
-    // All characters are checked before any is stored, so a refused text
-    // leaves the digits of an earlier validation as they were.
+    // All characters are checked before any is stored: a refused text leaves
+    // no half-read number behind for the getters.
     for (qsizetype i = 0; i < kLength; ++i) {
         const QChar c = PESELStr.at(i);
         if (!isDecimalDigit(c)) {

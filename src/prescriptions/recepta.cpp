@@ -8,16 +8,6 @@ using kalvora::prescriptions::PrescriptionNumberError;
 namespace
 {
 
-QString shown(const QString &text)
-{
-    return PrescriptionNumberError::printable(text);
-}
-
-} // namespace
-
-namespace
-{
-
 constexpr qsizetype kPrefixLength = 4;
 constexpr qsizetype kCounterStart = 4;
 constexpr qsizetype kCounterLength = 16;
@@ -30,6 +20,11 @@ constexpr std::array<int, 4> kWeights{7, 9, 1, 3};
 bool isDecimalDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+QString shown(const QString &text)
+{
+    return PrescriptionNumberError::printable(text);
 }
 
 [[noreturn]] void throwNotDigit(const QString &numer, qsizetype index)

@@ -3,6 +3,7 @@
 #include "prescriptions/recepta.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using kalvora::prescriptions::PrescriptionNumberError;
 
@@ -189,6 +190,49 @@ TEST(TRecepta, RangesThatCannotBeExpandedAreRefused)
             EXPECT_TRUE(e.message().contains(QLatin1Char('"') + c.named + QLatin1Char('"'))) << e.what();
         }
     }
+}
+
+// Whatever is typed into the two fields, the expansion either gives well-formed
+// numbers or refuses with our error; nothing else escapes and nothing is read
+// past the end of a short text.
+TEST(TRecepta, AnyPairOfTextsGivesWellFormedNumbersOrOurError)
+{
+    std::mt19937 rng(5022);
+    const auto below = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    // Mostly digits, now and then a space, a letter or a sign.
+    const QString stray = QStringLiteral(" x-+");
+    const auto randomText = [&](int length) {
+        QString s;
+        for (int i = 0; i < length; ++i)
+            s += below(150) == 0 ? stray.at(below(4)) : QChar(u'0' + below(10));
+        return s;
+    };
+    int expanded = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const QString start = randomText(below(3) == 0 ? below(26) : 22);
+        QString stop = randomText(below(3) == 0 ? below(26) : 22);
+        // Often a last counter near the first, so that some ranges expand.
+        if (below(2) == 0)
+            stop = start.left(16) + randomText(6);
+        SCOPED_TRACE(start.toStdString() + " .. " + stop.toStdString());
+        try {
+            const TLista_recept numbers = TRecepta(start, stop).podaj_numery_recepty();
+            ASSERT_LE(numbers.size(), TRecepta::maxRangeCount);
+            for (qsizetype i = 0; i < numbers.size(); ++i) {
+                const QString &n = numbers[i];
+                ASSERT_EQ(n.size(), TRecepta::numberLength);
+                ASSERT_EQ(n.left(4), start.left(4));
+                ASSERT_EQ(n.at(20), start.at(20));
+                ASSERT_TRUE(TRecepta::sprawdz_poprawnosc(n)) << n.toStdString();
+                if (i > 0) {
+                    ASSERT_EQ(n.mid(4, 16).toLongLong(), numbers[i - 1].mid(4, 16).toLongLong() + 1);
+                }
+            }
+            expanded += numbers.isEmpty() ? 0 : 1;
+        } catch (const PrescriptionNumberError &) {
+        }
+    }
+    EXPECT_GT(expanded, 200) << "too few ranges expanded to mean anything";
 }
 
 } // namespace
