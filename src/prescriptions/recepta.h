@@ -18,8 +18,9 @@ public:
     // Length of a prescription number, and of the part its check digit covers.
     static constexpr int numberLength = 22;
     static constexpr int checkedLength = 21;
-    // The most numbers one range may expand to. A pool is a few thousand; a
-    // typing mistake in the last counter must not fill the machine's memory.
+    // The most numbers one range may expand to: every number is held in memory
+    // and then stored as a row, and a slip in the last counter must not fill
+    // the machine's memory.
     static constexpr qint64 maxRangeCount = 100000;
 
     // Each number is cut to its first 22 characters; either may be empty.
