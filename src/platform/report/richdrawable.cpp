@@ -1,0 +1,82 @@
+#include "platform/report/richdrawable.h"
+
+#include "platform/report/units.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+
+namespace kalvora::report
+{
+
+RichDrawable::RichDrawable(const QTextDocument &document, qreal widthMm, QMarginsF gapsMm)
+    : document_(document.clone()), gaps_(gapsMm)
+{
+    // A clone loses the per-block formats of the original's layouts (preedit and
+    // the like), not its character formats, which is all a printout needs.
+    document_->documentLayout()->setPaintDevice(layoutDevice());
+    document_->setDocumentMargin(0);
+    document_->setTextWidth(qMax<qreal>(1, mmToDots(widthMm - gaps_.left() - gaps_.right())));
+    height_ = dotsToMm(document_->documentLayout()->documentSize().height()) + gaps_.top() + gaps_.bottom();
+    collectBreaks();
+}
+
+RichDrawable::~RichDrawable() = default;
+
+// A cut may fall only where no line (of any table cell either) is crossed.
+void RichDrawable::collectBreaks()
+{
+    QVector<QPair<qreal, qreal>> lines;
+    QAbstractTextDocumentLayout *layout = document_->documentLayout();
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        const QTextLayout *text = block.layout();
+        if (!text || text->lineCount() == 0) {
+            lines.append({box.top(), box.bottom()});
+            continue;
+        }
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            const qreal top = box.top() + line.y();
+            lines.append({top, top + line.height()});
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    breaks_.clear();
+    breaks_.append(0);
+    qreal reach = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        reach = qMax(reach, lines[i].second);
+        const bool last = i + 1 == lines.size();
+        if (last || lines[i + 1].first >= reach - 0.01)
+            breaks_.append(gaps_.top() + dotsToMm(reach));
+    }
+    breaks_.last() = height_;
+}
+
+void RichDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qreal to) const
+{
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.translate(rect.left() + gaps_.left(), rect.top() + gaps_.top() - from);
+    painter.scale(25.4 / kLayoutDpi, 25.4 / kLayoutDpi);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    // The clip also decides which lines are drawn: a line at the cut belongs to
+    // one page only.
+    const qreal eps = 0.5;
+    context.clip =
+        QRectF(0, mmToDots(from - gaps_.top()) + eps, document_->textWidth(), mmToDots(to - from) - 2 * eps);
+    document_->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+QString RichDrawable::text() const
+{
+    return document_->toPlainText();
+}
+
+} // namespace kalvora::report
