@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/report/band.h"
+#include "platform/report/context.h"
 #include "platform/report/prepared.h"
 
 #include <QDateTime>

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
 
 namespace kalvora::report
 {
@@ -63,14 +64,41 @@ void RichDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qrea
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.translate(rect.left() + gaps_.left(), rect.top() + gaps_.top() - from);
     painter.scale(25.4 / kLayoutDpi, 25.4 / kLayoutDpi);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    // The clip also decides which lines are drawn: a line at the cut belongs to
-    // one page only.
+    const qreal top = mmToDots(from - gaps_.top());
+    const qreal bottom = mmToDots(to - gaps_.top());
     const qreal eps = 0.5;
-    context.clip =
-        QRectF(0, mmToDots(from - gaps_.top()) + eps, document_->textWidth(), mmToDots(to - from) - 2 * eps);
-    document_->documentLayout()->draw(&painter, context);
+    QAbstractTextDocumentLayout *layout = document_->documentLayout();
+
+    // A paragraph cut at the top of this part: its lines below the cut are drawn
+    // one by one. The layout's own drawing would also emit the line just above
+    // its clip, and that line was printed on the previous page already.
+    qreal restTop = top;
+    if (top > eps) {
+        restTop = std::numeric_limits<qreal>::max();
+        for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+            const QRectF box = layout->blockBoundingRect(block);
+            if (box.bottom() <= top + eps)
+                continue;
+            if (box.top() >= top - eps) {
+                restTop = qMin(restTop, box.top());
+                continue;
+            }
+            const QTextLayout *text = block.layout();
+            const QPointF origin = text->position();
+            for (int i = 0; text && i < text->lineCount(); ++i) {
+                const QTextLine line = text->lineAt(i);
+                const qreal lineTop = origin.y() + line.y();
+                if (lineTop >= top - eps && lineTop + line.height() <= bottom + eps)
+                    line.draw(&painter, origin);
+            }
+        }
+    }
+    if (restTop < bottom - eps) {
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        context.clip = QRectF(0, restTop + eps, document_->textWidth(), bottom - restTop - 2 * eps);
+        layout->draw(&painter, context);
+    }
     painter.restore();
 }
 

@@ -28,9 +28,11 @@ TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style,
 {
     const TextStyle &s = *style_;
     const FormattedText formatted = s.html ? parseSimpleHtml(source_) : plainText(source_);
-    QFont f(s.font, layoutDevice());
+    // The layout resolves the font for its device, scaling the spacing from
+    // report pixels (96 per inch) with it.
+    QFont f(s.font);
     if (s.charSpacingMm != 0)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, mmToDots(s.charSpacingMm));
+        f.setLetterSpacing(QFont::AbsoluteSpacing, s.charSpacingMm / kReportUnitMm);
 
     layout_ = std::make_unique<QTextLayout>(formatted.text, f, layoutDevice());
     QTextOption option;
@@ -83,11 +85,15 @@ void TextDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qrea
     painter.setPen(s.colour);
     painter.translate(rect.left() + s.gapXMm, rect.top() + offset + s.gapYMm - from);
     painter.scale(25.4 / kLayoutDpi, 25.4 / kLayoutDpi);
-    // Lines outside the window are not drawn at all, so a line cut between two
-    // pages is printed once only.
-    const qreal eps = 0.5;
-    const QRectF window(-1e6, mmToDots(from - s.gapYMm) + eps, 2e6, mmToDots(to - from) - 2 * eps);
-    layout_->draw(&painter, QPointF(0, 0), {}, fragment ? window : QRectF());
+    // Only the lines wholly inside the window are drawn, so a text cut between
+    // two pages prints each line once (a clip alone would still emit the text).
+    const qreal top = mmToDots(from - s.gapYMm) - 0.5;
+    const qreal bottom = mmToDots(to - s.gapYMm) + 0.5;
+    for (int i = 0; i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        if (!fragment || (line.y() >= top && line.y() + line.height() <= bottom))
+            line.draw(&painter, QPointF(0, 0));
+    }
     painter.restore();
 
     paintFrame(painter, rect, s.frame);
