@@ -41,7 +41,8 @@ QPageLayout pageLayoutFor(const PageSetup &page)
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
-bool writePdf(const PreparedReport &report, QIODevice &device, const QString &title)
+bool writePdf(const PreparedReport &report, QIODevice &device, const QString &title,
+              const PdfProgress &progress)
 {
     QPdfWriter writer(&device);
     writer.setResolution(int(kLayoutDpi));
@@ -56,12 +57,14 @@ bool writePdf(const PreparedReport &report, QIODevice &device, const QString &ti
         if (i > 0)
             writer.newPage();
         paintPage(painter, report.pages[i], Target::Paper);
+        if (progress)
+            progress(i + 1, report.pageCount());
     }
     return painter.end();
 }
 
 bool exportPdf(const PreparedReport &report, const QString &path, const PdfProperties &properties,
-               QString *error)
+               QString *error, const PdfProgress &progress)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -70,7 +73,7 @@ bool exportPdf(const PreparedReport &report, const QString &path, const PdfPrope
     };
     QBuffer raw;
     raw.open(QIODevice::WriteOnly);
-    if (!writePdf(report, raw, properties.title))
+    if (!writePdf(report, raw, properties.title, progress))
         return fail(QStringLiteral("Nie można utworzyć dokumentu PDF."));
 
     QByteArray finished;

@@ -16,10 +16,11 @@ namespace kalvora::report
 RichDrawable::RichDrawable(const QTextDocument &document, qreal widthMm, QMarginsF gapsMm)
     : document_(document.clone()), gaps_(gapsMm)
 {
-    // A clone loses the per-block formats of the original's layouts (preedit and
-    // the like), not its character formats, which is all a printout needs.
-    document_->documentLayout()->setPaintDevice(layoutDevice());
+    // Margins and width are set before the layout exists and the width once
+    // more after it has its device, so the text is laid out once, not thrice.
     document_->setDocumentMargin(0);
+    document_->setTextWidth(-1);
+    document_->documentLayout()->setPaintDevice(layoutDevice());
     document_->setTextWidth(qMax<qreal>(1, mmToDots(widthMm - gaps_.left() - gaps_.right())));
     height_ = dotsToMm(document_->documentLayout()->documentSize().height()) + gaps_.top() + gaps_.bottom();
     collectBreaks();

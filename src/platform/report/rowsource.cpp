@@ -14,7 +14,9 @@ void MemoryRows::addRow(QVariantList values)
 {
     values.resize(columns_.size());
     rows_.append(std::move(values));
-    collectVisibleRows();
+    // A linked source picks its rows at first(); an unlinked one shows them all.
+    if (!master_)
+        visible_.append(int(rows_.size() - 1));
 }
 
 void MemoryRows::clear()

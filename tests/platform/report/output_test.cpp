@@ -8,11 +8,14 @@
 #include "platform/report/rowsource.h"
 #include "platform/report/units.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace kalvora::report;
@@ -133,4 +136,40 @@ TEST(Preview, PageButtonsMoveThroughThePages)
         for (int x = 0; x < shot.width() && !dark; x += 1)
             dark = qGray(shot.pixel(x, y)) < 60;
     EXPECT_TRUE(dark);
+}
+
+TEST(Render, PicturesFromFieldsAndInsideRichText)
+{
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+
+    MemoryRows drugs({QStringLiteral("WYDRUK")});
+    drugs.addRow({png});
+    drugs.addRow({QVariant()}); // a drug not prescribed has no picture
+    auto document = std::make_shared<QTextDocument>();
+    document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("obraz.png")), red);
+    document->setHtml(QStringLiteral("<p>Opis <img src=\"obraz.png\" width=\"40\" height=\"20\"></p>"));
+
+    Report report;
+    report.addDataSet(QStringLiteral("frx_leki"), &drugs);
+    DataBand &band = report.addDataBand(QStringLiteral("frx_leki"), {}, 30);
+    band.add<PictureObject>(QStringLiteral("pic"), QRectF(0, 0, 20, 10))
+        .setField(QStringLiteral("frx_leki"), QStringLiteral("WYDRUK"));
+    band.add<RichTextObject>(QStringLiteral("rich"), QRectF(50, 0, 100, 10)).setDocument(document);
+    const QImage page = renderPage(report.prepare(), 0, 96);
+
+    auto colourAt = [&](qreal xMm, qreal yMm) {
+        return page.pixelColor(int(xMm * 96 / 25.4), int(yMm * 96 / 25.4));
+    };
+    // 10 mm margins; the first row's picture fills its box keeping its 2:1 shape.
+    EXPECT_EQ(colourAt(10 + 10, 10 + 5), QColor(Qt::red));
+    EXPECT_EQ(colourAt(10 + 10, 10 + 30 + 5), QColor(Qt::white));
+    bool imageInText = false;
+    for (qreal x = 60; x < 100 && !imageInText; x += 0.5)
+        imageInText = colourAt(x, 10 + 3) == QColor(Qt::red);
+    EXPECT_TRUE(imageInText);
 }

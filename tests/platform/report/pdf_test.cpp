@@ -238,6 +238,7 @@ TEST_F(PdfExport, DocumentPropertiesAndNoRestrictions)
     Report report;
     memo(report.reportTitle(), QStringLiteral("t"), {0, 0, 50, 5}, QStringLiteral("Wizyty"));
     report.reportTitle().setHeight(6);
+    report.reportSummary().setHeight(400); // a second page
     // An existing file is replaced.
     QFile old(path());
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -247,7 +248,12 @@ TEST_F(PdfExport, DocumentPropertiesAndNoRestrictions)
     const PdfProperties properties{QStringLiteral("PDF export - wizyty"),
                                    QStringLiteral("PDF export - wizyty"), QStringLiteral("Tavrel"),
                                    QStringLiteral("Tavrel"), QStringLiteral("Kalvora")};
-    const auto reader = exportAndRead(report, properties);
+    QStringList progress;
+    ASSERT_TRUE(exportPdf(report.prepare(), path(), properties, nullptr, [&](int done, int total) {
+        progress.append(QStringLiteral("%1/%2").arg(done).arg(total));
+    }));
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("1/2"), QStringLiteral("2/2")}));
+    const auto reader = std::make_unique<PdfReader>(path());
     EXPECT_EQ(reader->info(QStringLiteral("Title")), properties.title);
     EXPECT_EQ(reader->info(QStringLiteral("Subject")), properties.subject);
     EXPECT_EQ(reader->info(QStringLiteral("Author")), properties.author);
