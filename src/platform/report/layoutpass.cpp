@@ -82,8 +82,10 @@ void LayoutPass::printData(const DataBand &band)
         if (rows->atEnd())
             return;
     }
-    if (band.header())
+    if (band.header()) {
+        keepHeadingWithFirstRow(*band.header(), band);
         printBand(*band.header());
+    }
     do {
         printBand(band);
         for (const auto &detail : band.details())
@@ -147,7 +149,26 @@ void LayoutPass::place(Instance instance, bool allowSplit)
     }
 }
 
-qreal LayoutPass::findCut(const Instance &instance, qreal room) const
+// A heading left alone at the foot of a page goes to the next page together
+// with its first row (or the first lines of it, when the row may be cut).
+void LayoutPass::keepHeadingWithFirstRow(const Band &heading, const DataBand &band)
+{
+    if (pageEmpty_ || !heading.shouldPrint(context_) || !band.shouldPrint(context_))
+        return;
+    const qreal room = bottom_ - y_;
+    const qreal headingHeight = measure(heading).height;
+    const Instance row = measure(band);
+    qreal needed = row.height;
+    if (band.allowSplit()) {
+        const qreal cut = findCut(row, row.height, true);
+        if (cut > kEps)
+            needed = cut;
+    }
+    if (headingHeight <= room + kEps && headingHeight + needed > room + kEps)
+        startPage();
+}
+
+qreal LayoutPass::findCut(const Instance &instance, qreal room, bool smallest) const
 {
     QVector<qreal> candidates;
     for (const auto &piece : instance.pieces) {
@@ -158,7 +179,10 @@ qreal LayoutPass::findCut(const Instance &instance, qreal room) const
                 candidates.append(piece.rect.top() + b - piece.from);
         }
     }
-    std::sort(candidates.begin(), candidates.end(), std::greater<>());
+    if (smallest)
+        std::sort(candidates.begin(), candidates.end());
+    else
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
     for (qreal cut : candidates) {
         if (cut > room + kEps || cut <= kEps)
             continue;

@@ -39,7 +39,9 @@ private:
     void printBand(const Band &band);
     void printData(const DataBand &band);
     void place(Instance instance, bool allowSplit);
-    qreal findCut(const Instance &instance, qreal room) const;
+    void keepHeadingWithFirstRow(const Band &heading, const DataBand &band);
+    // The deepest cut that fits the room, or with smallest the first one.
+    qreal findCut(const Instance &instance, qreal room, bool smallest = false) const;
     bool validCut(const Instance &instance, qreal cut) const;
     void emitPiece(const Piece &piece, qreal top, qreal height);
     void startPage();

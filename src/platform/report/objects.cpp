@@ -66,6 +66,19 @@ DrawablePtr RichTextObject::make(const Context &context) const
     return std::make_shared<RichDrawable>(*document, rect().width(), gaps_);
 }
 
+QImage imageFromBytes(const QByteArray &bytes)
+{
+    QImage image = QImage::fromData(bytes);
+    // Pictures saved through a graphic-class stream start with the class name
+    // as a short string ("\x07TBitmap..."): the image file follows it.
+    if (image.isNull() && bytes.size() > 2) {
+        const int length = quint8(bytes[0]);
+        if (length > 1 && length < 64 && bytes.size() > length + 1 && bytes[1] == 'T')
+            image = QImage::fromData(bytes.mid(length + 1));
+    }
+    return image;
+}
+
 PictureObject::PictureObject(QString name, QRectF rectMm, QImage image)
     : ReportObject(std::move(name), rectMm)
 {
@@ -88,7 +101,7 @@ void PictureObject::setField(QString dataSet, QString field)
         const QVariant value = context.value(dataSet, field);
         if (value.typeId() == QMetaType::QImage)
             return value.value<QImage>();
-        return QImage::fromData(value.toByteArray());
+        return imageFromBytes(value.toByteArray());
     };
 }
 

@@ -104,6 +104,9 @@ private:
 
 using ImageFunction = std::function<QImage(const Context &)>;
 
+// An image file's bytes (PNG, BMP, JPEG, ...) as a picture field holds them.
+QImage imageFromBytes(const QByteArray &bytes);
+
 class PictureObject : public ReportObject
 {
 public:

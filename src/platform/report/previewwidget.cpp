@@ -3,6 +3,7 @@
 #include "platform/report/render.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -100,6 +101,7 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent)
     layout->addLayout(bar);
     layout->addWidget(view_, 1);
 
+    setFocusPolicy(Qt::StrongFocus);
     connect(first_, &QToolButton::clicked, this, [this] { setCurrentPage(0); });
     connect(previous_, &QToolButton::clicked, this, [this] { setCurrentPage(current_ - 1); });
     connect(next_, &QToolButton::clicked, this, [this] { setCurrentPage(current_ + 1); });
@@ -125,6 +127,28 @@ void PreviewWidget::setCurrentPage(int index)
     view_->show(&report_, current_);
     updateControls();
     emit currentPageChanged(current_);
+}
+
+void PreviewWidget::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        setCurrentPage(current_ + 1);
+        break;
+    case Qt::Key_PageUp:
+        setCurrentPage(current_ - 1);
+        break;
+    case Qt::Key_Home:
+        setCurrentPage(0);
+        break;
+    case Qt::Key_End:
+        setCurrentPage(report_.pageCount() - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void PreviewWidget::updateControls()

@@ -31,6 +31,10 @@ public:
 signals:
     void currentPageChanged(int index);
 
+protected:
+    // Page Up / Page Down, Home / End move between pages.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void updateControls();
 

@@ -235,3 +235,33 @@ TEST(Layout, UnknownDataSetIsReported)
     report.addDataBand(QStringLiteral("nie_ma"), QStringLiteral("band"), 5);
     EXPECT_THROW(report.prepare(), ReportError);
 }
+
+TEST(Layout, HeadingIsNotLeftAloneAtTheFootOfAPage)
+{
+    // A5 landscape: the body ends 138 mm down; heading 5 mm, each row 10 mm.
+    const struct {
+        qreal masterHeight;
+        int headingPage;
+    } cases[] = {{110, 0}, {120, 1}};
+    for (const auto &c : cases) {
+        MemoryRows master({QStringLiteral("ID")});
+        master.addRow({1});
+        MemoryRows detail({QStringLiteral("ID"), QStringLiteral("KOD")});
+        detail.addRow({1, QStringLiteral("J45")});
+        detail.linkTo(&master, QStringLiteral("ID"), QStringLiteral("ID"));
+        Report report;
+        report.setPage(PageSetup::a5Landscape());
+        report.addDataSet(QStringLiteral("m"), &master);
+        report.addDataSet(QStringLiteral("d"), &detail);
+        DataBand &visit = report.addDataBand(QStringLiteral("m"), {}, c.masterHeight);
+        DataBand &rows = visit.addDetail(QStringLiteral("d"), {}, 10);
+        memo(rows, QStringLiteral("row"), {0, 0, 50, 5}, QStringLiteral("[d.\"KOD\"]"));
+        memo(rows.addHeader({}, 5), QStringLiteral("heading"), {0, 0, 50, 5}, QStringLiteral("Rozpoznanie"));
+
+        const PreparedReport prepared = report.prepare();
+        ASSERT_EQ(prepared.pageCount(), c.headingPage + 1) << c.masterHeight;
+        const PreparedPage &page = prepared.pages[c.headingPage];
+        ASSERT_EQ(page.itemsNamed(QStringLiteral("heading")).size(), 1) << c.masterHeight;
+        EXPECT_EQ(page.itemsNamed(QStringLiteral("row")).size(), 1) << c.masterHeight;
+    }
+}

@@ -128,6 +128,12 @@ TEST(Preview, PageButtonsMoveThroughThePages)
     EXPECT_FALSE(next->isEnabled());
     QTest::mouseClick(first, Qt::LeftButton);
     EXPECT_EQ(preview.currentPage(), 0);
+    QTest::keyClick(&preview, Qt::Key_PageDown);
+    QTest::keyClick(&preview, Qt::Key_PageDown);
+    QTest::keyClick(&preview, Qt::Key_PageDown);
+    EXPECT_EQ(preview.currentPage(), 2);
+    QTest::keyClick(&preview, Qt::Key_Home);
+    EXPECT_EQ(label->text(), QStringLiteral("1 / 3"));
 
     // The whole page is drawn: some dark text on a white sheet.
     const QImage shot = preview.grab().toImage();
@@ -149,6 +155,7 @@ TEST(Render, PicturesFromFieldsAndInsideRichText)
 
     MemoryRows drugs({QStringLiteral("WYDRUK")});
     drugs.addRow({png});
+    drugs.addRow({QByteArray("\x07TBitmap", 8) + png});
     drugs.addRow({QVariant()}); // a drug not prescribed has no picture
     auto document = std::make_shared<QTextDocument>();
     document->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("obraz.png")), red);
@@ -165,9 +172,11 @@ TEST(Render, PicturesFromFieldsAndInsideRichText)
     auto colourAt = [&](qreal xMm, qreal yMm) {
         return page.pixelColor(int(xMm * 96 / 25.4), int(yMm * 96 / 25.4));
     };
-    // 10 mm margins; the first row's picture fills its box keeping its 2:1 shape.
+    // 10 mm margins; the pictures fill their boxes keeping their 2:1 shape; the
+    // second one comes with the class name of the stream it was saved through.
     EXPECT_EQ(colourAt(10 + 10, 10 + 5), QColor(Qt::red));
-    EXPECT_EQ(colourAt(10 + 10, 10 + 30 + 5), QColor(Qt::white));
+    EXPECT_EQ(colourAt(10 + 10, 10 + 30 + 5), QColor(Qt::red));
+    EXPECT_EQ(colourAt(10 + 10, 10 + 60 + 5), QColor(Qt::white));
     bool imageInText = false;
     for (qreal x = 60; x < 100 && !imageInText; x += 0.5)
         imageInText = colourAt(x, 10 + 3) == QColor(Qt::red);
