@@ -1,0 +1,117 @@
+#include "platform/report/textdrawable.h"
+
+#include "platform/report/context.h"
+#include "platform/report/simplehtml.h"
+#include "platform/report/units.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTextOption>
+
+namespace kalvora::report
+{
+
+QPaintDevice *layoutDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(kLayoutDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style, qreal widthMm)
+    : source_(std::move(text)), style_(std::move(style)), widthMm_(widthMm)
+{
+    const TextStyle &s = *style_;
+    const FormattedText formatted = s.html ? parseSimpleHtml(source_) : plainText(source_);
+    // The layout resolves the font for its device, scaling the spacing from
+    // report pixels (96 per inch) with it.
+    QFont f(s.font);
+    if (s.charSpacingMm != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, s.charSpacingMm / kReportUnitMm);
+
+    layout_ = std::make_unique<QTextLayout>(formatted.text, f, layoutDevice());
+    QTextOption option;
+    option.setAlignment(s.align & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+    option.setUseDesignMetrics(true);
+    layout_->setTextOption(option);
+    layout_->setFormats(formatted.formats);
+    layout_->setCacheEnabled(true);
+
+    const qreal lineWidth = qMax<qreal>(1, mmToDots(widthMm_ - 2 * s.gapXMm));
+    const qreal spacing = mmToDots(s.lineSpacingMm);
+    qreal y = 0;
+    breaks_.append(0);
+    layout_->beginLayout();
+    for (;;) {
+        QTextLine line = layout_->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + spacing;
+        breaks_.append(s.gapYMm + dotsToMm(y));
+    }
+    layout_->endLayout();
+    height_ = dotsToMm(y) + 2 * s.gapYMm;
+    if (!breaks_.isEmpty())
+        breaks_.last() = height_;
+}
+
+void TextDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qreal to) const
+{
+    const TextStyle &s = *style_;
+    if (s.fill.isValid())
+        painter.fillRect(rect, s.fill);
+
+    qreal offset = 0;
+    const qreal free = rect.height() - height_;
+    if (from == 0 && free > 0) {
+        if (s.valign == VAlign::Center)
+            offset = free / 2;
+        else if (s.valign == VAlign::Bottom)
+            offset = free;
+    }
+    const bool fragment = from > 0 || to < height_;
+
+    painter.save();
+    if (s.clip || fragment)
+        painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setPen(s.colour);
+    painter.translate(rect.left() + s.gapXMm, rect.top() + offset + s.gapYMm - from);
+    painter.scale(25.4 / kLayoutDpi, 25.4 / kLayoutDpi);
+    // Only the lines wholly inside the window are drawn, so a text cut between
+    // two pages prints each line once (a clip alone would still emit the text).
+    const qreal top = mmToDots(from - s.gapYMm) - 0.5;
+    const qreal bottom = mmToDots(to - s.gapYMm) + 0.5;
+    for (int i = 0; i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        if (!fragment || (line.y() >= top && line.y() + line.height() <= bottom))
+            line.draw(&painter, QPointF(0, 0));
+    }
+    painter.restore();
+
+    paintFrame(painter, rect, s.frame);
+}
+
+QString TextDrawable::text() const
+{
+    return layout_->text();
+}
+
+bool TextDrawable::hasPageTokens() const
+{
+    return report::hasPageTokens(source_);
+}
+
+DrawablePtr TextDrawable::withPageNumbers(int page, int totalPages) const
+{
+    return std::make_shared<TextDrawable>(expandPageTokens(source_, page, totalPages), style_, widthMm_);
+}
+
+} // namespace kalvora::report
