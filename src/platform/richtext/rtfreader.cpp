@@ -265,7 +265,8 @@ private:
     bool cacheValid_ = false;
 
     bool pendingBreak_ = false;
-    int breaks_ = 0;
+    ParaState pendingPara_;
+    CharState pendingChar_;
     ParaState lastPara_;
 };
 
@@ -278,11 +279,14 @@ void Reader::run()
     parse();
     flushBytes();
     flushRun();
-    if (fragment_) {
-        if (pendingBreak_)
-            startPendingParagraph();
-    } else if (!pendingBreak_) {
-        // The last paragraph had no \par of its own.
+    // A final \par closes the last paragraph; it does not open an empty one. In a
+    // fragment that last paragraph runs on into the text after the caret.
+    if (fragment_)
+        return;
+    if (pendingBreak_) {
+        finishParagraph(pendingPara_);
+        cursor_.setBlockCharFormat(charFormat(pendingChar_));
+    } else {
         finishParagraph(groups_.size() > 1 ? top().para : lastPara_);
     }
 }
@@ -874,15 +878,18 @@ void Reader::paragraphBreak()
     flushRun();
     if (pendingBreak_)
         startPendingParagraph();
-    finishParagraph(top().para);
-    cursor_.setBlockCharFormat(charFormat(top().chr));
+    // The paragraph's formats are those in force at its \par; they are applied
+    // once the next paragraph really begins.
+    pendingPara_ = top().para;
+    pendingChar_ = top().chr;
     pendingBreak_ = true;
 }
 
 void Reader::startPendingParagraph()
 {
     pendingBreak_ = false;
-    ++breaks_;
+    finishParagraph(pendingPara_);
+    cursor_.setBlockCharFormat(charFormat(pendingChar_));
     cursor_.insertBlock();
 }
 

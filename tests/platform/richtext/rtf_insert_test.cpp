@@ -40,7 +40,7 @@ TEST(RtfInsert, TemplateGoesBetweenTheTextAroundTheCaret)
     const Case cases[] = {
         {"rtf", templateRtf, u"Początek opisu. Wywiad: ból\nBadanie: w normieDalszy ciąg.\nDrugi akapit."},
         {"rtf ending in a paragraph", R"({\rtf1 jeden\par})",
-         u"Początek opisu. jeden\nDalszy ciąg.\nDrugi akapit."},
+         u"Początek opisu. jedenDalszy ciąg.\nDrugi akapit."},
         {"plain text", "wstawka ", u"Początek opisu. wstawka Dalszy ciąg.\nDrugi akapit."},
         {"empty", "", u"Początek opisu. Dalszy ciąg.\nDrugi akapit."},
     };
@@ -115,5 +115,5 @@ TEST(RtfInsert, LongTemplateIntoLongDescriptionAndAFiveMegabyteDocument)
     const QString before = doc.toPlainText().left(cursor.position());
     const QString after = doc.toPlainText().mid(cursor.position());
     insertFragment(longTemplate, cursor);
-    EXPECT_EQ(doc.toPlainText(), before + inserted + u'\n' + after);
+    EXPECT_EQ(doc.toPlainText(), before + inserted + after);
 }
