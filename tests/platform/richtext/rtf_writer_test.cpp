@@ -240,6 +240,39 @@ TEST(RtfWriter, EmptyDocumentWritesAValidDocument)
     EXPECT_EQ(copy.blockCount(), 1);
 }
 
+namespace
+{
+
+// Has LibreOffice convert our RTF (to "txt:Text (encoded):UTF8" or "rtf") and
+// gives back the converted file; empty when the conversion failed.
+QByteArray convertWithLibreOffice(const QString &soffice, const QTemporaryDir &dir, const QString &name,
+                                  const QByteArray &rtf, const QString &target)
+{
+    const QString in = dir.filePath(name + QStringLiteral(".rtf"));
+    QFile out(in);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.write(rtf);
+    out.close();
+    const QString outDir = dir.filePath(QStringLiteral("out-") + name);
+    QDir().mkpath(outDir);
+    QProcess lo;
+    // Its own profile folder, so that parallel runs do not share one.
+    lo.start(soffice,
+             {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+              QStringLiteral("--headless"), QStringLiteral("--convert-to"), target,
+              QStringLiteral("--outdir"), outDir, in});
+    if (!lo.waitForFinished(180000))
+        return {};
+    const QString extension = target.section(u':', 0, 0);
+    QFile converted(QDir(outDir).filePath(name + u'.' + extension));
+    if (!converted.open(QIODevice::ReadOnly))
+        return {};
+    return converted.readAll();
+}
+
+} // namespace
+
 TEST(RtfWriter, LibreOfficeReadsWhatWeWrite)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -247,15 +280,15 @@ TEST(RtfWriter, LibreOfficeReadsWhatWeWrite)
         GTEST_SKIP() << "soffice (LibreOffice) is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    QTextDocument note;
+    buildNote(note);
+    QTextDocument fromSample;
+    readDocument(sample(QStringLiteral("richedit-cp1250.rtf")), fromSample);
     struct Case {
         const char *name;
         QByteArray rtf;
         QString expected;
     };
-    QTextDocument note;
-    buildNote(note);
-    QTextDocument fromSample;
-    readDocument(sample(QStringLiteral("richedit-cp1250.rtf")), fromSample);
     const Case cases[] = {
         {"note", writeDocument(note), note.toPlainText()},
         {"sample", writeDocument(fromSample),
@@ -263,26 +296,21 @@ TEST(RtfWriter, LibreOfficeReadsWhatWeWrite)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString rtfPath = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".rtf"));
-        QFile out(rtfPath);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(c.rtf);
-        out.close();
-        QProcess lo;
-        lo.setWorkingDirectory(dir.path());
-        // Its own profile folder, so that parallel runs do not share one.
-        lo.start(soffice,
-                 {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                  QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                  QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), dir.path(),
-                  rtfPath});
-        ASSERT_TRUE(lo.waitForFinished(180000));
-        QFile txt(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".txt")));
-        ASSERT_TRUE(txt.open(QIODevice::ReadOnly)) << lo.readAllStandardError().toStdString();
-        QString text = QString::fromUtf8(txt.readAll());
+        const QByteArray txt = convertWithLibreOffice(soffice, dir, QString::fromLatin1(c.name), c.rtf,
+                                                      QStringLiteral("txt:Text (encoded):UTF8"));
+        ASSERT_FALSE(txt.isEmpty());
+        QString text = QString::fromUtf8(txt);
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         EXPECT_EQ(text.trimmed().toStdString(), c.expected.trimmed().toStdString());
     }
+
+    // LibreOffice's own RTF of our note reads back with the formats we wrote.
+    const QByteArray again = convertWithLibreOffice(soffice, dir, QStringLiteral("again"),
+                                                    writeDocument(note), QStringLiteral("rtf"));
+    ASSERT_TRUE(isRtf(again));
+    QTextDocument back;
+    readDocument(again, back);
+    EXPECT_EQ(describe(back).join(u'\n').toStdString(), describe(note).join(u'\n').toStdString());
 }
