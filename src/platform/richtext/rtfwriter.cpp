@@ -121,8 +121,11 @@ void Writer::collectTables()
             const auto style = list->format().style();
             if (symbolFont_ < 0 &&
                 (style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
-                 style == QTextListFormat::ListSquare))
-                symbolFont_ = fontIndex(QStringLiteral("Symbol"));
+                 style == QTextListFormat::ListSquare)) {
+                // An entry of its own: text set in Symbol stays Windows-1250 text.
+                symbolFont_ = static_cast<int>(fonts_.size());
+                fonts_.append(QStringLiteral("Symbol"));
+            }
         }
         auto collect = [this](const QTextCharFormat &f) {
             fontIndex(familyOf(f));

@@ -168,6 +168,7 @@ TEST(RtfWriter, RoundTripKeepsListsSpacingTabsAndPictures)
     QTextListFormat bullets;
     bullets.setStyle(QTextListFormat::ListDisc);
     c.createList(bullets);
+    c.insertText(QStringLiteral("•"), format("Symbol", 12)); // text in the font the bullets use
     c.insertText(QStringLiteral("jeden"));
     c.insertBlock();
     c.insertText(QStringLiteral("dwa"));
