@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -87,9 +89,18 @@ QString Connection::ensureLockFolder()
     const QByteArray current = qgetenv("FIREBIRD_LOCK");
     if (!current.isEmpty())
         return QString::fromLocal8Bit(current);
-    const QString folder =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("kalvora-firebird-%1").arg(::getuid()));
+    // The engine's default (/tmp/firebird) belongs to whoever ran it first, so
+    // a second user could not open a local database at all.
+    QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("kalvora-firebird-%1").arg(::getuid()));
     QDir().mkpath(folder);
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != ::getuid()) {
+        // Someone else holds that name: take a fresh private folder instead.
+        QByteArray pattern = QFile::encodeName(folder + QStringLiteral("-XXXXXX"));
+        if (!::mkdtemp(pattern.data()))
+            throw DbError(QStringLiteral("cannot make a lock folder for the database engine"));
+        folder = QFile::decodeName(pattern);
+    }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
     return folder;

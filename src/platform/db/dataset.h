@@ -26,6 +26,7 @@ class DataSet : public QObject, public TransactionMember
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
     // When the generator key is drawn: as the row is posted, or as soon as a
     // row is appended/inserted (the window then shows the key while editing).
     enum class GeneratorApply { OnPost, OnNewRecord };
@@ -100,8 +101,13 @@ public:
     Value field(const QString &name) const;
     Value field(int index) const;
     QVariant value(const QString &name) const { return field(name).toVariant(); }
-    // Any fetched row, for grids; no pending edits.
+    // Any fetched row, for grids; the row being edited shows its pending values
+    // (a row being inserted is not among the rows until it is posted).
     QVariant value(int row, int column) const;
+    // The same as a Value (exact NUMERIC text, blobs read on demand).
+    Value fieldAt(int row, int column) const;
+    // Display text of a value: numbers with their scale, ISO dates.
+    QString text(int row, int column) const { return fieldAt(row, column).toString(); }
     bool isNull(int row, int column) const;
 
     // Editing.

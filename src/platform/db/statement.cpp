@@ -16,7 +16,7 @@ namespace
 {
 
 constexpr unsigned charSetOctets = 1;
-constexpr unsigned charSetWin1250 = 53;
+constexpr unsigned charSetWin1250 = 51;
 constexpr qsizetype maxVarcharBytes = 32765;
 constexpr unsigned maxSegment = 32768;
 
