@@ -155,6 +155,8 @@ signals:
     void rowsRemoved(int from, int to);
     void currentRowChanged(int row);
     void rowChanged(int row);
+    // A value of the row being edited or inserted was set (bound edit controls redisplay it).
+    void fieldChanged(int column);
     void stateChanged(kalvora::db::DataSet::State state);
 
 private:

@@ -1,0 +1,267 @@
+#include "platform/widgets/grid_model.h"
+
+#include "platform/widgets/dataset_link.h"
+
+namespace kalvora::widgets {
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent), link_(new DataSetLink(this))
+{
+    connect(link_, &DataSetLink::reset, this, &GridModel::onReset);
+    connect(link_, &DataSetLink::rowsAdded, this, &GridModel::onRowsAdded);
+    connect(link_, &DataSetLink::rowChanged, this, &GridModel::onRowChanged);
+    connect(link_, &DataSetLink::fieldChanged, this, [this] { onRowChanged(link_->currentRow()); });
+}
+
+GridModel::~GridModel() = default;
+
+void GridModel::setDataSet(db::DataSet *dataSet)
+{
+    link_->setDataSet(dataSet);
+    onReset();
+}
+
+db::DataSet *GridModel::dataSet() const
+{
+    return link_->dataSet();
+}
+
+void GridModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    columns_ = columns;
+    ownTicks_ = QList<QSet<int>>(columns_.size());
+    resolveFields();
+    endResetModel();
+}
+
+void GridModel::setRowColorFunction(RowColorFunction f)
+{
+    rowColors_ = std::move(f);
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+}
+
+void GridModel::setEditAllowedFunction(EditAllowedFunction f)
+{
+    editAllowed_ = std::move(f);
+}
+
+void GridModel::resolveFields()
+{
+    fieldIndexes_.clear();
+    for (const GridColumn &c : std::as_const(columns_))
+        fieldIndexes_.append(c.field.isEmpty() || !link_->isOpen() ? -1 : link_->fieldIndex(c.field));
+}
+
+QVariant GridModel::value(int row, const QString &field) const
+{
+    if (row < 0 || row >= rows_)
+        return {};
+    const int f = link_->fieldIndex(field);
+    return f < 0 ? QVariant() : link_->value(row, f);
+}
+
+bool GridModel::isChecked(int row, int column) const
+{
+    if (column < 0 || column >= columns_.size() || row < 0 || row >= rows_)
+        return false;
+    const GridColumn &c = columns_.at(column);
+    if (c.field.isEmpty())
+        return ownTicks_.at(column).contains(row);
+    const int f = fieldIndexes_.value(column, -1);
+    return f >= 0 && fieldChecked(link_->value(row, f), c);
+}
+
+void GridModel::setChecked(int row, int column, bool checked)
+{
+    setData(index(row, column), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+int GridModel::checkedCount(int column) const
+{
+    int n = 0;
+    for (int r = 0; r < rows_; ++r)
+        n += isChecked(r, column) ? 1 : 0;
+    return n;
+}
+
+bool GridModel::fieldChecked(const QVariant &stored, const GridColumn &column) const
+{
+    if (stored.isNull())
+        return false;
+    // Stored values come back as the engine's types (a SMALLINT 1, a CHAR(1) "T"); compare as text so
+    // that 1 and "1" are the same tick.
+    return stored.toString().trimmed() == column.checkedValue.toString();
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_.size())
+        return {};
+    const GridColumn &c = columns_.at(index.column());
+    const int f = fieldIndexes_.value(index.column(), -1);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (c.kind == GridColumn::Kind::CheckBox || f < 0)
+            return {};
+        return formatGridValue(link_->value(index.row(), f), c.displayFormat);
+    case Qt::EditRole:
+        return f < 0 ? QVariant() : link_->value(index.row(), f);
+    case Qt::CheckStateRole:
+        if (c.kind != GridColumn::Kind::CheckBox)
+            return {};
+        return isChecked(index.row(), index.column()) ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(c.alignment);
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+        if (rowColors_) {
+            const RowColors colors = rowColors_(index.row());
+            const QColor &color = role == Qt::ForegroundRole ? colors.text : colors.background;
+            if (color.isValid())
+                return color;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.row() >= rows_)
+        return false;
+    const int row = index.row();
+    const int column = index.column();
+    const GridColumn &c = columns_.at(column);
+    if (c.readOnly)
+        return false;
+    if (editAllowed_ && !editAllowed_(row, column))
+        return false;
+
+    if (c.kind == GridColumn::Kind::CheckBox) {
+        if (role != Qt::CheckStateRole)
+            return false;
+        const bool checked = value.toInt() == Qt::Checked;
+        if (c.field.isEmpty()) {
+            if (checked)
+                ownTicks_[column].insert(row);
+            else
+                ownTicks_[column].remove(row);
+        } else {
+            const int f = fieldIndexes_.value(column, -1);
+            if (f < 0)
+                return false;
+            link_->setCurrentRow(row);
+            link_->setCurrentValue(f, checked ? c.checkedValue : c.uncheckedValue);
+        }
+        // The row's colours may depend on the tick.
+        emit dataChanged(this->index(row, 0), this->index(row, int(columns_.size()) - 1));
+        emit cellEdited(row, column);
+        return true;
+    }
+
+    if (role != Qt::EditRole)
+        return false;
+    const int f = fieldIndexes_.value(column, -1);
+    if (f < 0)
+        return false;
+    if (link_->value(row, f) == value)
+        return true;
+    link_->setCurrentRow(row);
+    link_->setCurrentValue(f, value.toString().isEmpty() ? QVariant() : value);
+    emit dataChanged(this->index(row, 0), this->index(row, int(columns_.size()) - 1));
+    emit cellEdited(row, column);
+    return true;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < columns_.size()) {
+        if (role == Qt::DisplayRole)
+            return columns_.at(section).caption;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    }
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QString();
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const GridColumn &c = columns_.at(index.column());
+    if (!c.readOnly) {
+        if (c.kind == GridColumn::Kind::CheckBox)
+            f |= Qt::ItemIsUserCheckable;
+        else
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool GridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && link_->isOpen() && !link_->allFetched();
+}
+
+void GridModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid())
+        return;
+    // The link reports the new rows through rowsAdded.
+    link_->fetchMore(fetchStep);
+}
+
+void GridModel::onReset()
+{
+    beginResetModel();
+    rows_ = link_->isOpen() ? link_->rowCount() : 0;
+    for (QSet<int> &ticks : ownTicks_)
+        ticks.clear();
+    resolveFields();
+    endResetModel();
+}
+
+void GridModel::catchUp()
+{
+    onRowsAdded(-1, -1);
+}
+
+void GridModel::onRowsAdded(int, int)
+{
+    const int now = link_->isOpen() ? link_->rowCount() : 0;
+    if (now > rows_) {
+        beginInsertRows({}, rows_, now - 1);
+        rows_ = now;
+        endInsertRows();
+    } else if (now < rows_) {
+        onReset();
+    }
+}
+
+void GridModel::onRowChanged(int row)
+{
+    const int now = link_->isOpen() ? link_->rowCount() : 0;
+    if (now != rows_) {
+        onRowsAdded(row, row);
+        return;
+    }
+    if (row >= 0 && row < rows_)
+        emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+}
+
+} // namespace kalvora::widgets
