@@ -22,9 +22,11 @@
 #include <QVBoxLayout>
 #include <vector>
 
-namespace kalvora::patients {
+namespace kalvora::patients
+{
 
-namespace {
+namespace
+{
 
 const QString selectPacjent = QStringLiteral(
     "SELECT a.ID_PACJENT, a.ID_ZAKLAD_OPIEKI, a.NAZWISKO, a.IMIE, a.PESEL, a.DATA_URODZENIA, a.PLEC, "
@@ -51,10 +53,11 @@ const QString selectUprawnienia =
                    "where a.STAN = 'OK'\n"
                    "order by a.KOD");
 
-const QString selectKasaChorych = QStringLiteral("SELECT a.ID_KASA_CHORYCH, a.KOD, a.NAZWA, a.STAN,a. DOMYSLNY\n"
-                                                 "FROM SL_KASA_CHORYCH a\n"
-                                                 "where a.STAN = 'OK'\n"
-                                                 "order by a.KOD");
+const QString selectKasaChorych =
+    QStringLiteral("SELECT a.ID_KASA_CHORYCH, a.KOD, a.NAZWA, a.STAN,a. DOMYSLNY\n"
+                   "FROM SL_KASA_CHORYCH a\n"
+                   "where a.STAN = 'OK'\n"
+                   "order by a.KOD");
 
 const QString selectMiasto = QStringLiteral("SELECT a.KOD_POCZTOWY,a.MIASTO\n"
                                             "FROM PACJENT a\n"
@@ -83,8 +86,8 @@ bool refusedInPesel(const QKeyEvent *event)
     if (text.isEmpty())
         return false;
     const QChar c = text.front();
-    if (c == QLatin1Char('\b') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n') ||
-        c == QChar(27))
+    if (c == QLatin1Char('\b') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+        c == QLatin1Char('\n') || c == QChar(27))
         return false;
     if (event->key() == Qt::Key_Delete)
         return false;
@@ -212,7 +215,8 @@ void TF_pacjent::zbuduj_okno()
     layout->addWidget(PageControl1);
 
     akcje = new widgets::ActionList(this);
-    QAction *zapisz = akcje->add(QStringLiteral("A_zapisz"), QStringLiteral("Zapisz"), 9, [this] { A_zapisz(); });
+    QAction *zapisz =
+        akcje->add(QStringLiteral("A_zapisz"), QStringLiteral("Zapisz"), 9, [this] { A_zapisz(); });
     QAction *anuluj =
         akcje->add(QStringLiteral("A_Anuluj"), QStringLiteral("Anuluj"), 10, [this] { A_Anuluj(); });
     auto *przyciski = new QHBoxLayout;
@@ -310,7 +314,8 @@ void TF_pacjent::przed_zapisem(db::DataSet &q)
                        int(db::nextGeneratorValue(t_pacjet, QStringLiteral("GEN_PACJENT"))));
     } else {
         // The update must find its row: lock it, and refuse when it has gone meanwhile.
-        db::Statement zywy(t_pacjet, QStringLiteral("SELECT ID_PACJENT FROM PACJENT WHERE ID_PACJENT = :ID WITH LOCK"));
+        db::Statement zywy(t_pacjet,
+                           QStringLiteral("SELECT ID_PACJENT FROM PACJENT WHERE ID_PACJENT = :ID WITH LOCK"));
         zywy.param(QStringLiteral("ID")).setInt(q.field(QStringLiteral("ID_PACJENT")).toInt());
         zywy.open();
         if (!zywy.fetch())
@@ -334,7 +339,8 @@ void TF_pacjent::A_zapisz()
     }
     try {
         if (core::Baza->spr_pesel_baza(E_pesel->text(), NOWY_ID)) {
-            core::komunikat(QStringLiteral("PESEL już jest przypisany do innego pacjenta !"), QStringLiteral("I"));
+            core::komunikat(QStringLiteral("PESEL już jest przypisany do innego pacjenta !"),
+                            QStringLiteral("I"));
             E_pesel->setFocus();
             return;
         }
@@ -367,8 +373,11 @@ void TF_pacjent::A_zapisz()
                 return;
             p_pacjent.edit();
         }
+        // A new row draws its key again: the one it had may be what made the save fail.
+        const int klucz = p_pacjent.fieldIndex(QStringLiteral("ID_PACJENT"));
         for (int i = 0; i < p_pacjent.fieldCount() && i < int(wpisane.size()); ++i)
-            p_pacjent.setValue(i, wpisane[std::size_t(i)]);
+            if (!(nowy && i == klucz))
+                p_pacjent.setValue(i, wpisane[std::size_t(i)]);
         CB_plec->setCurrentIndex(plec);
     } catch (const db::DbError &e) {
         core::zapisz_blad(p_pacjent.objectName(), e.message(), &t_pacjet);

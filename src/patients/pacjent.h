@@ -11,7 +11,8 @@
 class QComboBox;
 class QTabWidget;
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 class ActionList;
 class BoundDateEdit;
 class BoundLineEdit;
@@ -20,7 +21,8 @@ class LookupCombo;
 class SmoothButton;
 } // namespace kalvora::widgets
 
-namespace kalvora::patients {
+namespace kalvora::patients
+{
 
 class TF_pacjent : public QDialog
 {

@@ -15,7 +15,6 @@
 #include "reports/wydruk_wizyt.h"
 
 #include <QComboBox>
-#include <array>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,10 +23,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <array>
 
-namespace kalvora::patients {
+namespace kalvora::patients
+{
 
-namespace {
+namespace
+{
 
 const QString domyslneSortowanie = QStringLiteral("NAZWISKO, IMIE");
 
@@ -48,8 +50,8 @@ const QString selectEwus =
 const QString selectRozpoznanie =
     QStringLiteral("SELECT * FROM WIZYTA_ROZPOZNANIE WHERE WIZYTA_ID = :ID_WIZYTA ORDER BY WIZYTA_ID");
 const QString selectLeki = QStringLiteral("SELECT * FROM V_LISTA_LEKI_WIZYTY WHERE ID_WIZYTA = :ID_WIZYTA");
-const QString selectSkierowanie =
-    QStringLiteral("SELECT ID_WIZYTA, LISTA, WYDRUK FROM V_LISTA_SKIEROWANIA_WIZYTY WHERE ID_WIZYTA = :ID_WIZYTA");
+const QString selectSkierowanie = QStringLiteral(
+    "SELECT ID_WIZYTA, LISTA, WYDRUK FROM V_LISTA_SKIEROWANIA_WIZYTY WHERE ID_WIZYTA = :ID_WIZYTA");
 const QString selectKalvora = QStringLiteral("SELECT a.NAZWA\nFROM KALVORA_NAZWA a");
 
 TF_wizyta::OknoBadania &oknoBadania()
@@ -92,7 +94,8 @@ const QList<PoleListy> &pola_listy_pacjentow()
         {QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko"), QStringLiteral("NAZWISKO")},
         {QStringLiteral("IMIE"), QStringLiteral("Imię"), QStringLiteral("IMIĘ")},
         {QStringLiteral("PESEL"), QStringLiteral("Pesel"), QStringLiteral("PESEL")},
-        {QStringLiteral("DATA_URODZENIA"), QStringLiteral("Data urodzenia"), QStringLiteral("DATA URODZENIA")},
+        {QStringLiteral("DATA_URODZENIA"), QStringLiteral("Data urodzenia"),
+         QStringLiteral("DATA URODZENIA")},
         {QStringLiteral("ULICA"), QStringLiteral("Ulica"), QStringLiteral("ULICA")},
         {QStringLiteral("KOD_POCZTOWY"), QStringLiteral("Kod pocztowy"), QStringLiteral("KOD_POCZTOWY")},
         {QStringLiteral("MIASTO"), QStringLiteral("Miasto"), QStringLiteral("MIASTO")},
@@ -109,8 +112,8 @@ const QList<PoleListy> &pola_listy_pacjentow()
 
 QString plik_pdf_wizyt(const QString &folder, const QString &nazwisko, const QString &imie)
 {
-    const QString nazwa = bezpiecznaCzesc(nazwisko) + QLatin1Char('_') + bezpiecznaCzesc(imie) +
-                          QStringLiteral("_wizyty.pdf");
+    const QString nazwa =
+        bezpiecznaCzesc(nazwisko) + QLatin1Char('_') + bezpiecznaCzesc(imie) + QStringLiteral("_wizyty.pdf");
     return QDir(folder).filePath(nazwa);
 }
 
@@ -147,9 +150,9 @@ void TF_wizyta::przygotuj_zapytania()
     p_wizyty.setObjectName(QStringLiteral("p_wizyty"));
     p_wizyty.setSelectSql(selectWizyty);
     const std::pair<db::DataSet *, QString> szczegoly[] = {{&t_ewus, selectEwus},
-                                                            {&t_rozpoznanie, selectRozpoznanie},
-                                                            {&t_leki, selectLeki},
-                                                            {&t_skierowanie, selectSkierowanie}};
+                                                           {&t_rozpoznanie, selectRozpoznanie},
+                                                           {&t_leki, selectLeki},
+                                                           {&t_skierowanie, selectSkierowanie}};
     for (const auto &[zbior, sql] : szczegoly) {
         zbior->setSelectSql(sql);
         zbior->setMaster(&p_wizyty);
@@ -178,7 +181,8 @@ void TF_wizyta::zbuduj_okno()
     Label1->setTextFormat(Qt::PlainText);
     ComboBox1 = new QComboBox(szukanie);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({QStringLiteral("NAZWISKO"), QStringLiteral("PESEL"), QStringLiteral("DATA URODZENIA")});
+    ComboBox1->addItems(
+        {QStringLiteral("NAZWISKO"), QStringLiteral("PESEL"), QStringLiteral("DATA URODZENIA")});
     connect(ComboBox1, &QComboBox::activated, this, [this] { S_01->setFocus(); });
     szukanieLayout->addWidget(Label1, 1);
     szukanieLayout->addWidget(ComboBox1);
@@ -225,9 +229,12 @@ void TF_wizyta::zbuduj_okno()
         void (TF_wizyta::*wykonaj)();
     };
     const Akcja lista[] = {
-        {"A_odswiez", "Odswież", 1, &TF_wizyta::A_odswiez}, {"A_Dodaj", "Dodaj", 2, &TF_wizyta::A_Dodaj},
-        {"A_Edycja", "Edycja", 3, &TF_wizyta::A_Edycja},    {"A_Wizyta", "Wizyta", 5, &TF_wizyta::A_Wizyta},
-        {"A_PDF", "Export PDF", 8, &TF_wizyta::A_PDF},      {"A_zamknij", "Zamknij", 9, &TF_wizyta::A_zamknij},
+        {"A_odswiez", "Odswież", 1, &TF_wizyta::A_odswiez},
+        {"A_Dodaj", "Dodaj", 2, &TF_wizyta::A_Dodaj},
+        {"A_Edycja", "Edycja", 3, &TF_wizyta::A_Edycja},
+        {"A_Wizyta", "Wizyta", 5, &TF_wizyta::A_Wizyta},
+        {"A_PDF", "Export PDF", 8, &TF_wizyta::A_PDF},
+        {"A_zamknij", "Zamknij", 9, &TF_wizyta::A_zamknij},
     };
     auto *przyciski = new QHBoxLayout;
     for (const Akcja &a : lista) {
@@ -257,7 +264,8 @@ QString TF_wizyta::zapytanie_listy() const
         for (int c = 1; c < S_01->columnCount(); ++c) {
             const QString pole = S_01->columnField(c);
             const auto &pola = pola_listy_pacjentow();
-            const auto it = std::find_if(pola.begin(), pola.end(), [&](const PoleListy &p) { return p.pole == pole; });
+            const auto it =
+                std::find_if(pola.begin(), pola.end(), [&](const PoleListy &p) { return p.pole == pole; });
             if (it == pola.end() || it->nazwa != wybrana || !S_01->isColumnVisible(c))
                 continue;
             sql += QStringLiteral(" WHERE UPPER(") + pole +

@@ -14,17 +14,20 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 
-namespace kalvora::report {
+namespace kalvora::report
+{
 class Report;
 }
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 class ActionList;
 class DataGrid;
 class SmoothButton;
 } // namespace kalvora::widgets
 
-namespace kalvora::patients {
+namespace kalvora::patients
+{
 
 // A field of the list: the column it shows in (none for fields only read) and the name the search
 // drop-down matches.

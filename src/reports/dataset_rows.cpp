@@ -2,7 +2,8 @@
 
 #include "platform/db/dataset.h"
 
-namespace kalvora::reports {
+namespace kalvora::reports
+{
 
 void DataSetRows::first()
 {

@@ -4,11 +4,13 @@
 
 #include "platform/report/rowsource.h"
 
-namespace kalvora::db {
+namespace kalvora::db
+{
 class DataSet;
 }
 
-namespace kalvora::reports {
+namespace kalvora::reports
+{
 
 class DataSetRows : public report::RowSource
 {

@@ -6,9 +6,11 @@
 
 #include <QTextDocument>
 
-namespace kalvora::reports {
+namespace kalvora::reports
+{
 
-namespace {
+namespace
+{
 
 using report::Band;
 using report::Context;
@@ -65,10 +67,11 @@ void tytul(report::Report &r)
 {
     Band &t = r.reportTitle();
     t.setHeight(7);
-    auto &nazwa = memo(t, QStringLiteral("Memo_nazwa"), {0, 0, 120, 6}, QStringLiteral("[frx_kalvora.\"NAZWA\"]"),
-                       false, true);
+    auto &nazwa = memo(t, QStringLiteral("Memo_nazwa"), {0, 0, 120, 6},
+                       QStringLiteral("[frx_kalvora.\"NAZWA\"]"), false, true);
     nazwa.style().font.setPointSize(11);
-    auto &data = memo(t, QStringLiteral("Memo_data"), {120, 0, 80, 6}, QStringLiteral("Data wystawienia: [Date]"), true);
+    auto &data = memo(t, QStringLiteral("Memo_data"), {120, 0, 80, 6},
+                      QStringLiteral("Data wystawienia: [Date]"), true);
     data.style().align = Qt::AlignRight;
 
     Band &ramka = t.addChild(QStringLiteral("Pacjent"), 30);
@@ -109,7 +112,8 @@ void naglowekStrony(report::Report &r)
     composed(h, QStringLiteral("Memo_n_pacjent"), {46, 1, 90, 5}, nazwaPacjenta, true);
     memo(h, QStringLiteral("Memo_n_pesel_et"), {1, 6, 16, 5}, QStringLiteral("PESEL:"));
     composed(h, QStringLiteral("Memo_n_pesel"), {17, 6, 60, 5}, pesel, true);
-    auto &data = memo(h, QStringLiteral("Memo_n_data"), {136, 1, 63, 5}, QStringLiteral("Data wystawienia: [Date]"));
+    auto &data =
+        memo(h, QStringLiteral("Memo_n_data"), {136, 1, 63, 5}, QStringLiteral("Data wystawienia: [Date]"));
     data.style().align = Qt::AlignRight;
     auto &strona = memo(h, QStringLiteral("Memo_n_strona"), {136, 6, 63, 5},
                         QStringLiteral("Strona: [Page]/[TotalPages#]"));
@@ -126,10 +130,12 @@ void blokWizyty(DataBand &w)
         return QStringLiteral("Data wizyty: ") + c.text(zbiory_wizyt::wizyty, QStringLiteral("DATA_START"));
     });
     auto &ewus = composed(w, QStringLiteral("Memo_ewus"), {0, 6, 200, 5}, [](const Context &c) {
-        return QStringLiteral("Weryfikacja ubezpiecznia: <b>") + tekst(c, zbiory_wizyt::ewus, QStringLiteral("INFO")) +
-               QStringLiteral("</b> Data weryfikacji: <b>") + tekst(c, zbiory_wizyt::ewus, QStringLiteral("DATA_EWUS")) +
-               QStringLiteral("</b> Operacja: <b>") + tekst(c, zbiory_wizyt::ewus, QStringLiteral("ID_OPERACJI")) +
-               QStringLiteral("</b>");
+        return QStringLiteral("Weryfikacja ubezpiecznia: <b>") +
+               tekst(c, zbiory_wizyt::ewus, QStringLiteral("INFO")) +
+               QStringLiteral("</b> Data weryfikacji: <b>") +
+               tekst(c, zbiory_wizyt::ewus, QStringLiteral("DATA_EWUS")) +
+               QStringLiteral("</b> Operacja: <b>") +
+               tekst(c, zbiory_wizyt::ewus, QStringLiteral("ID_OPERACJI")) + QStringLiteral("</b>");
     });
     ewus.style().html = true;
     memo(w, QStringLiteral("Memo_badania"), {0, 11, 30, 5}, QStringLiteral("Badania:"));
@@ -150,19 +156,21 @@ void obrazek(Band &wiersz, const QString &name, const QString &zbior)
     Band &child = wiersz.addChild(name + QStringLiteral("_pasek"), 30);
     auto &picture = child.add<report::PictureObject>(name, QRectF(0, 0, 190, 30));
     picture.setField(zbior, QStringLiteral("WYDRUK"));
-    child.setPrintIf(
-        [zbior](const Context &c) { return !c.value(zbior, QStringLiteral("WYDRUK")).toByteArray().isEmpty(); });
+    child.setPrintIf([zbior](const Context &c) {
+        return !c.value(zbior, QStringLiteral("WYDRUK")).toByteArray().isEmpty();
+    });
 }
 
 void rozpoznania(DataBand &w)
 {
     DataBand &d = w.addDetail(zbiory_wizyt::rozpoznanie, QStringLiteral("Rozpoznania"), 5);
-    memo(d.addHeader(QStringLiteral("Rozpoznania_naglowek"), 5), QStringLiteral("Memo_rozp_naglowek"), {0, 0, 60, 5},
-         QStringLiteral("Rozpoznanie:"), true);
+    memo(d.addHeader(QStringLiteral("Rozpoznania_naglowek"), 5), QStringLiteral("Memo_rozp_naglowek"),
+         {0, 0, 60, 5}, QStringLiteral("Rozpoznanie:"), true);
     composed(d, QStringLiteral("Memo_rozp_kod"), {5, 0, 25, 5},
              [](const Context &c) { return c.text(zbiory_wizyt::rozpoznanie, QStringLiteral("KOD")); });
-    auto &opis = composed(d, QStringLiteral("Memo_rozp_opis"), {30, 0, 170, 5},
-                          [](const Context &c) { return c.text(zbiory_wizyt::rozpoznanie, QStringLiteral("OPIS")); });
+    auto &opis = composed(d, QStringLiteral("Memo_rozp_opis"), {30, 0, 170, 5}, [](const Context &c) {
+        return c.text(zbiory_wizyt::rozpoznanie, QStringLiteral("OPIS"));
+    });
     opis.setStretch(report::Stretch::Content);
     d.setAllowSplit(true);
 }
@@ -187,10 +195,11 @@ void leki(DataBand &w)
 void druki(DataBand &w)
 {
     DataBand &d = w.addDetail(zbiory_wizyt::skierowanie, QStringLiteral("Druki"), 5);
-    memo(d.addHeader(QStringLiteral("Druki_naglowek"), 5), QStringLiteral("Memo_druki_naglowek"), {0, 0, 60, 5},
-         QStringLiteral("DRUKI"), true);
-    auto &lista = composed(d, QStringLiteral("Memo_druk"), {5, 0, 195, 5},
-                           [](const Context &c) { return tekst(c, zbiory_wizyt::skierowanie, QStringLiteral("LISTA")); });
+    memo(d.addHeader(QStringLiteral("Druki_naglowek"), 5), QStringLiteral("Memo_druki_naglowek"),
+         {0, 0, 60, 5}, QStringLiteral("DRUKI"), true);
+    auto &lista = composed(d, QStringLiteral("Memo_druk"), {5, 0, 195, 5}, [](const Context &c) {
+        return tekst(c, zbiory_wizyt::skierowanie, QStringLiteral("LISTA"));
+    });
     lista.style().html = true;
     lista.setStretch(report::Stretch::Content);
     d.setAllowSplit(true);
@@ -202,8 +211,8 @@ void druki(DataBand &w)
 QString linia_leku(const QString &nazwa, const QString &postac, const QString &dawka, const QString &ilosc_op,
                    const QString &ilosc, const QString &dawkowanie, const QString &refundacja)
 {
-    QString line = QStringLiteral("<b>") + nazwa + QStringLiteral("</b> ") + postac + QLatin1Char(' ') + dawka +
-                   QLatin1Char(' ') + ilosc_op;
+    QString line = QStringLiteral("<b>") + nazwa + QStringLiteral("</b> ") + postac + QLatin1Char(' ') +
+                   dawka + QLatin1Char(' ') + ilosc_op;
     if (!ilosc.isEmpty())
         line += QStringLiteral(" ilość: ") + ilosc;
     if (!dawkowanie.isEmpty())

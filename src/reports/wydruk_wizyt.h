@@ -5,14 +5,17 @@
 #include <QString>
 #include <memory>
 
-namespace kalvora::report {
+namespace kalvora::report
+{
 class Report;
 }
 
-namespace kalvora::reports {
+namespace kalvora::reports
+{
 
 // The names of the data sets the template prints, as the window that owns them adds them.
-namespace zbiory_wizyt {
+namespace zbiory_wizyt
+{
 inline const QString pacjent = QStringLiteral("frx_pacjent");         // the patient: one row of V_PACJENT
 inline const QString wizyty = QStringLiteral("frx_wizyty");           // V_WYDRUK_WIZYTA_NAG of the patient
 inline const QString ewus = QStringLiteral("dane_ewus");              // WIZYTA_EWUS of the visit
