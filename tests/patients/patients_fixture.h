@@ -6,19 +6,54 @@
 #include "core/seams.h"
 #include "database/support/fresh_database.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace kalvora::test
 {
 
 // Types the text key by key; letters outside ASCII arrive as the keyboard sends them, with their text.
 void typeText(QWidget *widget, const QString &text);
+
+// Once a modal dialog of type T is on screen, runs `work` on it; a dialog still open afterwards is
+// rejected, so a failing test never waits for a person. Returns a flag that says whether it ran.
+template <typename T> std::shared_ptr<bool> whenModal(std::function<void(T &)> work)
+{
+    auto ran = std::make_shared<bool>(false);
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [ran, tries, poll, work = std::move(work)] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            if (++*tries < 300)
+                QTimer::singleShot(10, *poll);
+            else
+                *poll = nullptr;
+            return;
+        }
+        *ran = true;
+        // Function keys reach only the active window.
+        QApplication::setActiveWindow(dialog);
+        if (!QTest::qWaitForWindowActive(dialog))
+            ADD_FAILURE() << "the dialog did not become active";
+        work(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+        *poll = nullptr;
+    };
+    QTimer::singleShot(0, *poll);
+    return ran;
+}
 
 class PatientsTest : public ::testing::Test
 {
