@@ -119,6 +119,20 @@ TEST_F(PacjentTest, TypedPeselIsFilteredColouredAndGivesBirthDateAndSex)
     EXPECT_EQ(edycja->CB_plec->currentIndex(), 0) << "the stored sex wins over the one the number codes";
 }
 
+TEST_F(PacjentTest, StoredPeselWithALetterIsReportedAndChangesNothing)
+{
+    const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
+                              QStringLiteral("8503151234X"), QDate(1980, 1, 2));
+    auto okno = open(id);
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(okno->E_data_urodzenia->date(), QDate(1980, 1, 2));
+    EXPECT_NE(background(okno->E_pesel), QColor(TF_pacjent::kolorPeselPoprawny));
+    // The number is not enforced beyond its uniqueness: the patient still saves.
+    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    EXPECT_EQ(okno->result(), QDialog::Accepted);
+}
+
 TEST_F(PacjentTest, SavedNewPatientIsWrittenInCapitalsWithItsConstants)
 {
     auto okno = open(0);

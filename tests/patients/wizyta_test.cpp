@@ -174,6 +174,20 @@ TEST_F(WizytaTest, HeaderClicksFlipOneSharedDirectionAndShowTheSortInTheTitle)
     EXPECT_EQ(okno->S_01->horizontalHeader()->sortIndicatorSection(), pesel);
 }
 
+TEST_F(WizytaTest, F1ReopensWithTheSearchAndSortAndStaysOnThePatient)
+{
+    auto okno = open();
+    typeText(okno->S_01, QStringLiteral("kow"));
+    clickHeader(*okno, columnOf(*okno, QStringLiteral("NAZWISKO")));
+    ASSERT_TRUE(okno->p_lista_pacjentow.locate(QStringLiteral("ID_PACJENT"), kowalski));
+    // Another desk adds a patient the search finds.
+    addPatient(QStringLiteral("KOWALEWSKA"), QStringLiteral("ZOFIA"), QStringLiteral("4"), QDate(1950, 5, 5));
+    QTest::keyClick(okno->S_01, Qt::Key_F1);
+    EXPECT_EQ(surnames(*okno), QStringList({"ZAKOWSKA", "Mikowski", "KOWALSKI", "KOWALEWSKA", "KOWALCZYK"}));
+    EXPECT_EQ(currentId(*okno), kowalski);
+    EXPECT_EQ(okno->Label1->text(), QStringLiteral("kow"));
+}
+
 TEST_F(WizytaTest, HiddenColumnsAreStoredUnderTheGridAndRestored)
 {
     const QString siatka = home.filePath(QStringLiteral("siatka.ini"));
