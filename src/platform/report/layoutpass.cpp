@@ -47,12 +47,13 @@ LayoutPass::Instance LayoutPass::measure(const Band &band) const
         piece.object = object.get();
         piece.drawable = object->make(context_);
         piece.rect = object->rect();
-        if (object->stretch() == Stretch::Content) {
+        const Stretch stretch = object->stretch();
+        if (stretch == Stretch::Content || stretch == Stretch::ContentThenBand) {
             piece.rect.setHeight(qMax(piece.rect.height(), piece.drawable->contentHeight()));
-            piece.splittable = object->canSplit() && !piece.drawable->breaks().isEmpty();
             instance.height = qMax(instance.height, piece.rect.bottom());
         }
-        piece.elastic = object->stretch() == Stretch::BandHeight;
+        piece.splittable = object->canSplit() && !piece.drawable->breaks().isEmpty();
+        piece.elastic = stretch == Stretch::BandHeight || stretch == Stretch::ContentThenBand;
         instance.pieces.push_back(std::move(piece));
     }
     for (auto &piece : instance.pieces) {
@@ -196,10 +197,14 @@ bool LayoutPass::validCut(const Instance &instance, qreal cut) const
 {
     for (const auto &piece : instance.pieces) {
         const QRectF r = piece.rect;
-        if (r.bottom() <= cut + kEps || r.top() >= cut - kEps || piece.elastic)
+        if (r.bottom() <= cut + kEps || r.top() >= cut - kEps)
             continue;
-        if (!piece.splittable)
+        // A frame or fill stretched to the band is cut anywhere; its text only between lines.
+        if (!piece.splittable) {
+            if (piece.elastic)
+                continue;
             return false;
+        }
         const qreal local = cut - r.top() + piece.from;
         const auto breaks = piece.drawable->breaks();
         const bool atBreak =

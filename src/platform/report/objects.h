@@ -22,9 +22,10 @@ class Context;
 
 // How an object's height follows its content when the band is laid out.
 enum class Stretch {
-    None,      // keeps its height
-    Content,   // grows to what its content needs
-    BandHeight // grows to the bottom of the band (to the tallest object)
+    None,           // keeps its height
+    Content,        // grows to what its content needs
+    BandHeight,     // grows to the bottom of the band (to the tallest object)
+    ContentThenBand // grows to its content, then to the bottom of the band
 };
 
 class ReportObject

@@ -155,6 +155,8 @@ TEST(Layout, BandsGrowWithTheirTextAndConditionsHideThem)
     text.setStretch(Stretch::Content);
     auto &frame = memo(band, QStringLiteral("frame"), {45, 0, 20, 3}, QStringLiteral("x"));
     frame.setStretch(Stretch::BandHeight);
+    auto &side = memo(band, QStringLiteral("side"), {70, 0, 25, 3}, QStringLiteral("[ds.\"OPIS\"]"));
+    side.setStretch(Stretch::ContentThenBand);
     band.setPrintIf(
         [](const Context &c) { return c.text(QStringLiteral("ds"), QStringLiteral("OPIS")) != "ukryty"; });
     memo(band.addChild(QStringLiteral("child"), 4), QStringLiteral("after"), {0, 0, 20, 4},
@@ -170,9 +172,14 @@ TEST(Layout, BandsGrowWithTheirTextAndConditionsHideThem)
     EXPECT_DOUBLE_EQ(texts[0]->rectMm.height(), 5);
     EXPECT_DOUBLE_EQ(frames[0]->rectMm.height(), 8);
     EXPECT_DOUBLE_EQ(children[0]->rectMm.top(), 10 + 8);
+    const auto sides = page.itemsNamed(QStringLiteral("side"));
+    EXPECT_DOUBLE_EQ(sides[0]->rectMm.height(), 8);
+    // The narrower copy of the long text is the tallest object: the band and
+    // everything stretched to it end with it.
     EXPECT_GT(texts[1]->rectMm.height(), 15);
-    EXPECT_DOUBLE_EQ(frames[1]->rectMm.bottom(), texts[1]->rectMm.bottom());
-    EXPECT_DOUBLE_EQ(children[1]->rectMm.top(), texts[1]->rectMm.bottom());
+    EXPECT_GT(sides[1]->rectMm.height(), texts[1]->rectMm.height() + 1);
+    EXPECT_DOUBLE_EQ(frames[1]->rectMm.bottom(), sides[1]->rectMm.bottom());
+    EXPECT_DOUBLE_EQ(children[1]->rectMm.top(), sides[1]->rectMm.bottom());
 }
 
 TEST(Layout, SplitBandsContinueWithoutLosingLinesAndOthersMoveWhole)

@@ -329,3 +329,22 @@ TEST_F(PdfExport, SpacedPeselDigitsFallIntoTheirCells)
         EXPECT_LT(digits[i].center().x(), cellLeft + 5) << "digit " << i;
     }
 }
+
+TEST_F(PdfExport, PagesHaveTheTemplatesPaperSize)
+{
+    for (const QSizeF size : {QSizeF(210, 297), QSizeF(210, 148), QSizeF(99, 210)}) {
+        Report report;
+        report.setPage({size, {7, 7, 7, 15}});
+        memo(report.reportTitle(), QStringLiteral("corner"), {0, 0, 30, 5}, QStringLiteral("Róg"));
+        report.reportTitle().setHeight(6);
+        const auto reader = exportAndRead(report);
+        const QSizeF read = reader->pageSizeMm(0);
+        EXPECT_NEAR(read.width(), size.width(), 0.5) << size.width() << "x" << size.height();
+        EXPECT_NEAR(read.height(), size.height(), 0.5) << size.width() << "x" << size.height();
+        // The origin is the sheet's corner, whatever the orientation.
+        const auto *word = findWord(reader->words(0), QStringLiteral("Róg"));
+        ASSERT_NE(word, nullptr);
+        EXPECT_NEAR(word->boxMm.left(), 7, 0.5);
+        EXPECT_NEAR(word->boxMm.top(), 7, 0.5);
+    }
+}
