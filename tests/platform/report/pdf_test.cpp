@@ -348,3 +348,28 @@ TEST_F(PdfExport, PagesHaveTheTemplatesPaperSize)
         EXPECT_NEAR(word->boxMm.top(), 7, 0.5);
     }
 }
+
+TEST_F(PdfExport, RichTextTableSplitsBetweenRows)
+{
+    QString html = QStringLiteral("<p>Wyniki badań:</p><table border=\"1\" cellpadding=\"3\">");
+    QStringList expected{QStringLiteral("Wyniki"), QStringLiteral("badań:")};
+    for (int r = 1; r <= 45; ++r) {
+        const QString a = QStringLiteral("r%1a").arg(r, 2, 10, QLatin1Char('0'));
+        const QString b = QStringLiteral("r%1b").arg(r, 2, 10, QLatin1Char('0'));
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(a, b);
+        expected << a << b;
+    }
+    html += QStringLiteral("</table>");
+    auto document = std::make_shared<QTextDocument>();
+    document->setDefaultFont(font(QStringLiteral("Arial"), 12));
+    document->setHtml(html);
+
+    Report report;
+    report.setPage(PageSetup::a5Landscape());
+    DataBand &band = report.addDataBand({}, {}, 10);
+    band.setAllowSplit(true);
+    band.add<RichTextObject>(QStringLiteral("BADANIE"), QRectF(0, 0, 150, 10)).setDocument(document);
+    const auto reader = exportAndRead(report);
+    ASSERT_GE(reader->pageCount(), 2);
+    EXPECT_EQ(allWords(*reader), expected) << allWords(*reader).join(QLatin1Char(' ')).toStdString();
+}
