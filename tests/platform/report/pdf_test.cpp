@@ -373,3 +373,43 @@ TEST_F(PdfExport, RichTextTableSplitsBetweenRows)
     ASSERT_GE(reader->pageCount(), 2);
     EXPECT_EQ(allWords(*reader), expected) << allWords(*reader).join(QLatin1Char(' ')).toStdString();
 }
+
+TEST_F(PdfExport, DotLeadersFillTheirLine)
+{
+    const struct {
+        const char *text;
+        QRectF rect;
+    } cases[] = {
+        {"Adres: …", {5, 49, 170, 5}},
+        {"… telefon …", {81, 56, 94, 5}},
+        {"<b>Rozpoznanie:</b> …", {5, 63, 170, 5}},
+    };
+    Report report;
+    report.setPage(PageSetup::a5Landscape({15, 10, 15, 10}));
+    Band &title = report.reportTitle();
+    title.setHeight(100);
+    for (const auto &c : cases) {
+        auto &t = memo(title, QString::fromUtf8(c.text), c.rect, QString::fromUtf8(c.text));
+        t.style().dotLeaders = true;
+        t.style().html = true;
+        t.style().font = font(QStringLiteral("Arial"), 11);
+    }
+    const auto reader = exportAndRead(report);
+    const auto words = reader->words(0);
+    for (const auto &c : cases) {
+        const QRectF box = c.rect.translated(15, 10);
+        qreal right = 0;
+        int dotted = 0;
+        for (const auto &w : words) {
+            if (qAbs(w.boxMm.center().y() - box.center().y()) > 2.5)
+                continue;
+            if (w.boxMm.left() < box.left() - 0.5 || w.boxMm.right() > box.right() + 0.5)
+                continue;
+            right = qMax(right, w.boxMm.right());
+            if (w.text.startsWith(QLatin1String("...")))
+                ++dotted;
+        }
+        EXPECT_EQ(dotted, QString::fromUtf8(c.text).count(QChar(0x2026))) << c.text;
+        EXPECT_NEAR(right, box.right(), 2.5) << c.text;
+    }
+}
