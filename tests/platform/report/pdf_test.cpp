@@ -342,7 +342,8 @@ TEST_F(PdfExport, PagesHaveTheTemplatesPaperSize)
         EXPECT_NEAR(read.width(), size.width(), 0.5) << size.width() << "x" << size.height();
         EXPECT_NEAR(read.height(), size.height(), 0.5) << size.width() << "x" << size.height();
         // The origin is the sheet's corner, whatever the orientation.
-        const auto *word = findWord(reader->words(0), QStringLiteral("Róg"));
+        const auto words = reader->words(0);
+        const auto *word = findWord(words, QStringLiteral("Róg"));
         ASSERT_NE(word, nullptr);
         EXPECT_NEAR(word->boxMm.left(), 7, 0.5);
         EXPECT_NEAR(word->boxMm.top(), 7, 0.5);
