@@ -46,6 +46,9 @@ public:
 
     Stretch stretch() const { return stretch_; }
     void setStretch(Stretch stretch) { stretch_ = stretch; }
+    // Moves down with an object above it that grew (true unless turned off).
+    bool shiftsDown() const { return shiftsDown_; }
+    void setShiftsDown(bool shifts) { shiftsDown_ = shifts; }
     // Only content that can be cut between lines lets its band split.
     virtual bool canSplit() const { return false; }
 
@@ -58,6 +61,7 @@ private:
     bool visible_ = true;
     bool printable_ = true;
     Stretch stretch_ = Stretch::None;
+    bool shiftsDown_ = true;
 };
 
 using TextFunction = std::function<QString(const Context &)>;

@@ -272,3 +272,28 @@ TEST(Layout, HeadingIsNotLeftAloneAtTheFootOfAPage)
         EXPECT_EQ(page.itemsNamed(QStringLiteral("row")).size(), 1) << c.masterHeight;
     }
 }
+
+TEST(Layout, ObjectsUnderAGrownObjectMoveDownWithIt)
+{
+    MemoryRows rows({QStringLiteral("BADANIE")});
+    rows.addRow(
+        {QStringLiteral("opis wizyty, który zajmuje wiele wierszy: ") + QString(400, QLatin1Char('x'))});
+    Report report;
+    report.addDataSet(QStringLiteral("w"), &rows);
+    DataBand &band = report.addDataBand(QStringLiteral("w"), {}, 20);
+    auto &text = memo(band, QStringLiteral("opis"), {20, 2, 100, 5}, QStringLiteral("[w.\"BADANIE\"]"));
+    text.setStretch(Stretch::Content);
+    memo(band, QStringLiteral("label"), {0, 2, 19, 5}, QStringLiteral("Badania:"));
+    memo(band, QStringLiteral("under"), {0, 10, 60, 5}, QStringLiteral("pod opisem"));
+    memo(band, QStringLiteral("fixed"), {0, 10, 60, 5}, QStringLiteral("na miejscu")).setShiftsDown(false);
+    memo(band, QStringLiteral("beside"), {130, 10, 40, 5}, QStringLiteral("obok"));
+
+    const PreparedPage page = report.prepare().pages[0];
+    const qreal growth = page.itemsNamed(QStringLiteral("opis"))[0]->rectMm.height() - 5;
+    ASSERT_GT(growth, 10);
+    const qreal top = 10; // the page margin
+    EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("label"))[0]->rectMm.top(), top + 2);
+    EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("under"))[0]->rectMm.top(), top + 10 + growth);
+    EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("fixed"))[0]->rectMm.top(), top + 10);
+    EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("beside"))[0]->rectMm.top(), top + 10);
+}
