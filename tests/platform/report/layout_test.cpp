@@ -1,5 +1,6 @@
 // The layout pass: bands over rows onto pages, headings, growing and split
 // bands, page headers and numbers, all read from the prepared pages.
+#include "platform/report/cursorrows.h"
 #include "platform/report/report.h"
 #include "platform/report/rowsource.h"
 
@@ -296,4 +297,36 @@ TEST(Layout, ObjectsUnderAGrownObjectMoveDownWithIt)
     EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("under"))[0]->rectMm.top(), top + 10 + growth);
     EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("fixed"))[0]->rectMm.top(), top + 10);
     EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("beside"))[0]->rectMm.top(), top + 10);
+}
+
+namespace
+{
+
+// The shape of a database data set: a cursor that reads its rows lazily.
+struct LazyCursor {
+    QStringList names;
+    int fetched = 0;
+    int position = 0;
+    void first() { position = 0, fetched = qMax(fetched, 1); }
+    void next() { ++position, fetched = qMax(fetched, position + 1); }
+    bool eof() const { return position >= names.size(); }
+    bool hasField(const QString &name) const { return name == QLatin1String("NAZWISKO"); }
+    QVariant value(const QString &) const { return names.value(position); }
+    void fetchAll() { fetched = int(names.size()); }
+    int rowCount() const { return qMin(fetched, int(names.size())); }
+};
+
+} // namespace
+
+TEST(Layout, ReportsWalkAnyCursorShapedLikeADataSet)
+{
+    LazyCursor cursor{{QStringLiteral("Nowak"), QStringLiteral("Wiśniewska")}};
+    CursorRows rows(cursor);
+    EXPECT_EQ(rows.rowCount(), 2);
+    Report report;
+    report.addDataSet(QStringLiteral("frx_pacjent"), &rows);
+    DataBand &band = report.addDataBand(QStringLiteral("frx_pacjent"), {}, 6);
+    memo(band, QStringLiteral("n"), {0, 0, 50, 5}, QStringLiteral("[frx_pacjent.\"NAZWISKO\"]"));
+    EXPECT_EQ(textsOf(report.prepare().pages[0]), (QStringList{"Nowak", "Wiśniewska"}));
+    EXPECT_TRUE(cursor.eof());
 }
