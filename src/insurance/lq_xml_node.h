@@ -110,6 +110,7 @@ public:
 
 private:
     friend class TlqXMLParser;
+    friend class TlqXMLNode;
     const TlqXMLAttr *find(const QString &AttrName) const;
     std::vector<std::unique_ptr<TlqXMLAttr>> FAttrList;
 };
