@@ -164,7 +164,7 @@ QString TlqXML::SaveToString(bool BuildWithoutUnicodeID)
 {
     const QByteArray bytes = SaveToBytes(BuildWithoutUnicodeID);
     if (FBuildConfig.Unicode)
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
     return kalvora::text::fromWin1250(bytes);
 }
 
@@ -202,7 +202,7 @@ QString TlqXMLNode::SaveToString(const TlqXMLBuildConfig &BuildConfig, const QSt
     TlqXMLWriter writer(config);
     writer.writeNode(*this, LineBegin);
     const QByteArray &bytes = writer.bytes();
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
 }
 
 void TlqXMLNode::SaveToStream(QIODevice *AStream, const TlqXMLBuildConfig &BuildConfig,

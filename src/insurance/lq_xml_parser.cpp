@@ -305,7 +305,20 @@ void TlqXMLParser::readByteData(TlqXMLNode &node)
     QBuffer *stream = node.ByteStream();
     stream->buffer().append(bytes, qsizetype(length));
     stream->seek(0);
-    pos += ansi ? qsizetype(length) : (qsizetype(length) + 1) / 2;
+    if (ansi || length % 2 == 0) {
+        pos += ansi ? qsizetype(length) : qsizetype(length) / 2;
+        return;
+    }
+    // An odd number of bytes leaves the rest of the UTF-16 text one byte off its units:
+    // carry on over an aligned copy of it.
+    const char *rest = bytes + length;
+    const qsizetype restUnits = (bytesLeft - qsizetype(length)) / 2;
+    QString copy(restUnits, Qt::Uninitialized);
+    std::memcpy(copy.data(), rest, size_t(restUnits) * 2);
+    realigned = std::move(copy);
+    p = reinterpret_cast<const char16_t *>(realigned.utf16());
+    n = restUnits;
+    pos = 0;
 }
 
 void TlqXMLParser::repairUnclosed(TlqXMLNode &node)

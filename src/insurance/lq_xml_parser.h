@@ -38,6 +38,7 @@ private:
     bool trimData;
     bool allowNoEndTag;
     const TlqXMLOnParseNode &onParseNode;
+    QString realigned;
     QString reportedName;
     bool hasReportedName = false;
 };
