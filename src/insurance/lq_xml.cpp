@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <array>
+
 namespace {
 
 constexpr auto ParserId = "Kalvora lqXML https://kalvora.example/lqxml";
@@ -33,7 +35,7 @@ TlqXML::TlqXML(bool SettingsForSmallOutput) : FXML(std::make_unique<TlqXMLNode>(
     }
 }
 
-bool TlqXML::parse(QStringView text, const char *ansiBytes, const TlqXMLOnParseNode &AOnParseNode)
+bool TlqXML::parse(QStringView text, QByteArrayView singleBytes, const TlqXMLOnParseNode &AOnParseNode)
 {
     bool stopped = false;
     TlqXMLOnParseNode watch;
@@ -43,9 +45,11 @@ bool TlqXML::parse(QStringView text, const char *ansiBytes, const TlqXMLOnParseN
             stopped = stopped || brk;
         };
     }
+    const bool ok = singleBytes.data()
+                        ? TlqXMLParser::parseSingleByte(this, singleBytes, FBuildConfig.TrimData, FAllowNoEndTag,
+                                                        watch, *FXML)
+                        : TlqXMLParser::parseUtf16(this, text, FBuildConfig.TrimData, FAllowNoEndTag, watch, *FXML);
     // A stop asked for by the callback ends the load before any repair.
-    TlqXMLParser run(this, text, ansiBytes, FBuildConfig.TrimData, FAllowNoEndTag, watch);
-    const bool ok = run.parseInto(*FXML);
     if (FAllowNoEndTag && !stopped)
         TlqXMLParser::repairUnclosed(*FXML);
     return ok;
@@ -63,17 +67,15 @@ bool TlqXML::LoadFromBytes(QByteArrayView bytes, bool ForceUnicodeWithoutID, con
         const qsizetype units = body.size() / 2;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
         if ((quintptr(body.data()) % alignof(char16_t)) == 0)
-            return parse(QStringView(reinterpret_cast<const char16_t *>(body.data()), units), nullptr,
-                         AOnParseNode);
+            return parse(QStringView(reinterpret_cast<const char16_t *>(body.data()), units), {}, AOnParseNode);
 #endif
         QString copy(units, Qt::Uninitialized);
         for (qsizetype i = 0; i < units; ++i)
             copy[i] = QChar(char16_t(uchar(body[2 * i]) | (uchar(body[2 * i + 1]) << 8)));
-        return parse(copy, nullptr, AOnParseNode);
+        return parse(copy, {}, AOnParseNode);
     }
     FBuildConfig.Unicode = false;
-    const QString text = kalvora::text::fromWin1250(bytes);
-    return parse(text, bytes.data(), AOnParseNode);
+    return parse({}, bytes, AOnParseNode);
 }
 
 bool TlqXML::LoadFromString(const QString &AString, bool ForceUnicodeWithoutID, const TlqXMLOnParseNode &AOnParseNode)
@@ -86,7 +88,7 @@ bool TlqXML::LoadFromString(const QString &AString, bool ForceUnicodeWithoutID, 
     if (AString.size() < 1)
         return false;
     FBuildConfig.Unicode = true;
-    return parse(AString, nullptr, AOnParseNode);
+    return parse(AString, {}, AOnParseNode);
 }
 
 bool TlqXML::LoadFromStream(QIODevice *AStream, bool ForceUnicodeWithoutID, const TlqXMLOnParseNode &AOnParseNode)

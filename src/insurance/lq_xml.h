@@ -102,7 +102,7 @@ public:
     void setAddInfoNode(bool b) { FBuildConfig.AddInfoNode = b; }
 
 private:
-    bool parse(QStringView text, const char *ansiBytes, const TlqXMLOnParseNode &AOnParseNode);
+    bool parse(QStringView text, QByteArrayView singleBytes, const TlqXMLOnParseNode &AOnParseNode);
     void prepareInfoNode(bool bomWritten);
 
     std::unique_ptr<TlqXMLNode> FXML;

@@ -12,6 +12,8 @@
 class QIODevice;
 class TlqXMLNode;
 class TlqXMLPersistent;
+template <typename Unit>
+class TlqXMLParserT;
 
 enum TlqXMLNodeType { nNormal, nSpec, nSpecEx, nComment, nByteData, nOutputXMLRawData };
 
@@ -74,6 +76,8 @@ public:
 
 private:
     friend class TlqXMLParser;
+    template <typename>
+    friend class TlqXMLParserT;
     QString FName;
 };
 
@@ -110,6 +114,8 @@ public:
 
 private:
     friend class TlqXMLParser;
+    template <typename>
+    friend class TlqXMLParserT;
     friend class TlqXMLNode;
     const TlqXMLAttr *find(const QString &AttrName) const;
     std::vector<std::unique_ptr<TlqXMLAttr>> FAttrList;
@@ -196,6 +202,8 @@ public:
 
 private:
     friend class TlqXMLParser;
+    template <typename>
+    friend class TlqXMLParserT;
     friend class TlqXMLWriter;
     const TlqXMLNode *findChild(const QString &NodeName) const;
 

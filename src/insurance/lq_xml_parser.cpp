@@ -1,9 +1,15 @@
 // The parser reads one code unit at a time, forward only, stepping back at most a few units
-// over what it has just read; values stay escaped until someone asks for them.
+// over what it has just read; values stay escaped until someone asks for them. Single-byte
+// input is parsed as bytes and only the pieces kept in the tree are decoded.
 #include "insurance/lq_xml_parser.h"
 
+#include "platform/text/win1250.h"
+
 #include <QtEndian>
+#include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -17,69 +23,206 @@ constexpr bool isQuote(char16_t c)
     return c == u'"' || c == u'\'';
 }
 
-QStringView trimmed(QStringView s)
+const std::array<char16_t, 256> &win1250Table()
 {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.sliced(b, e - b);
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        QByteArray all(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        const QString decoded = kalvora::text::fromWin1250(all);
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = decoded.size() == 256 ? decoded[i].unicode() : char16_t(i);
+        return t;
+    }();
+    return table;
 }
+
+// What differs between UTF-16 and single-byte input: searching and decoding.
+template <typename Unit>
+struct Units;
+
+template <>
+struct Units<char16_t> {
+    static qsizetype find(const char16_t *p, qsizetype n, qsizetype from, char16_t c)
+    {
+        return QStringView(p, n).indexOf(QChar(c), from);
+    }
+    static qsizetype find(const char16_t *p, qsizetype n, qsizetype from, const char *what)
+    {
+        return QStringView(p, n).indexOf(QLatin1StringView(what), from);
+    }
+    static QString text(const char16_t *p, qsizetype len) { return QString(reinterpret_cast<const QChar *>(p), len); }
+    static void append(QString &to, const char16_t *p, qsizetype len)
+    {
+        to.append(reinterpret_cast<const QChar *>(p), len);
+    }
+    static char16_t unicode(char16_t c) { return c; }
+};
+
+template <>
+struct Units<uchar> {
+    static qsizetype find(const uchar *p, qsizetype n, qsizetype from, char16_t c)
+    {
+        const void *hit = std::memchr(p + from, int(c), size_t(n - from));
+        return hit ? static_cast<const uchar *>(hit) - p : -1;
+    }
+    static qsizetype find(const uchar *p, qsizetype n, qsizetype from, const char *what)
+    {
+        const std::string_view all(reinterpret_cast<const char *>(p), size_t(n));
+        const size_t at = all.find(what, size_t(from));
+        return at == std::string_view::npos ? -1 : qsizetype(at);
+    }
+    static inline const std::array<char16_t, 256> *table = nullptr;
+    static QString text(const uchar *p, qsizetype len)
+    {
+        QString s(len, Qt::Uninitialized);
+        decode(reinterpret_cast<char16_t *>(s.data()), p, len);
+        return s;
+    }
+    static void decode(char16_t *out, const uchar *p, qsizetype len)
+    {
+        const char16_t *t = table->data();
+        for (qsizetype i = 0; i < len; ++i)
+            out[i] = t[p[i]];
+    }
+    static void append(QString &to, const uchar *p, qsizetype len)
+    {
+        if (to.isEmpty()) {
+            to = text(p, len);
+            return;
+        }
+        const qsizetype old = to.size();
+        to.resize(old + len);
+        decode(reinterpret_cast<char16_t *>(to.data()) + old, p, len);
+    }
+    static char16_t unicode(uchar c) { return (*table)[c]; }
+};
 
 } // namespace
 
-TlqXMLParser::TlqXMLParser(TlqXML *doc, QStringView text, const char *ansiBytes, bool trimData,
-                           bool allowNoEndTag, const TlqXMLOnParseNode &onParseNode)
-    : doc(doc), p(text.utf16()), n(text.size()), ansi(ansiBytes), trimData(trimData),
-      allowNoEndTag(allowNoEndTag), onParseNode(onParseNode)
-{
-}
+template <typename Unit>
+class TlqXMLParserT {
+public:
+    using U = Units<Unit>;
 
-void TlqXMLParser::skipWhitespace()
-{
-    while (pos < n && isWhitespace(p[pos]))
-        ++pos;
-}
+    TlqXMLParserT(TlqXML *doc, const Unit *p, qsizetype n, bool trimData, bool allowNoEndTag,
+                  const TlqXMLOnParseNode &onParseNode)
+        : doc(doc), p(p), n(n), trimData(trimData), allowNoEndTag(allowNoEndTag), onParseNode(onParseNode)
+    {
+    }
 
-qsizetype TlqXMLParser::findChar(char16_t c) const
-{
-    if (pos >= n)
-        return -1;
-    return QStringView(p, n).indexOf(QChar(c), pos);
-}
+    bool parseInto(TlqXMLNode &root) { return parseContent(root, 0) == Result::Ok; }
 
-qsizetype TlqXMLParser::findText(QStringView what) const
-{
-    if (pos >= n)
-        return -1;
-    return QStringView(p, n).indexOf(what, pos);
-}
+private:
+    enum class Result { Ok, Fail, Break };
+    enum class Tag { Ok, Fail, CData };
 
-QString TlqXMLParser::slice(qsizetype from, qsizetype to, bool trim) const
-{
-    QStringView s(p + from, to - from);
-    if (trim)
-        s = trimmed(s);
-    return s.toString();
-}
+    char16_t read() { return pos < n ? char16_t(p[pos++]) : (++pos, u'\0'); }
 
-bool TlqXMLParser::parseInto(TlqXMLNode &root)
-{
-    return parseContent(root, 0) == Result::Ok;
-}
+    void skipWhitespace()
+    {
+        while (pos < n && isWhitespace(p[pos]))
+            ++pos;
+    }
 
-TlqXMLParser::Result TlqXMLParser::parseContent(TlqXMLNode &node, int depth)
+    qsizetype findChar(char16_t c) const { return pos >= n ? -1 : U::find(p, n, pos, c); }
+    qsizetype findText(const char *what) const { return pos >= n ? -1 : U::find(p, n, pos, what); }
+
+    void trim(qsizetype &from, qsizetype &to) const
+    {
+        while (from < to && char16_t(p[from]) <= 0x20)
+            ++from;
+        while (to > from && char16_t(p[to - 1]) <= 0x20)
+            --to;
+    }
+
+    QString slice(qsizetype from, qsizetype to, bool trimmed) const
+    {
+        if (trimmed)
+            trim(from, to);
+        return from < to ? U::text(p + from, to - from) : QString();
+    }
+
+    // Names repeat all through a document: equal names share one string instead of each
+    // allocating its own.
+    QString name(qsizetype from, qsizetype to)
+    {
+        const qsizetype len = to - from;
+        if (len > 64)
+            return U::text(p + from, len);
+        quint32 h = 2166136261u;
+        for (qsizetype i = from; i < to; ++i)
+            h = (h ^ quint32(p[i])) * 16777619u;
+        NameSlot &slot = names[h % NameSlots];
+        if (slot.raw.size() != size_t(len) || std::memcmp(slot.raw.data(), p + from, size_t(len) * sizeof(Unit)) != 0) {
+            slot.raw.assign(p + from, p + to);
+            slot.text = U::text(p + from, len);
+        }
+        return slot.text;
+    }
+
+    bool sameNameNoCase(qsizetype from, qsizetype to, const QString &other) const
+    {
+        if (other.size() != to - from)
+            return false;
+        for (qsizetype i = 0; i < other.size(); ++i) {
+            const QChar a(U::unicode(p[from + i]));
+            const QChar b = other[i];
+            if (a != b && a.toCaseFolded() != b.toCaseFolded())
+                return false;
+        }
+        return true;
+    }
+
+    bool isCDataOpening() const
+    {
+        static const char word[] = "[CDATA[";
+        for (int i = 0; i < 7; ++i) {
+            char16_t c = char16_t(p[pos + i]);
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - 32);
+            if (c != char16_t(word[i]))
+                return false;
+        }
+        return true;
+    }
+
+    Result parseContent(TlqXMLNode &node, int depth);
+    Tag parseTag(TlqXMLNode &node, TlqXMLNode &parent, bool &canHaveContent);
+    bool parseAttributes(TlqXMLNode &node, bool &canHaveContent);
+    void readByteData(TlqXMLNode &node);
+
+    TlqXML *doc;
+    const Unit *p;
+    qsizetype n;
+    qsizetype pos = 0;
+    bool trimData;
+    bool allowNoEndTag;
+    const TlqXMLOnParseNode &onParseNode;
+    QString realigned;
+    QString reportedName;
+    bool hasReportedName = false;
+    static constexpr size_t NameSlots = 512;
+    struct NameSlot {
+        std::basic_string<Unit> raw;
+        QString text;
+    };
+    std::array<NameSlot, NameSlots> names;
+};
+
+template <typename Unit>
+typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNode &node, int depth)
 {
     while (pos < n) {
         // 1. Text up to the next tag belongs to this node.
         const qsizetype lt = findChar(u'<');
-        const qsizetype end = lt < 0 ? n : lt;
-        QStringView text(p + pos, end - pos);
+        qsizetype from = pos;
+        qsizetype end = lt < 0 ? n : lt;
         if (trimData)
-            text = trimmed(text);
-        if (!text.isEmpty())
-            node.FValueRAW.append(text);
+            trim(from, end);
+        if (from < end)
+            U::append(node.FValueRAW, p + from, end - from);
         if (lt < 0) {
             pos = n;
             return Result::Ok;
@@ -88,16 +231,16 @@ TlqXMLParser::Result TlqXMLParser::parseContent(TlqXMLNode &node, int depth)
 
         // 2. A closing tag ends this node, or fails with the name it gives.
         if (read() == u'/') {
-            const qsizetype from = pos;
+            const qsizetype start = pos;
             while (pos < n && !isWhitespace(p[pos]) && p[pos] != u'>')
                 ++pos;
-            const QStringView name(p + from, pos - from);
+            const qsizetype stop = pos;
             skipWhitespace();
-            if (read() == u'>' && name.compare(node.FName, Qt::CaseInsensitive) == 0) {
+            if (read() == u'>' && sameNameNoCase(start, stop, node.FName)) {
                 node.FHasEndTag = true;
                 return Result::Ok;
             }
-            reportedName = name.toString().toUpper();
+            reportedName = U::text(p + start, stop - start).toUpper();
             hasReportedName = true;
             return Result::Fail;
         }
@@ -146,8 +289,11 @@ TlqXMLParser::Result TlqXMLParser::parseContent(TlqXMLNode &node, int depth)
         bool breakParsing = false;
         if (onParseNode)
             onParseNode(doc, child.get(), deleteNode, breakParsing);
-        if (!deleteNode)
+        if (!deleteNode) {
+            if (node.FChildNodeList.empty())
+                node.FChildNodeList.reserve(4);
             node.FChildNodeList.push_back(std::move(child));
+        }
         if (breakParsing)
             return Result::Break;
 
@@ -161,7 +307,9 @@ TlqXMLParser::Result TlqXMLParser::parseContent(TlqXMLNode &node, int depth)
     return Result::Ok;
 }
 
-TlqXMLParser::Tag TlqXMLParser::parseTag(TlqXMLNode &node, TlqXMLNode &parent, bool &canHaveContent)
+template <typename Unit>
+typename TlqXMLParserT<Unit>::Tag TlqXMLParserT<Unit>::parseTag(TlqXMLNode &node, TlqXMLNode &parent,
+                                                                bool &canHaveContent)
 {
     const char16_t first = read();
     if (first == u'!') {
@@ -169,9 +317,9 @@ TlqXMLParser::Tag TlqXMLParser::parseTag(TlqXMLNode &node, TlqXMLNode &parent, b
             pos = n;
             return Tag::Fail;
         }
-        if (QStringView(p + pos, 7).compare(QLatin1StringView("[CDATA["), Qt::CaseInsensitive) == 0) {
+        if (isCDataOpening()) {
             pos += 7;
-            const qsizetype close = findText(u"]]>");
+            const qsizetype close = findText("]]>");
             if (close < 0) {
                 parent.FCData.clear();
                 pos = n;
@@ -185,7 +333,7 @@ TlqXMLParser::Tag TlqXMLParser::parseTag(TlqXMLNode &node, TlqXMLNode &parent, b
             pos += 2;
             node.FNodeType = nComment;
             canHaveContent = false;
-            const qsizetype close = findText(u"-->");
+            const qsizetype close = findText("-->");
             if (close < 0) {
                 pos = n;
             } else {
@@ -208,7 +356,7 @@ TlqXMLParser::Tag TlqXMLParser::parseTag(TlqXMLNode &node, TlqXMLNode &parent, b
     const qsizetype from = pos;
     while (pos < n && !isWhitespace(p[pos]) && p[pos] != u'/' && p[pos] != u'>')
         ++pos;
-    node.FName = slice(from, pos, false);
+    node.FName = name(from, pos);
     if (!parseAttributes(node, canHaveContent))
         return Tag::Fail;
 
@@ -217,15 +365,17 @@ TlqXMLParser::Tag TlqXMLParser::parseTag(TlqXMLNode &node, TlqXMLNode &parent, b
     } else {
         if (trimData)
             skipWhitespace();
+        const qsizetype start = std::min(pos, n);
         const qsizetype lt = findChar(u'<');
         const qsizetype end = lt < 0 ? n : lt;
-        node.FValueRAW = slice(std::min(pos, n), end, trimData);
+        node.FValueRAW = slice(start, end, trimData);
         pos = end;
     }
     return Tag::Ok;
 }
 
-bool TlqXMLParser::parseAttributes(TlqXMLNode &node, bool &canHaveContent)
+template <typename Unit>
+bool TlqXMLParserT<Unit>::parseAttributes(TlqXMLNode &node, bool &canHaveContent)
 {
     for (;;) {
         skipWhitespace();
@@ -243,12 +393,14 @@ bool TlqXMLParser::parseAttributes(TlqXMLNode &node, bool &canHaveContent)
         const qsizetype from = pos;
         while (pos < n && !isWhitespace(p[pos]) && p[pos] != u'=' && p[pos] != u'>')
             ++pos;
-        const QStringView token(p + from, pos - from);
-        if (node.FNodeType == nSpec && token == u"?")
+        const qsizetype to = pos;
+        if (node.FNodeType == nSpec && to - from == 1 && p[from] == u'?')
             return read() == u'>';
 
         skipWhitespace();
         auto attr = std::make_unique<TlqXMLAttr>();
+        qsizetype nameFrom = from, nameTo = to;
+        trim(nameFrom, nameTo);
         if (pos < n && p[pos] == u'=') {
             ++pos;
             skipWhitespace();
@@ -261,43 +413,35 @@ bool TlqXMLParser::parseAttributes(TlqXMLNode &node, bool &canHaveContent)
                 return false;
             attr->FValueRAW = slice(start, pos, false);
             ++pos;
-            attr->FName = trimmed(token).toString();
-        } else if (token.size() >= 2 && isQuote(token.front().unicode()) && isQuote(token.back().unicode())) {
-            attr->FValueRAW = token.sliced(1, token.size() - 2).toString();
+            attr->FName = name(nameFrom, nameTo);
+        } else if (to - from >= 2 && isQuote(p[from]) && isQuote(p[to - 1])) {
+            attr->FValueRAW = slice(from + 1, to - 1, false);
         } else {
-            attr->FName = trimmed(token).toString();
+            attr->FName = name(nameFrom, nameTo);
         }
-        node.FlqXMLAttrs.FAttrList.push_back(std::move(attr));
+        auto &list = node.FlqXMLAttrs.FAttrList;
+        if (list.empty())
+            list.reserve(4);
+        list.push_back(std::move(attr));
     }
 }
 
 // The bytes follow the tag as they were written: a 32-bit little-endian length, then the
 // data. In UTF-16 text two bytes make one code unit; in single-byte text one byte is one unit.
-void TlqXMLParser::readByteData(TlqXMLNode &node)
+template <typename Unit>
+void TlqXMLParserT<Unit>::readByteData(TlqXMLNode &node)
 {
+    constexpr qsizetype unitBytes = qsizetype(sizeof(Unit));
     const qsizetype unitsLeft = std::max<qsizetype>(0, n - pos);
-    quint32 length = 0;
-    const char *bytes = nullptr;
-    qsizetype bytesLeft = 0;
-    if (ansi) {
-        if (unitsLeft < 4) {
-            pos = n;
-            return;
-        }
-        length = qFromLittleEndian<quint32>(ansi + pos);
-        pos += 4;
-        bytes = ansi + pos;
-        bytesLeft = n - pos;
-    } else {
-        if (unitsLeft < 2) {
-            pos = n;
-            return;
-        }
-        length = quint32(p[pos]) | (quint32(p[pos + 1]) << 16);
-        pos += 2;
-        bytes = reinterpret_cast<const char *>(p + pos);
-        bytesLeft = (n - pos) * 2;
+    if (unitsLeft * unitBytes < 4) {
+        pos = n;
+        return;
     }
+    const char *here = reinterpret_cast<const char *>(p + pos);
+    const quint32 length = qFromLittleEndian<quint32>(here);
+    pos += 4 / unitBytes;
+    const char *bytes = here + 4;
+    const qsizetype bytesLeft = (n - pos) * unitBytes;
     if (qsizetype(length) > bytesLeft) {
         pos = n;
         return;
@@ -305,20 +449,38 @@ void TlqXMLParser::readByteData(TlqXMLNode &node)
     QBuffer *stream = node.ByteStream();
     stream->buffer().append(bytes, qsizetype(length));
     stream->seek(0);
-    if (ansi || length % 2 == 0) {
-        pos += ansi ? qsizetype(length) : qsizetype(length) / 2;
+    if (length % unitBytes == 0) {
+        pos += qsizetype(length) / unitBytes;
         return;
     }
-    // An odd number of bytes leaves the rest of the UTF-16 text one byte off its units:
-    // carry on over an aligned copy of it.
-    const char *rest = bytes + length;
-    const qsizetype restUnits = (bytesLeft - qsizetype(length)) / 2;
-    QString copy(restUnits, Qt::Uninitialized);
-    std::memcpy(copy.data(), rest, size_t(restUnits) * 2);
-    realigned = std::move(copy);
-    p = reinterpret_cast<const char16_t *>(realigned.utf16());
-    n = restUnits;
-    pos = 0;
+    if constexpr (sizeof(Unit) == 2) {
+        // An odd number of bytes leaves the rest of the UTF-16 text one byte off its units:
+        // carry on over an aligned copy of it.
+        const char *rest = bytes + length;
+        const qsizetype restUnits = (bytesLeft - qsizetype(length)) / 2;
+        QString copy(restUnits, Qt::Uninitialized);
+        std::memcpy(copy.data(), rest, size_t(restUnits) * 2);
+        realigned = std::move(copy);
+        p = reinterpret_cast<const Unit *>(realigned.utf16());
+        n = restUnits;
+        pos = 0;
+    }
+}
+
+bool TlqXMLParser::parseUtf16(TlqXML *doc, QStringView text, bool trimData, bool allowNoEndTag,
+                              const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root)
+{
+    TlqXMLParserT<char16_t> parser(doc, text.utf16(), text.size(), trimData, allowNoEndTag, onParseNode);
+    return parser.parseInto(root);
+}
+
+bool TlqXMLParser::parseSingleByte(TlqXML *doc, QByteArrayView bytes, bool trimData, bool allowNoEndTag,
+                                   const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root)
+{
+    Units<uchar>::table = &win1250Table();
+    TlqXMLParserT<uchar> parser(doc, reinterpret_cast<const uchar *>(bytes.data()), bytes.size(), trimData,
+                                allowNoEndTag, onParseNode);
+    return parser.parseInto(root);
 }
 
 void TlqXMLParser::repairUnclosed(TlqXMLNode &node)
