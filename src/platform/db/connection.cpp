@@ -1,0 +1,220 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/db_error.h"
+#include "platform/db/fb_api.h"
+#include "platform/db/transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace Firebird;
+
+namespace kalvora::db
+{
+
+namespace
+{
+
+// The embedded engine; pinned so that a local file never goes through a
+// server that may happen to run on this machine.
+constexpr const char *embeddedConfig = "Providers=Engine12";
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+    for (Transaction *t : m_transactions)
+        t->m_connection = nullptr;
+}
+
+void Connection::setParams(const QStringList &items)
+{
+    QString user, password, role, charset = QStringLiteral("WIN1250");
+    for (const QString &item : items) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        const QString key = (eq < 0 ? item : item.left(eq)).trimmed().toLower();
+        const QString value = eq < 0 ? QString() : item.mid(eq + 1);
+        if (key.isEmpty())
+            continue;
+        if (key == QLatin1String("user_name") || key == QLatin1String("user"))
+            user = value;
+        else if (key == QLatin1String("password"))
+            password = value;
+        else if (key == QLatin1String("lc_ctype"))
+            charset = value.trimmed();
+        else if (key == QLatin1String("sql_role_name"))
+            role = value;
+        else
+            throw DbError(QStringLiteral("unknown connection parameter: %1").arg(key));
+    }
+    m_userName = user;
+    m_password = password;
+    m_roleName = role;
+    m_charset = charset;
+}
+
+void Connection::clearParams()
+{
+    m_userName.clear();
+    m_password.clear();
+    m_roleName.clear();
+    m_charset = QStringLiteral("WIN1250");
+}
+
+bool Connection::isLocalName(const QString &name)
+{
+    // Server forms: "host:path", "host/port:path", "inet://host/path",
+    // "\\host\path". A Unix path, a drive letter path or an alias is local.
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    if (name.startsWith(QLatin1Char('/')) || drive.match(name).hasMatch())
+        return true;
+    if (name.startsWith(QLatin1String("\\\\")) || name.contains(QLatin1String("://")))
+        return false;
+    return !name.contains(QLatin1Char(':'));
+}
+
+QString Connection::ensureLockFolder()
+{
+    const QByteArray current = qgetenv("FIREBIRD_LOCK");
+    if (!current.isEmpty())
+        return QString::fromLocal8Bit(current);
+    // The engine's default (/tmp/firebird) belongs to whoever ran it first, so
+    // a second user could not open a local database at all.
+    QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("kalvora-firebird-%1").arg(::getuid()));
+    QDir().mkpath(folder);
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != ::getuid()) {
+        // Someone else holds that name: take a fresh private folder instead.
+        QByteArray pattern = QFile::encodeName(folder + QStringLiteral("-XXXXXX"));
+        if (!::mkdtemp(pattern.data()))
+            throw DbError(QStringLiteral("cannot make a lock folder for the database engine"));
+        folder = QFile::decodeName(pattern);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+    return folder;
+}
+
+std::vector<unsigned char> Connection::buildDpb(bool forCreate) const
+{
+    return detail::guarded([&](ThrowStatusWrapper *s) {
+        IXpbBuilder *dpb = detail::util()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0);
+        struct Dispose {
+            IXpbBuilder *b;
+            ~Dispose() { b->dispose(); }
+        } dispose{dpb};
+        if (!m_userName.isEmpty())
+            dpb->insertString(s, isc_dpb_user_name, m_userName.toUtf8().constData());
+        if (!m_password.isEmpty())
+            dpb->insertString(s, isc_dpb_password, m_password.toUtf8().constData());
+        if (!m_roleName.isEmpty())
+            dpb->insertString(s, isc_dpb_sql_role_name, m_roleName.toUtf8().constData());
+        if (!m_charset.isEmpty())
+            dpb->insertString(s, isc_dpb_lc_ctype, m_charset.toLatin1().constData());
+        dpb->insertInt(s, isc_dpb_sql_dialect, m_dialect);
+        if (forCreate) {
+            dpb->insertInt(s, isc_dpb_page_size, m_pageSize);
+            dpb->insertString(s, isc_dpb_set_db_charset, m_charset.toLatin1().constData());
+        }
+        if (isLocalName(m_databaseName))
+            dpb->insertString(s, isc_dpb_config, embeddedConfig);
+        const unsigned char *buffer = dpb->getBuffer(s);
+        return std::vector<unsigned char>(buffer, buffer + dpb->getBufferLength(s));
+    });
+}
+
+void Connection::open()
+{
+    if (isOpen())
+        return;
+    if (m_databaseName.isEmpty())
+        throw DbError(QStringLiteral("no database name given"));
+    ensureLockFolder();
+    const std::vector<unsigned char> dpb = buildDpb(false);
+    const QByteArray name = m_databaseName.toUtf8();
+    m_attachment = detail::guarded([&](ThrowStatusWrapper *s) {
+        IProvider *provider = detail::master()->getDispatcher();
+        struct Release {
+            IProvider *p;
+            ~Release() { p->release(); }
+        } release{provider};
+        return provider->attachDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data());
+    });
+}
+
+void Connection::createDatabase()
+{
+    if (isOpen())
+        throw DbError(QStringLiteral("the connection is open already"));
+    if (m_databaseName.isEmpty())
+        throw DbError(QStringLiteral("no database name given"));
+    ensureLockFolder();
+    const std::vector<unsigned char> dpb = buildDpb(true);
+    const QByteArray name = m_databaseName.toUtf8();
+    m_attachment = detail::guarded([&](ThrowStatusWrapper *s) {
+        IProvider *provider = detail::master()->getDispatcher();
+        struct Release {
+            IProvider *p;
+            ~Release() { p->release(); }
+        } release{provider};
+        return provider->createDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data());
+    });
+}
+
+void Connection::close()
+{
+    if (!m_attachment)
+        return;
+    // Closing never commits: work still pending in a transaction is rolled back.
+    const std::vector<Transaction *> transactions = m_transactions;
+    for (Transaction *t : transactions)
+        t->connectionClosing();
+    IAttachment *attachment = m_attachment;
+    m_attachment = nullptr;
+    try {
+        detail::guarded([&](ThrowStatusWrapper *s) { attachment->detach(s); });
+    } catch (...) {
+        attachment->release();
+        throw;
+    }
+}
+
+void Connection::dropDatabase()
+{
+    IAttachment *attachment = requireAttachment();
+    const std::vector<Transaction *> transactions = m_transactions;
+    for (Transaction *t : transactions)
+        t->connectionClosing();
+    detail::guarded([&](ThrowStatusWrapper *s) { attachment->dropDatabase(s); });
+    m_attachment = nullptr;
+}
+
+IAttachment *Connection::requireAttachment() const
+{
+    if (!m_attachment)
+        throw DbError(QStringLiteral("the database connection is not open"));
+    return m_attachment;
+}
+
+void Connection::addTransaction(Transaction *t)
+{
+    m_transactions.push_back(t);
+}
+
+void Connection::removeTransaction(Transaction *t)
+{
+    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t), m_transactions.end());
+}
+
+} // namespace kalvora::db

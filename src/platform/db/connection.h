@@ -1,0 +1,94 @@
+// The program's connection to its Firebird database: a local file through the
+// embedded engine or host:path on a server, WIN1250 text, SQL dialect 3.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace Firebird
+{
+class IAttachment;
+}
+
+namespace kalvora::db
+{
+
+class Transaction;
+
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // A path opens the file through the embedded engine; "host:path" (or
+    // "host/port:path") goes to a server.
+    void setDatabaseName(const QString &name) { m_databaseName = name; }
+    const QString &databaseName() const { return m_databaseName; }
+    void setUserName(const QString &user) { m_userName = user; }
+    const QString &userName() const { return m_userName; }
+    void setPassword(const QString &password) { m_password = password; }
+    void setRoleName(const QString &role) { m_roleName = role; }
+    const QString &roleName() const { return m_roleName; }
+    // Connection character set; the program always uses WIN1250.
+    void setCharacterSet(const QString &charset) { m_charset = charset; }
+    const QString &characterSet() const { return m_charset; }
+    void setSqlDialect(int dialect) { m_dialect = dialect; }
+    int sqlDialect() const { return m_dialect; }
+    // Page size of a database made by createDatabase().
+    void setPageSize(int bytes) { m_pageSize = bytes; }
+    int pageSize() const { return m_pageSize; }
+
+    // The connection items as the settings give them: "USER_NAME=sysdba",
+    // "PASSWORD=...", "lc_ctype=WIN1250", "sql_role_name=..."; keys are
+    // case-insensitive. Items not given fall back to no user, no password and
+    // WIN1250. An unknown key throws DbError.
+    void setParams(const QStringList &items);
+    void clearParams();
+
+    // True for a name the embedded engine opens (no server part).
+    static bool isLocalName(const QString &name);
+
+    void open();
+    void close();
+    bool isOpen() const { return m_attachment != nullptr; }
+    // Makes a new database with the page size, dialect 3 and WIN1250 as the
+    // default character set of its columns, and leaves the connection open on it.
+    void createDatabase();
+    // Removes the database this connection is open on.
+    void dropDatabase();
+
+    // Points the embedded engine's lock files at a folder the user owns
+    // (FIREBIRD_LOCK), unless FIREBIRD_LOCK is set already; the engine reads
+    // it once, before its first attachment in the process. Returns the folder.
+    static QString ensureLockFolder();
+
+    // The engine's attachment, for the parts of the layer that talk to the
+    // engine directly (script runner, services). Null when closed.
+    Firebird::IAttachment *attachment() const { return m_attachment; }
+    // Throws DbError when the connection is closed.
+    Firebird::IAttachment *requireAttachment() const;
+
+    const std::vector<Transaction *> &transactions() const { return m_transactions; }
+
+private:
+    friend class Transaction;
+    void addTransaction(Transaction *t);
+    void removeTransaction(Transaction *t);
+    std::vector<unsigned char> buildDpb(bool forCreate) const;
+
+    QString m_databaseName;
+    QString m_userName;
+    QString m_password;
+    QString m_roleName;
+    QString m_charset = QStringLiteral("WIN1250");
+    int m_dialect = 3;
+    int m_pageSize = 4096;
+    Firebird::IAttachment *m_attachment = nullptr;
+    std::vector<Transaction *> m_transactions;
+};
+
+} // namespace kalvora::db

@@ -1,0 +1,56 @@
+// Private to the database layer: the Firebird master interface and the
+// translation of a failed engine call into DbError.
+#pragma once
+
+#include "platform/db/db_error.h"
+
+#include <firebird/Interface.h>
+#include <utility>
+
+namespace kalvora::db::detail
+{
+
+Firebird::IMaster *master();
+Firebird::IUtil *util();
+
+DbError errorFromStatus(const Firebird::IStatus *status);
+
+// Runs f(ThrowStatusWrapper*) and turns an engine failure into DbError.
+template <typename F> decltype(auto) guarded(F &&f)
+{
+    Firebird::IStatus *raw = master()->getStatus();
+    Firebird::ThrowStatusWrapper status(raw);
+    struct Dispose {
+        Firebird::IStatus *s;
+        ~Dispose() { s->dispose(); }
+    } dispose{raw};
+    try {
+        return std::forward<F>(f)(&status);
+    } catch (const Firebird::FbException &e) {
+        throw errorFromStatus(e.getStatus());
+    }
+}
+
+// The same on a status object kept by the caller, for calls made once per row.
+template <typename F> decltype(auto) guardedWith(Firebird::IStatus *raw, F &&f)
+{
+    Firebird::ThrowStatusWrapper status(raw);
+    try {
+        return std::forward<F>(f)(&status);
+    } catch (const Firebird::FbException &e) {
+        DbError error = errorFromStatus(e.getStatus());
+        raw->init();
+        throw error;
+    }
+}
+
+// Runs f quietly: for destructors and clean-up after an earlier failure.
+template <typename F> void quietly(F &&f) noexcept
+{
+    try {
+        guarded(std::forward<F>(f));
+    } catch (...) {
+    }
+}
+
+} // namespace kalvora::db::detail

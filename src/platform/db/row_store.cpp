@@ -1,0 +1,140 @@
+#include "platform/db/row_store.h"
+
+#include <cstring>
+#include <firebird/Interface.h>
+#include <numeric>
+
+namespace kalvora::db
+{
+
+RowStore::RowStore(const std::vector<FieldDef> &fields)
+    : m_fields(fields), m_nullBytes((fields.size() + 7) / 8)
+{
+    m_fixedSize.reserve(fields.size());
+    for (const FieldDef &f : fields)
+        m_fixedSize.push_back(f.sqlType == SQL_VARYING ? -1 : int(f.length));
+}
+
+void RowStore::appendMessage(const unsigned char *message, const std::vector<unsigned> &nullOffsets,
+                             const std::vector<unsigned> &dataOffsets)
+{
+    if (m_stored % rowsPerBlock == 0) {
+        if (!m_blocks.empty())
+            m_blocks.back().bytes.shrink_to_fit();
+        m_blocks.emplace_back();
+        m_blocks.back().starts.reserve(rowsPerBlock);
+    }
+    Block &block = m_blocks.back();
+    std::vector<unsigned char> &out = block.bytes;
+    block.starts.push_back(std::uint32_t(out.size()));
+    const std::size_t nullAt = out.size();
+    out.resize(out.size() + m_nullBytes, 0);
+    const std::size_t n = m_fields.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        short indicator;
+        std::memcpy(&indicator, message + nullOffsets[i], sizeof indicator);
+        if (indicator) {
+            out[nullAt + i / 8] |= static_cast<unsigned char>(1u << (i % 8));
+            continue;
+        }
+        const unsigned char *data = message + dataOffsets[i];
+        if (const int size = m_fixedSize[i]; size >= 0) {
+            out.insert(out.end(), data, data + size);
+            continue;
+        }
+        unsigned short length;
+        std::memcpy(&length, data, sizeof length);
+        // Most texts are short: one length byte below 128.
+        if (length < 0x80) {
+            out.push_back(static_cast<unsigned char>(length));
+        } else {
+            out.push_back(static_cast<unsigned char>(0x80 | (length >> 8)));
+            out.push_back(static_cast<unsigned char>(length & 0xFF));
+        }
+        out.insert(out.end(), data + 2, data + 2 + length);
+    }
+    if (m_ordered)
+        m_order.push_back(m_stored);
+    ++m_stored;
+}
+
+void RowStore::rawField(int row, int column, const unsigned char **data, unsigned *length, bool *null) const
+{
+    const std::uint32_t slot = slotOf(row);
+    const Block &block = m_blocks[slot / rowsPerBlock];
+    const unsigned char *p = block.bytes.data() + block.starts[slot % rowsPerBlock];
+    const unsigned char *nulls = p;
+    p += m_nullBytes;
+    for (int i = 0;; ++i) {
+        const bool isNull = nulls[i / 8] & (1u << (i % 8));
+        const int fixed = m_fixedSize[std::size_t(i)];
+        unsigned size = fixed < 0 ? 0 : unsigned(fixed);
+        unsigned prefix = 0;
+        if (!isNull && fixed < 0) {
+            if (p[0] < 0x80) {
+                size = p[0];
+                prefix = 1;
+            } else {
+                size = (unsigned(p[0] & 0x7F) << 8) | p[1];
+                prefix = 2;
+            }
+        }
+        if (i == column) {
+            *null = isNull;
+            *data = p + prefix;
+            *length = isNull ? 0 : size;
+            return;
+        }
+        if (!isNull)
+            p += prefix + size;
+    }
+}
+
+void RowStore::materializeOrder()
+{
+    if (m_ordered)
+        return;
+    m_order.resize(m_stored);
+    std::iota(m_order.begin(), m_order.end(), 0u);
+    m_ordered = true;
+}
+
+void RowStore::insertRow(int at, std::vector<QVariant> values)
+{
+    materializeOrder();
+    const std::uint32_t slot = m_nextLocal++;
+    m_local[slot] = std::move(values);
+    m_order.insert(m_order.begin() + at, slot);
+}
+
+void RowStore::removeRow(int row)
+{
+    materializeOrder();
+    m_local.erase(m_order[std::size_t(row)]);
+    m_order.erase(m_order.begin() + row);
+}
+
+void RowStore::replaceRow(int row, std::vector<QVariant> values)
+{
+    m_local[slotOf(row)] = std::move(values);
+}
+
+const std::vector<QVariant> *RowStore::localRow(int row) const
+{
+    if (m_local.empty())
+        return nullptr;
+    const auto it = m_local.find(slotOf(row));
+    return it == m_local.end() ? nullptr : &it->second;
+}
+
+std::size_t RowStore::memoryUsage() const
+{
+    std::size_t bytes =
+        sizeof *this + m_order.capacity() * sizeof(std::uint32_t) + m_blocks.capacity() * sizeof(Block);
+    for (const Block &b : m_blocks)
+        bytes += b.bytes.capacity() + b.starts.capacity() * sizeof(std::uint32_t);
+    bytes += m_local.size() * (m_fields.size() * sizeof(QVariant) + 64);
+    return bytes;
+}
+
+} // namespace kalvora::db
