@@ -15,7 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // ASCII only, so that the bytes are the same text in UTF-8 and in Windows-1250.
 QByteArray soapDocument(qsizetype target)
@@ -26,13 +27,17 @@ QByteArray soapDocument(qsizetype target)
     int i = 0;
     while (doc.size() < target) {
         const QByteArray n = QByteArray::number(i++);
-        doc += "  <ns2:status_cwu_odp data_czas_operacji=\"2020-11-22T10:31:06.756+01:00\" id_operacji=\"L1712M"
-               + n + "\" xmlns:ns2=\"https://ewus.nfz.gov.pl/ws/broker/ewus/status_cwu/v5\">\n"
-               "    <ns2:status_cwu>1</ns2:status_cwu>\n    <ns2:numer_pesel>790608" + n
-               + "</ns2:numer_pesel>\n    <ns2:system_nfz nazwa=\"eWUS\" wersja=\"test\"/>\n"
+        doc += "  <ns2:status_cwu_odp data_czas_operacji=\"2020-11-22T10:31:06.756+01:00\" "
+               "id_operacji=\"L1712M" +
+               n +
+               "\" xmlns:ns2=\"https://ewus.nfz.gov.pl/ws/broker/ewus/status_cwu/v5\">\n"
+               "    <ns2:status_cwu>1</ns2:status_cwu>\n    <ns2:numer_pesel>790608" +
+               n +
+               "</ns2:numer_pesel>\n    <ns2:system_nfz nazwa=\"eWUS\" wersja=\"test\"/>\n"
                "    <ns2:pacjent>\n      <ns2:status_ubezp>1</ns2:status_ubezp>\n"
-               "      <ns2:imie>Imi&#281; &amp; drugie</ns2:imie>\n      <ns2:nazwisko>Nazwisko" + n
-               + "</ns2:nazwisko>\n    </ns2:pacjent>\n    <!-- podpis -->\n"
+               "      <ns2:imie>Imi&#281; &amp; drugie</ns2:imie>\n      <ns2:nazwisko>Nazwisko" +
+               n +
+               "</ns2:nazwisko>\n    </ns2:pacjent>\n    <!-- podpis -->\n"
                "    <ds:SignatureValue>KJCWdx9wDvDXsqsVLwhMe+wEa6SUmb1iXPwUcbufvhn0G7sq1SkayC/SRi68Qa2D"
                "</ds:SignatureValue>\n  </ns2:status_cwu_odp>\n";
     }
@@ -137,8 +142,10 @@ int main()
 
     std::printf("document: %.1f MB of SOAP-like text; each library in a fresh process\n", mb);
     std::printf("%-10s %12s %12s %14s %12s\n", "", "parse MB/s", "write MB/s", "written bytes", "peak MB");
-    for (const auto &[name, f] : {std::pair{"lqXML", ours}, std::pair{"libxml2", libxml}, std::pair{"pugixml", pugi}})
-        std::printf("%-10s %12.1f %12.1f %14.0f %12.1f\n", name, mb / f.parse, mb / f.write, f.written, f.peakMb);
+    for (const auto &[name, f] :
+         {std::pair{"lqXML", ours}, std::pair{"libxml2", libxml}, std::pair{"pugixml", pugi}})
+        std::printf("%-10s %12.1f %12.1f %14.0f %12.1f\n", name, mb / f.parse, mb / f.write, f.written,
+                    f.peakMb);
     std::printf("speed ratio lqXML/libxml2: parse %.2f, write %.2f\n", libxml.parse / ours.parse,
                 libxml.write / ours.write);
     std::printf("speed ratio lqXML/pugixml: parse %.2f, write %.2f\n", pugi.parse / ours.parse,

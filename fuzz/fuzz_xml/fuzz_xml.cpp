@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 void touch(TlqXMLNode *node, int depth)
 {

@@ -8,7 +8,8 @@
 
 #include <QDateTime>
 
-namespace {
+namespace
+{
 
 const QString AuthPath = QStringLiteral("/ws-broker-server-ewus/services/Auth");
 const QString CheckPath = QStringLiteral("/ws-broker-server-ewus/services/ServiceBroker?wsdl");
@@ -86,7 +87,8 @@ QString Tlq_eWUS::post(const QString &path, const QString &request) const
                                     QByteArrayLiteral("SOAPAction: \"\"")};
     kalvora::net::Response answer;
     try {
-        answer = kalvora::net::post(FSettings.host + path, request.toUtf8(), headers, exchangeOptions(FSettings));
+        answer =
+            kalvora::net::post(FSettings.host + path, request.toUtf8(), headers, exchangeOptions(FSettings));
     } catch (const kalvora::net::ExchangeError &e) {
         throw TEwusError(e.what());
     }
@@ -102,11 +104,28 @@ QString Tlq_eWUS::loginRequest(int branch, bool doctor, const QString &user, con
     using ewus::LoginVariant;
     LoginVariant variant;
     switch (branch) {
-    case 1: case 4: case 5: case 6: case 8: case 9: case 11: case 12:
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
         variant = doctor ? LoginVariant::Doctor : LoginVariant::CareProvider;
         break;
-    case 2: case 3: case 7: case 10: case 13: case 14: case 15: case 16: variant = LoginVariant::Plain; break;
-    default: return {};
+    case 2:
+    case 3:
+    case 7:
+    case 10:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+        variant = LoginVariant::Plain;
+        break;
+    default:
+        return {};
     }
     const bool totp = !FSettings.totpSecret.isEmpty();
     QList<QPair<QString, QString>> values{{QStringLiteral("${DOMAIN}"), domain},
@@ -135,7 +154,8 @@ bool Tlq_eWUS::Login(const QString &AUserName, const QString &APassword, const Q
     }
     QString answer;
     try {
-        answer = post(AuthPath, loginRequest(branch, ALekarz, AUserName, APassword, AIdentyfikator, AOddzialNFZ));
+        answer =
+            post(AuthPath, loginRequest(branch, ALekarz, AUserName, APassword, AIdentyfikator, AOddzialNFZ));
     } catch (const TEwusError &e) {
         FLoginErrMsg = QString::fromStdString(e.what());
         return false;
@@ -145,10 +165,12 @@ bool Tlq_eWUS::Login(const QString &AUserName, const QString &APassword, const Q
     doc.LoadFromString(answer, true);
     if (TlqXMLNode *body = doc.NodeByPath(QStringLiteral("soapenv:Envelope\\soapenv:Body")))
         FZwrot = body->NodeByName(QStringLiteral("ns1:loginReturn"), true)->Value();
-    if (TlqXMLNode *fault = doc.NodeByPath(QStringLiteral("soapenv:Envelope\\soapenv:Body\\soapenv:Fault\\faultstring"))) {
+    if (TlqXMLNode *fault =
+            doc.NodeByPath(QStringLiteral("soapenv:Envelope\\soapenv:Body\\soapenv:Fault\\faultstring"))) {
         FLoginErrMsg = fault->Value();
-        if (TlqXMLNode *detail = doc.NodeByPath(QStringLiteral(
-                "soapenv:Envelope\\soapenv:Body\\soapenv:Fault\\detail\\ns2:authenticationError\\ns2:faultstring")))
+        if (TlqXMLNode *detail =
+                doc.NodeByPath(QStringLiteral("soapenv:Envelope\\soapenv:Body\\soapenv:Fault\\detail\\ns2:"
+                                              "authenticationError\\ns2:faultstring")))
             FLoginErrMsg = detail->Value();
     } else if (TlqXMLNode *header = doc.NodeByPath(QStringLiteral("soapenv:Envelope\\soapenv:Header"))) {
         FSessionID = decodedAttr(header, QStringLiteral("ns1:session"), QStringLiteral("id"));
@@ -160,9 +182,9 @@ bool Tlq_eWUS::Login(const QString &AUserName, const QString &APassword, const Q
 void Tlq_eWUS::Logout()
 {
     if (Zalogowany()) {
-        const QString request = ewus::fill(ewus::logoutTemplate(FSettings.namespaceRoot),
-                                           {{QStringLiteral("${SESSION_ID}"), FSessionID},
-                                            {QStringLiteral("${TOKEN_ID}"), FTokenID}});
+        const QString request = ewus::fill(
+            ewus::logoutTemplate(FSettings.namespaceRoot),
+            {{QStringLiteral("${SESSION_ID}"), FSessionID}, {QStringLiteral("${TOKEN_ID}"), FTokenID}});
         try {
             post(AuthPath, request);
         } catch (const TEwusError &) {
@@ -177,19 +199,20 @@ void Tlq_eWUS::Logout()
 TDanePacjenta Tlq_eWUS::Sprawdz(const QString &Pesel, QString &rawStr)
 {
     TDanePacjenta result;
-    const QString request = ewus::fill(
-        ewus::checkTemplate(FSettings.namespaceRoot, FSettings.brokerNamespace, FSettings.host, FSettings.checkVersion),
-        {{QStringLiteral("${SESSION_ID}"), FSessionID},
-         {QStringLiteral("${TOKEN_ID}"), FTokenID},
-         {QStringLiteral("${PESEL}"), Pesel}});
+    const QString request = ewus::fill(ewus::checkTemplate(FSettings.namespaceRoot, FSettings.brokerNamespace,
+                                                           FSettings.host, FSettings.checkVersion),
+                                       {{QStringLiteral("${SESSION_ID}"), FSessionID},
+                                        {QStringLiteral("${TOKEN_ID}"), FTokenID},
+                                        {QStringLiteral("${PESEL}"), Pesel}});
     QString answer = post(CheckPath, request);
     rawStr.clear();
 
     {
         TlqXML doc;
         doc.LoadFromString(answer, true);
-        if (TlqXMLNode *status = doc.NodeByPath(QStringLiteral("soapenv:Envelope\\soapenv:Body\\ns3:executeServiceReturn"
-                                                               "\\ns3:payload\\ns3:textload\\ns2:status_cwu_odp")))
+        if (TlqXMLNode *status =
+                doc.NodeByPath(QStringLiteral("soapenv:Envelope\\soapenv:Body\\ns3:executeServiceReturn"
+                                              "\\ns3:payload\\ns3:textload\\ns2:status_cwu_odp")))
             answer = status->SaveToString(doc.BuildConfig(), QString());
     }
     rawStr = answer;
@@ -209,8 +232,9 @@ TDanePacjenta Tlq_eWUS::Sprawdz(const QString &Pesel, QString &rawStr)
         return result;
     result.imie = patient->NodeByName(QStringLiteral("ns2:imie"), true)->Value();
     result.nazwisko = patient->NodeByName(QStringLiteral("ns2:nazwisko"), true)->Value();
-    result.res = patient->NodeByName(QStringLiteral("ns2:status_ubezp"), true)->ValueInt() == 1 ? dcrOK
-                                                                                                : dcrNieUbezpieczony;
+    result.res = patient->NodeByName(QStringLiteral("ns2:status_ubezp"), true)->ValueInt() == 1
+                     ? dcrOK
+                     : dcrNieUbezpieczony;
     if (TlqXMLNode *pesel = answerNode->NodeByName(QStringLiteral("ns2:numer_pesel")))
         result.pesel = pesel->Value();
     result.stepel = answerNode->Attr().AttrByName(QStringLiteral("id_operacji"), true)->Value();
@@ -260,10 +284,10 @@ QString Tlq_eWUS::zamien_ciag(const QString &str)
     out.reserve(once.size());
     const QStringView t(once);
     for (qsizetype i = 0; i < t.size();) {
-        if (t[i] == u'&' && i + 5 < t.size() && t[i + 1] == u'#' && isDigit(t[i + 2]) && isDigit(t[i + 3])
-            && isDigit(t[i + 4]) && t[i + 5] == u';') {
-            const int code = (t[i + 2].unicode() - u'0') * 100 + (t[i + 3].unicode() - u'0') * 10
-                             + (t[i + 4].unicode() - u'0');
+        if (t[i] == u'&' && i + 5 < t.size() && t[i + 1] == u'#' && isDigit(t[i + 2]) && isDigit(t[i + 3]) &&
+            isDigit(t[i + 4]) && t[i + 5] == u';') {
+            const int code = (t[i + 2].unicode() - u'0') * 100 + (t[i + 3].unicode() - u'0') * 10 +
+                             (t[i + 4].unicode() - u'0');
             if (code > 0) {
                 out += QChar(char16_t(code));
                 i += 6;

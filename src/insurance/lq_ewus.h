@@ -21,17 +21,19 @@ struct TDanePacjenta {
 };
 
 // A failed exchange with the service during a check: connection, TLS, time limit or an HTTP error.
-class TEwusError : public std::runtime_error {
+class TEwusError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-class Tlq_eWUS {
+class Tlq_eWUS
+{
 public:
     explicit Tlq_eWUS(EwusSettings settings = {});
 
-    bool Login(const QString &AUserName, const QString &APassword, const QString &AIdentyfikator, bool ALekarz,
-               const QString &AOddzialNFZ);
+    bool Login(const QString &AUserName, const QString &APassword, const QString &AIdentyfikator,
+               bool ALekarz, const QString &AOddzialNFZ);
     void Logout();
     // Throws TEwusError when the exchange fails; rawStr and the result are then left alone.
     TDanePacjenta Sprawdz(const QString &Pesel, QString &rawStr);

@@ -21,6 +21,11 @@ struct EwusSettings {
     std::function<qint64()> clock;
 };
 
+// The section EWUS of setup.ini; missing keys keep the defaults above. The TOTP secret is stored
+// enciphered like the other passwords: `decipher` turns it back (the caller owns the cipher).
+EwusSettings readEwusSettings(const QString &setupIni,
+                              const std::function<QString(const QString &)> &decipher = {});
+
 // The six-digit RFC 6238 code (HMAC-SHA1, 30-second steps) for a base32 secret at `unixTime`;
 // empty when the secret is not base32.
 QString ewusTotpCode(const QString &base32Secret, qint64 unixTime);

@@ -2,12 +2,15 @@
 // exactly the requests the service has always been sent.
 #include "insurance/lq_ewus_templates.h"
 
-namespace ewus {
-namespace {
+namespace ewus
+{
+namespace
+{
 
 const QString Declaration = QStringLiteral(
     "<?xml version=\"1.0\"?> <SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
-    " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
+    " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
 
 QString item(const char *name, const char *placeholder)
 {
@@ -31,12 +34,23 @@ QString escapeText(const QString &value)
     out.reserve(value.size());
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'&': out += QLatin1StringView("&amp;"); break;
-        case u'<': out += QLatin1StringView("&lt;"); break;
-        case u'>': out += QLatin1StringView("&gt;"); break;
-        case u'"': out += QLatin1StringView("&quot;"); break;
-        case u'\'': out += QLatin1StringView("&apos;"); break;
-        default: out += c;
+        case u'&':
+            out += QLatin1StringView("&amp;");
+            break;
+        case u'<':
+            out += QLatin1StringView("&lt;");
+            break;
+        case u'>':
+            out += QLatin1StringView("&gt;");
+            break;
+        case u'"':
+            out += QLatin1StringView("&quot;");
+            break;
+        case u'\'':
+            out += QLatin1StringView("&apos;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -54,40 +68,43 @@ QString loginTemplate(LoginVariant variant, const QString &root, bool totp)
         items << item("login", "${USERNAME}") << item("domain", "${DOMAIN}") << item("type", "SWD")
               << item("idntSwd", "${IDNT}");
         break;
-    case LoginVariant::Plain: items << item("domain", "${DOMAIN}") << item("login", "${USERNAME}"); break;
+    case LoginVariant::Plain:
+        items << item("domain", "${DOMAIN}") << item("login", "${USERNAME}");
+        break;
     }
     if (totp)
         items << item("mfaTotp", "${TOTP}");
-    return Declaration
-           + QStringLiteral(" <SOAP-ENV:Body> <login xmlns=\"%1\"> <credentials> %2 </credentials>"
-                            " <password>${PASSWORD}</password> </login> </SOAP-ENV:Body> </SOAP-ENV:Envelope>")
-                 .arg(escapeText(root + QStringLiteral("/ws/kaas/login_types")), items.join(u' '));
+    return Declaration +
+           QStringLiteral(" <SOAP-ENV:Body> <login xmlns=\"%1\"> <credentials> %2 </credentials>"
+                          " <password>${PASSWORD}</password> </login> </SOAP-ENV:Body> </SOAP-ENV:Envelope>")
+               .arg(escapeText(root + QStringLiteral("/ws/kaas/login_types")), items.join(u' '));
 }
 
 QString logoutTemplate(const QString &root)
 {
-    return Declaration + header(root)
-           + QStringLiteral(" <SOAP-ENV:Body> <logout xmlns=\"%1\"/> </SOAP-ENV:Body> </SOAP-ENV:Envelope>")
-                 .arg(escapeText(root + QStringLiteral("/ws/kaas/login_types")));
+    return Declaration + header(root) +
+           QStringLiteral(" <SOAP-ENV:Body> <logout xmlns=\"%1\"/> </SOAP-ENV:Body> </SOAP-ENV:Envelope>")
+               .arg(escapeText(root + QStringLiteral("/ws/kaas/login_types")));
 }
 
 QString checkTemplate(const QString &root, const QString &brokerNamespace, const QString &serviceHost,
                       const QString &version)
 {
     const bool v5 = version == QLatin1StringView("5.0");
-    const QString statusNamespace =
-        serviceHost + (v5 ? QStringLiteral("/ws/broker/ewus/status_cwu/v5") : QStringLiteral("/ws/broker/ewus/status_cwu/v2"));
-    return Declaration + header(root)
-           + QStringLiteral(" <SOAP-ENV:Body> <ns1:executeService xmlns:ns1=\"%1\"> <location xmlns=\"%2\">"
-                            " <namespace>%3</namespace> <localname>checkCWU</localname> <version>%4</version>"
-                            " <id>1</id> </location> <ns1:date/> <ns1:payload> <ns1:textload>"
-                            " <ewus:status_cwu_pyt xmlns:ewus=\"%5\"> <ewus:numer_pesel>${PESEL}</ewus:numer_pesel>"
-                            " <ewus:system_swiad nazwa=\"eWUS\" wersja=\"2012.07.1.0\"/> </ewus:status_cwu_pyt>"
-                            " </ns1:textload> </ns1:payload> </ns1:executeService> </SOAP-ENV:Body>"
-                            " </SOAP-ENV:Envelope>")
-                 .arg(escapeText(root + QStringLiteral("/ws/broker")), escapeText(root + QStringLiteral("/ws/common")),
-                      escapeText(brokerNamespace), v5 ? QStringLiteral("5.0") : QStringLiteral("2.0"),
-                      escapeText(statusNamespace));
+    const QString statusNamespace = serviceHost + (v5 ? QStringLiteral("/ws/broker/ewus/status_cwu/v5")
+                                                      : QStringLiteral("/ws/broker/ewus/status_cwu/v2"));
+    return Declaration + header(root) +
+           QStringLiteral(
+               " <SOAP-ENV:Body> <ns1:executeService xmlns:ns1=\"%1\"> <location xmlns=\"%2\">"
+               " <namespace>%3</namespace> <localname>checkCWU</localname> <version>%4</version>"
+               " <id>1</id> </location> <ns1:date/> <ns1:payload> <ns1:textload>"
+               " <ewus:status_cwu_pyt xmlns:ewus=\"%5\"> <ewus:numer_pesel>${PESEL}</ewus:numer_pesel>"
+               " <ewus:system_swiad nazwa=\"eWUS\" wersja=\"2012.07.1.0\"/> </ewus:status_cwu_pyt>"
+               " </ns1:textload> </ns1:payload> </ns1:executeService> </SOAP-ENV:Body>"
+               " </SOAP-ENV:Envelope>")
+               .arg(escapeText(root + QStringLiteral("/ws/broker")),
+                    escapeText(root + QStringLiteral("/ws/common")), escapeText(brokerNamespace),
+                    v5 ? QStringLiteral("5.0") : QStringLiteral("2.0"), escapeText(statusNamespace));
 }
 
 QString fill(const QString &templ, const QList<QPair<QString, QString>> &values)

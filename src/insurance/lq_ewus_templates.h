@@ -6,7 +6,8 @@
 #include <QPair>
 #include <QString>
 
-namespace ewus {
+namespace ewus
+{
 
 enum class LoginVariant { Doctor, CareProvider, Plain };
 

@@ -5,7 +5,8 @@
 #include <QMessageAuthenticationCode>
 #include <QtEndian>
 
-namespace {
+namespace
+{
 
 // RFC 4648 base32; spaces, dashes and '=' padding are ignored, letters in either case.
 bool decodeBase32(const QString &text, QByteArray &out)
@@ -42,9 +43,11 @@ QString ewusTotpCode(const QString &base32Secret, qint64 unixTime)
         return {};
     char counter[8];
     qToBigEndian<quint64>(quint64(unixTime / 30), counter);
-    const QByteArray mac = QMessageAuthenticationCode::hash(QByteArray(counter, 8), key, QCryptographicHash::Sha1);
+    const QByteArray mac =
+        QMessageAuthenticationCode::hash(QByteArray(counter, 8), key, QCryptographicHash::Sha1);
     const int offset = mac[19] & 0x0F;
-    const quint32 binary = (quint32(uchar(mac[offset]) & 0x7F) << 24) | (quint32(uchar(mac[offset + 1])) << 16)
-                           | (quint32(uchar(mac[offset + 2])) << 8) | quint32(uchar(mac[offset + 3]));
+    const quint32 binary = (quint32(uchar(mac[offset]) & 0x7F) << 24) |
+                           (quint32(uchar(mac[offset + 1])) << 16) | (quint32(uchar(mac[offset + 2])) << 8) |
+                           quint32(uchar(mac[offset + 3]));
     return QStringLiteral("%1").arg(binary % 1000000, 6, 10, QLatin1Char('0'));
 }

@@ -13,14 +13,16 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 constexpr auto ParserId = "Kalvora lqXML https://kalvora.example/lqxml";
 
 [[noreturn]] void fail(const QString &what, const QFileDevice &file)
 {
-    throw TlqXMLError((what + QStringLiteral(" ") + file.fileName() + QStringLiteral(": ") + file.errorString())
-                          .toStdString());
+    throw TlqXMLError(
+        (what + QStringLiteral(" ") + file.fileName() + QStringLiteral(": ") + file.errorString())
+            .toStdString());
 }
 
 } // namespace
@@ -45,17 +47,19 @@ bool TlqXML::parse(QStringView text, QByteArrayView singleBytes, const TlqXMLOnP
             stopped = stopped || brk;
         };
     }
-    const bool ok = singleBytes.data()
-                        ? TlqXMLParser::parseSingleByte(this, singleBytes, FBuildConfig.TrimData, FAllowNoEndTag,
-                                                        watch, *FXML)
-                        : TlqXMLParser::parseUtf16(this, text, FBuildConfig.TrimData, FAllowNoEndTag, watch, *FXML);
+    const bool ok =
+        singleBytes.data()
+            ? TlqXMLParser::parseSingleByte(this, singleBytes, FBuildConfig.TrimData, FAllowNoEndTag, watch,
+                                            *FXML)
+            : TlqXMLParser::parseUtf16(this, text, FBuildConfig.TrimData, FAllowNoEndTag, watch, *FXML);
     // A stop asked for by the callback ends the load before any repair.
     if (FAllowNoEndTag && !stopped)
         TlqXMLParser::repairUnclosed(*FXML);
     return ok;
 }
 
-bool TlqXML::LoadFromBytes(QByteArrayView bytes, bool ForceUnicodeWithoutID, const TlqXMLOnParseNode &AOnParseNode)
+bool TlqXML::LoadFromBytes(QByteArrayView bytes, bool ForceUnicodeWithoutID,
+                           const TlqXMLOnParseNode &AOnParseNode)
 {
     FXML->Clear();
     if (bytes.size() < 2)
@@ -67,7 +71,8 @@ bool TlqXML::LoadFromBytes(QByteArrayView bytes, bool ForceUnicodeWithoutID, con
         const qsizetype units = body.size() / 2;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
         if ((quintptr(body.data()) % alignof(char16_t)) == 0)
-            return parse(QStringView(reinterpret_cast<const char16_t *>(body.data()), units), {}, AOnParseNode);
+            return parse(QStringView(reinterpret_cast<const char16_t *>(body.data()), units), {},
+                         AOnParseNode);
 #endif
         QString copy(units, Qt::Uninitialized);
         for (qsizetype i = 0; i < units; ++i)
@@ -78,7 +83,8 @@ bool TlqXML::LoadFromBytes(QByteArrayView bytes, bool ForceUnicodeWithoutID, con
     return parse({}, bytes, AOnParseNode);
 }
 
-bool TlqXML::LoadFromString(const QString &AString, bool ForceUnicodeWithoutID, const TlqXMLOnParseNode &AOnParseNode)
+bool TlqXML::LoadFromString(const QString &AString, bool ForceUnicodeWithoutID,
+                            const TlqXMLOnParseNode &AOnParseNode)
 {
     if (!ForceUnicodeWithoutID) {
         const QByteArray bytes(reinterpret_cast<const char *>(AString.utf16()), AString.size() * 2);
@@ -91,7 +97,8 @@ bool TlqXML::LoadFromString(const QString &AString, bool ForceUnicodeWithoutID, 
     return parse(AString, {}, AOnParseNode);
 }
 
-bool TlqXML::LoadFromStream(QIODevice *AStream, bool ForceUnicodeWithoutID, const TlqXMLOnParseNode &AOnParseNode)
+bool TlqXML::LoadFromStream(QIODevice *AStream, bool ForceUnicodeWithoutID,
+                            const TlqXMLOnParseNode &AOnParseNode)
 {
     const QByteArray bytes = AStream->readAll();
     if (bytes.isEmpty()) {
@@ -101,7 +108,8 @@ bool TlqXML::LoadFromStream(QIODevice *AStream, bool ForceUnicodeWithoutID, cons
     return LoadFromBytes(bytes, ForceUnicodeWithoutID, AOnParseNode);
 }
 
-bool TlqXML::LoadFromFile(const QString &FileName, bool ForceUnicodeWithoutID, const TlqXMLOnParseNode &AOnParseNode)
+bool TlqXML::LoadFromFile(const QString &FileName, bool ForceUnicodeWithoutID,
+                          const TlqXMLOnParseNode &AOnParseNode)
 {
     if (!QFileInfo::exists(FileName))
         return false;

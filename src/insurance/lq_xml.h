@@ -15,12 +15,14 @@ using TlqXMLOnParseNode =
     std::function<void(TlqXML *Document, TlqXMLNode *Node, bool &DeleteNode, bool &BreakParsing)>;
 
 // A file or stream that cannot be opened, read or written, or a stored object that cannot be read.
-class TlqXMLError : public std::runtime_error {
+class TlqXMLError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-class TlqXML {
+class TlqXML
+{
 public:
     // Elements nested deeper than this make the load fail instead of exhausting the stack.
     static constexpr int MaxDepth = 1000;

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 bool sameName(const QString &a, const QString &b)
 {

@@ -12,8 +12,7 @@
 class QIODevice;
 class TlqXMLNode;
 class TlqXMLPersistent;
-template <typename Unit>
-class TlqXMLParserT;
+template <typename Unit> class TlqXMLParserT;
 
 enum TlqXMLNodeType { nNormal, nSpec, nSpecEx, nComment, nByteData, nOutputXMLRawData };
 
@@ -29,7 +28,8 @@ struct TlqXMLBuildConfig {
 };
 
 // The escaped form of values and the typed readings of it, shared by nodes and attributes.
-namespace lqxml {
+namespace lqxml
+{
 QString escapeValue(QStringView text);
 QString decodeValue(const QString &raw);
 bool readBool(const QString &raw, bool df);
@@ -41,7 +41,8 @@ QString writeExt(double v);
 } // namespace lqxml
 
 // Typed access to one escaped value; nodes and attributes read and write the same way.
-class TlqXMLValue {
+class TlqXMLValue
+{
 public:
     const QString &ValueRAW() const { return FValueRAW; }
     void setValueRAW(const QString &raw) { FValueRAW = raw; }
@@ -66,7 +67,8 @@ protected:
     QString FValueRAW;
 };
 
-class TlqXMLAttr : public TlqXMLValue {
+class TlqXMLAttr : public TlqXMLValue
+{
 public:
     TlqXMLAttr() = default;
     TlqXMLAttr(const QString &AName, QStringView AValue) : FName(AName) { setValue(AValue); }
@@ -76,12 +78,12 @@ public:
 
 private:
     friend class TlqXMLParser;
-    template <typename>
-    friend class TlqXMLParserT;
+    template <typename> friend class TlqXMLParserT;
     QString FName;
 };
 
-class TlqXMLAttrs {
+class TlqXMLAttrs
+{
 public:
     void Clear() { FAttrList.clear(); }
     void Add(TlqXMLAttr *attr);
@@ -89,7 +91,10 @@ public:
     void DeleteByName(const QString &AttrName);
     TlqXMLAttr *Append(const QString &AttrName);
     TlqXMLAttr *Append(const QString &AttrName, QStringView Value);
-    TlqXMLAttr *Append(const QString &AttrName, const char *Value) { return Append(AttrName, QString::fromUtf8(Value)); }
+    TlqXMLAttr *Append(const QString &AttrName, const char *Value)
+    {
+        return Append(AttrName, QString::fromUtf8(Value));
+    }
     TlqXMLAttr *Append(const QString &AttrName, bool Value);
     TlqXMLAttr *Append(const QString &AttrName, int32_t Value);
     TlqXMLAttr *Append(const QString &AttrName, double Value);
@@ -114,14 +119,14 @@ public:
 
 private:
     friend class TlqXMLParser;
-    template <typename>
-    friend class TlqXMLParserT;
+    template <typename> friend class TlqXMLParserT;
     friend class TlqXMLNode;
     const TlqXMLAttr *find(const QString &AttrName) const;
     std::vector<std::unique_ptr<TlqXMLAttr>> FAttrList;
 };
 
-class TlqXMLNode : public TlqXMLValue {
+class TlqXMLNode : public TlqXMLValue
+{
 public:
     TlqXMLNode() = default;
     TlqXMLNode(const QString &AName, TlqXMLNodeType ANodeType) : FName(AName), FNodeType(ANodeType) {}
@@ -174,7 +179,8 @@ public:
     }
 
     // The node writer; the text goes out as UTF-16 or Windows-1250 as BuildConfig.Unicode says.
-    void SaveToStream(QIODevice *AStream, const TlqXMLBuildConfig &BuildConfig, const QString &LineBegin) const;
+    void SaveToStream(QIODevice *AStream, const TlqXMLBuildConfig &BuildConfig,
+                      const QString &LineBegin) const;
     // What SaveToStream writes with Unicode set, as a string (byte data is not text: avoid it here).
     QString SaveToString(const TlqXMLBuildConfig &BuildConfig, const QString &LineBegin) const;
 
@@ -202,8 +208,7 @@ public:
 
 private:
     friend class TlqXMLParser;
-    template <typename>
-    friend class TlqXMLParserT;
+    template <typename> friend class TlqXMLParserT;
     friend class TlqXMLWriter;
     const TlqXMLNode *findChild(const QString &NodeName) const;
 

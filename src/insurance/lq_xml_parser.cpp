@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-namespace {
+namespace
+{
 
 constexpr bool isWhitespace(char16_t c)
 {
@@ -39,11 +40,9 @@ const std::array<char16_t, 256> &win1250Table()
 }
 
 // What differs between UTF-16 and single-byte input: searching and decoding.
-template <typename Unit>
-struct Units;
+template <typename Unit> struct Units;
 
-template <>
-struct Units<char16_t> {
+template <> struct Units<char16_t> {
     static qsizetype find(const char16_t *p, qsizetype n, qsizetype from, char16_t c)
     {
         return QStringView(p, n).indexOf(QChar(c), from);
@@ -52,16 +51,18 @@ struct Units<char16_t> {
     {
         return QStringView(p, n).indexOf(QLatin1StringView(what), from);
     }
-    static QString text(const char16_t *p, qsizetype len) { return QString(reinterpret_cast<const QChar *>(p), len); }
-    static void append(QString &to, const char16_t *p, qsizetype len)
+    QString text(const char16_t *p, qsizetype len) const
+    {
+        return QString(reinterpret_cast<const QChar *>(p), len);
+    }
+    void append(QString &to, const char16_t *p, qsizetype len) const
     {
         to.append(reinterpret_cast<const QChar *>(p), len);
     }
-    static char16_t unicode(char16_t c) { return c; }
+    char16_t unicode(char16_t c) const { return c; }
 };
 
-template <>
-struct Units<uchar> {
+template <> struct Units<uchar> {
     static qsizetype find(const uchar *p, qsizetype n, qsizetype from, char16_t c)
     {
         const void *hit = std::memchr(p + from, int(c), size_t(n - from));
@@ -73,20 +74,21 @@ struct Units<uchar> {
         const size_t at = all.find(what, size_t(from));
         return at == std::string_view::npos ? -1 : qsizetype(at);
     }
-    static inline const std::array<char16_t, 256> *table = nullptr;
-    static QString text(const uchar *p, qsizetype len)
+    // Taken once per parse, so that parsers on several threads share nothing they write.
+    const std::array<char16_t, 256> *table = &win1250Table();
+    QString text(const uchar *p, qsizetype len) const
     {
         QString s(len, Qt::Uninitialized);
         decode(reinterpret_cast<char16_t *>(s.data()), p, len);
         return s;
     }
-    static void decode(char16_t *out, const uchar *p, qsizetype len)
+    void decode(char16_t *out, const uchar *p, qsizetype len) const
     {
         const char16_t *t = table->data();
         for (qsizetype i = 0; i < len; ++i)
             out[i] = t[p[i]];
     }
-    static void append(QString &to, const uchar *p, qsizetype len)
+    void append(QString &to, const uchar *p, qsizetype len) const
     {
         if (to.isEmpty()) {
             to = text(p, len);
@@ -96,16 +98,14 @@ struct Units<uchar> {
         to.resize(old + len);
         decode(reinterpret_cast<char16_t *>(to.data()) + old, p, len);
     }
-    static char16_t unicode(uchar c) { return (*table)[c]; }
+    char16_t unicode(uchar c) const { return (*table)[c]; }
 };
 
 } // namespace
 
-template <typename Unit>
-class TlqXMLParserT {
+template <typename Unit> class TlqXMLParserT
+{
 public:
-    using U = Units<Unit>;
-
     TlqXMLParserT(TlqXML *doc, const Unit *p, qsizetype n, bool trimData, bool allowNoEndTag,
                   const TlqXMLOnParseNode &onParseNode)
         : doc(doc), p(p), n(n), trimData(trimData), allowNoEndTag(allowNoEndTag), onParseNode(onParseNode)
@@ -126,8 +126,8 @@ private:
             ++pos;
     }
 
-    qsizetype findChar(char16_t c) const { return pos >= n ? -1 : U::find(p, n, pos, c); }
-    qsizetype findText(const char *what) const { return pos >= n ? -1 : U::find(p, n, pos, what); }
+    qsizetype findChar(char16_t c) const { return pos >= n ? -1 : Units<Unit>::find(p, n, pos, c); }
+    qsizetype findText(const char *what) const { return pos >= n ? -1 : Units<Unit>::find(p, n, pos, what); }
 
     void trim(qsizetype &from, qsizetype &to) const
     {
@@ -141,7 +141,7 @@ private:
     {
         if (trimmed)
             trim(from, to);
-        return from < to ? U::text(p + from, to - from) : QString();
+        return from < to ? units.text(p + from, to - from) : QString();
     }
 
     // Names repeat all through a document: equal names share one string instead of each
@@ -150,14 +150,15 @@ private:
     {
         const qsizetype len = to - from;
         if (len > 64)
-            return U::text(p + from, len);
+            return units.text(p + from, len);
         quint32 h = 2166136261u;
         for (qsizetype i = from; i < to; ++i)
             h = (h ^ quint32(p[i])) * 16777619u;
         NameSlot &slot = names[h % NameSlots];
-        if (slot.raw.size() != size_t(len) || std::memcmp(slot.raw.data(), p + from, size_t(len) * sizeof(Unit)) != 0) {
+        if (slot.raw.size() != size_t(len) ||
+            std::memcmp(slot.raw.data(), p + from, size_t(len) * sizeof(Unit)) != 0) {
             slot.raw.assign(p + from, p + to);
-            slot.text = U::text(p + from, len);
+            slot.text = units.text(p + from, len);
         }
         return slot.text;
     }
@@ -167,7 +168,7 @@ private:
         if (other.size() != to - from)
             return false;
         for (qsizetype i = 0; i < other.size(); ++i) {
-            const QChar a(U::unicode(p[from + i]));
+            const QChar a(units.unicode(p[from + i]));
             const QChar b = other[i];
             if (a != b && a.toCaseFolded() != b.toCaseFolded())
                 return false;
@@ -193,6 +194,7 @@ private:
     bool parseAttributes(TlqXMLNode &node, bool &canHaveContent);
     void readByteData(TlqXMLNode &node);
 
+    Units<Unit> units;
     TlqXML *doc;
     const Unit *p;
     qsizetype n;
@@ -222,7 +224,7 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
         if (trimData)
             trim(from, end);
         if (from < end)
-            U::append(node.FValueRAW, p + from, end - from);
+            units.append(node.FValueRAW, p + from, end - from);
         if (lt < 0) {
             pos = n;
             return Result::Ok;
@@ -240,7 +242,7 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
                 node.FHasEndTag = true;
                 return Result::Ok;
             }
-            reportedName = U::text(p + start, stop - start).toUpper();
+            reportedName = units.text(p + start, stop - start).toUpper();
             hasReportedName = true;
             return Result::Fail;
         }
@@ -273,8 +275,8 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
                 return Result::Break;
             }
             if (r == Result::Fail) {
-                if (hasReportedName && allowNoEndTag
-                    && reportedName.compare(node.FName, Qt::CaseInsensitive) == 0) {
+                if (hasReportedName && allowNoEndTag &&
+                    reportedName.compare(node.FName, Qt::CaseInsensitive) == 0) {
                     node.FHasEndTag = true;
                     hasReportedName = false;
                     closedByChild = true;
@@ -374,8 +376,7 @@ typename TlqXMLParserT<Unit>::Tag TlqXMLParserT<Unit>::parseTag(TlqXMLNode &node
     return Tag::Ok;
 }
 
-template <typename Unit>
-bool TlqXMLParserT<Unit>::parseAttributes(TlqXMLNode &node, bool &canHaveContent)
+template <typename Unit> bool TlqXMLParserT<Unit>::parseAttributes(TlqXMLNode &node, bool &canHaveContent)
 {
     for (;;) {
         skipWhitespace();
@@ -428,8 +429,7 @@ bool TlqXMLParserT<Unit>::parseAttributes(TlqXMLNode &node, bool &canHaveContent
 
 // The bytes follow the tag as they were written: a 32-bit little-endian length, then the
 // data. In UTF-16 text two bytes make one code unit; in single-byte text one byte is one unit.
-template <typename Unit>
-void TlqXMLParserT<Unit>::readByteData(TlqXMLNode &node)
+template <typename Unit> void TlqXMLParserT<Unit>::readByteData(TlqXMLNode &node)
 {
     constexpr qsizetype unitBytes = qsizetype(sizeof(Unit));
     const qsizetype unitsLeft = std::max<qsizetype>(0, n - pos);
@@ -477,7 +477,6 @@ bool TlqXMLParser::parseUtf16(TlqXML *doc, QStringView text, bool trimData, bool
 bool TlqXMLParser::parseSingleByte(TlqXML *doc, QByteArrayView bytes, bool trimData, bool allowNoEndTag,
                                    const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root)
 {
-    Units<uchar>::table = &win1250Table();
     TlqXMLParserT<uchar> parser(doc, reinterpret_cast<const uchar *>(bytes.data()), bytes.size(), trimData,
                                 allowNoEndTag, onParseNode);
     return parser.parseInto(root);

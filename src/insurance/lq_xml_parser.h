@@ -4,7 +4,8 @@
 
 #include "insurance/lq_xml.h"
 
-class TlqXMLParser {
+class TlqXMLParser
+{
 public:
     // Parses UTF-16 text into `root`; false on a malformed tag, a stray closing tag or a stop.
     static bool parseUtf16(TlqXML *doc, QStringView text, bool trimData, bool allowNoEndTag,

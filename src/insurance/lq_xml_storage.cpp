@@ -7,26 +7,33 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 using Kind = TlqXMLPropertyKind;
 
 int significantDigits(Kind kind)
 {
     switch (kind) {
-    case Kind::Single: return 7;
-    case Kind::Double: return 15;
+    case Kind::Single:
+        return 7;
+    case Kind::Double:
+        return 15;
     case Kind::Extended:
-    case Kind::Comp: return 18;
-    default: return 19;
+    case Kind::Comp:
+        return 18;
+    default:
+        return 19;
     }
 }
 
 QString textOf(const TlqXMLPropertyInfo &info, const QVariant &value)
 {
     switch (info.kind) {
-    case Kind::Integer: return QString::number(value.toInt());
-    case Kind::Int64: return QString::number(value.toLongLong());
+    case Kind::Integer:
+        return QString::number(value.toInt());
+    case Kind::Int64:
+        return QString::number(value.toLongLong());
     case Kind::Char: {
         const QChar c = value.value<QChar>();
         return c.isNull() ? QString() : QString(c);
@@ -45,8 +52,10 @@ QString textOf(const TlqXMLPropertyInfo &info, const QVariant &value)
         return u'[' + members.join(u',') + u']';
     }
     case Kind::String:
-    case Kind::Variant: return value.toString();
-    default: return QString::number(value.toDouble(), 'g', significantDigits(info.kind));
+    case Kind::Variant:
+        return value.toString();
+    default:
+        return QString::number(value.toDouble(), 'g', significantDigits(info.kind));
     }
 }
 
@@ -66,7 +75,9 @@ bool valueOf(const TlqXMLPropertyInfo &info, const QString &text, QVariant &valu
         value = ok ? v : 0LL;
         return true;
     }
-    case Kind::Char: value = text.isEmpty() ? QChar() : text[0]; return true;
+    case Kind::Char:
+        value = text.isEmpty() ? QChar() : text[0];
+        return true;
     case Kind::Enumeration: {
         for (int i = 0; i < info.identifiers.size(); ++i) {
             if (info.identifiers[i].compare(text, Qt::CaseInsensitive) == 0) {
@@ -88,7 +99,9 @@ bool valueOf(const TlqXMLPropertyInfo &info, const QString &text, QVariant &valu
         return true;
     }
     case Kind::String:
-    case Kind::Variant: value = text; return true;
+    case Kind::Variant:
+        value = text;
+        return true;
     default: {
         const QLocale locale;
         QString local = text;
@@ -96,8 +109,8 @@ bool valueOf(const TlqXMLPropertyInfo &info, const QString &text, QVariant &valu
         bool ok = false;
         const double v = locale.toDouble(local, &ok);
         if (!ok)
-            throw TlqXMLError(("Wartość \"" + text + "\" właściwości " + info.name + " nie jest liczbą")
-                                  .toStdString());
+            throw TlqXMLError(
+                ("Wartość \"" + text + "\" właściwości " + info.name + " nie jest liczbą").toStdString());
         value = v;
         return true;
     }

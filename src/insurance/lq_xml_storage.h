@@ -10,21 +10,21 @@
 class TlqXMLNode;
 
 enum class TlqXMLPropertyKind {
-    Integer,   // up to 32 bits, held as qint32
-    Int64,     // qint64
-    Char,      // QChar
+    Integer,     // up to 32 bits, held as qint32
+    Int64,       // qint64
+    Char,        // QChar
     Enumeration, // the ordinal as int; identifiers name the values in order (booleans: False, True)
-    Single,    // floating point, held as double, written with 7 significant digits
-    Double,    // 15 digits
-    Extended,  // 18 digits
-    Comp,      // 64-bit fixed, 18 digits
-    Currency,  // 19 digits
-    String,    // QString
-    Set,       // members 0 ... 31 as a quint32 mask; identifiers name the members
-    Object,    // another stored object, reached through storedObject()
-    Variant,   // any QVariant, stored as its text
-    Event,     // never stored
-    Other      // never stored
+    Single,      // floating point, held as double, written with 7 significant digits
+    Double,      // 15 digits
+    Extended,    // 18 digits
+    Comp,        // 64-bit fixed, 18 digits
+    Currency,    // 19 digits
+    String,      // QString
+    Set,         // members 0 ... 31 as a quint32 mask; identifiers name the members
+    Object,      // another stored object, reached through storedObject()
+    Variant,     // any QVariant, stored as its text
+    Event,       // never stored
+    Other        // never stored
 };
 
 struct TlqXMLPropertyInfo {
@@ -39,7 +39,8 @@ struct TlqXMLPropertyInfo {
 };
 
 // What WriteObject and ReadObject need from an object.
-class TlqXMLPersistent {
+class TlqXMLPersistent
+{
 public:
     virtual ~TlqXMLPersistent() = default;
     // The stored properties in declaration order.
@@ -51,7 +52,8 @@ public:
 };
 
 // An object that also writes and reads a part of itself on its own before its properties.
-class TlqXMLStorageObject : public TlqXMLPersistent {
+class TlqXMLStorageObject : public TlqXMLPersistent
+{
 public:
     virtual bool StorePropertiesInXML() { return true; }
     virtual void SaveToXMLNode(TlqXMLNode *node) = 0;

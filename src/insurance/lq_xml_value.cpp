@@ -4,8 +4,10 @@
 
 #include <QLocale>
 
-namespace lqxml {
-namespace {
+namespace lqxml
+{
+namespace
+{
 
 bool startsWithNoCase(QStringView text, qsizetype at, QLatin1StringView word)
 {
@@ -69,11 +71,21 @@ QString escapeValue(QStringView text)
     for (; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         switch (c) {
-        case u'&': out.append(QLatin1StringView("&amp;")); break;
-        case u'<': out.append(QLatin1StringView("&lt;")); break;
-        case u'>': out.append(QLatin1StringView("&gt;")); break;
-        case u'"': out.append(QLatin1StringView("&quot;")); break;
-        case u'\'': out.append(QLatin1StringView("&apos;")); break;
+        case u'&':
+            out.append(QLatin1StringView("&amp;"));
+            break;
+        case u'<':
+            out.append(QLatin1StringView("&lt;"));
+            break;
+        case u'>':
+            out.append(QLatin1StringView("&gt;"));
+            break;
+        case u'"':
+            out.append(QLatin1StringView("&quot;"));
+            break;
+        case u'\'':
+            out.append(QLatin1StringView("&apos;"));
+            break;
         default:
             if (c >= 1 && c <= 31)
                 out.append(QLatin1StringView("&#")).append(QString::number(int(c))).append(u';');
@@ -118,11 +130,11 @@ QString decodeValue(const QString &raw)
 
 bool readBool(const QString &raw, bool df)
 {
-    if (raw.compare(QLatin1StringView("T"), Qt::CaseInsensitive) == 0
-        || raw.compare(QLatin1StringView("TRUE"), Qt::CaseInsensitive) == 0)
+    if (raw.compare(QLatin1StringView("T"), Qt::CaseInsensitive) == 0 ||
+        raw.compare(QLatin1StringView("TRUE"), Qt::CaseInsensitive) == 0)
         return true;
-    if (raw.compare(QLatin1StringView("F"), Qt::CaseInsensitive) == 0
-        || raw.compare(QLatin1StringView("FALSE"), Qt::CaseInsensitive) == 0)
+    if (raw.compare(QLatin1StringView("F"), Qt::CaseInsensitive) == 0 ||
+        raw.compare(QLatin1StringView("FALSE"), Qt::CaseInsensitive) == 0)
         return false;
     return df;
 }

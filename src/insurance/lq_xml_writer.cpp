@@ -7,7 +7,8 @@
 
 #include <QtEndian>
 
-namespace {
+namespace
+{
 
 constexpr qsizetype FlushAt = 1 << 18;
 
@@ -21,7 +22,8 @@ QString guardedCData(const QString &data)
 
 } // namespace
 
-TlqXMLWriter::TlqXMLWriter(const TlqXMLBuildConfig &config, QIODevice *device) : config(config), device(device)
+TlqXMLWriter::TlqXMLWriter(const TlqXMLBuildConfig &config, QIODevice *device)
+    : config(config), device(device)
 {
 }
 
@@ -96,8 +98,8 @@ void TlqXMLWriter::writeNodeAt(const TlqXMLNode &node, const QString &lineBegin,
     const TlqXMLNodeType type = node.NodeType();
     const bool hasChildren = node.Count() > 0;
     const bool hasContent = !node.CData().isEmpty() || hasChildren;
-    const bool isShort = node.ValueRAW().isEmpty() && !hasContent && config.UseShortNode && type != nByteData
-                         && type != nOutputXMLRawData;
+    const bool isShort = node.ValueRAW().isEmpty() && !hasContent && config.UseShortNode &&
+                         type != nByteData && type != nOutputXMLRawData;
     const TlqXMLAttrs &attrs = node.Attr();
     if (isShort && !config.SaveEmptyNode) {
         bool anyValue = false;
@@ -109,9 +111,15 @@ void TlqXMLWriter::writeNodeAt(const TlqXMLNode &node, const QString &lineBegin,
 
     put(lineBegin);
     switch (type) {
-    case nSpec: put(u"<?"); break;
-    case nSpecEx: put(u"<!"); break;
-    case nByteData: put(u"<&"); break;
+    case nSpec:
+        put(u"<?");
+        break;
+    case nSpecEx:
+        put(u"<!");
+        break;
+    case nByteData:
+        put(u"<&");
+        break;
     case nComment:
         put(u"<!-- ");
         put(node.Value());
@@ -119,7 +127,9 @@ void TlqXMLWriter::writeNodeAt(const TlqXMLNode &node, const QString &lineBegin,
         put(config.NewLineStr);
         maybeFlush();
         return;
-    default: put(u"<"); break;
+    default:
+        put(u"<");
+        break;
     }
     put(node.Name());
     for (int i = 0; i < attrs.Count(); ++i) {

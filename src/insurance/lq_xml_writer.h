@@ -7,7 +7,8 @@
 #include <QByteArray>
 #include <QIODevice>
 
-class TlqXMLWriter {
+class TlqXMLWriter
+{
 public:
     // With a device the text goes out whenever enough has gathered; without, it stays in bytes().
     TlqXMLWriter(const TlqXMLBuildConfig &config, QIODevice *device = nullptr);

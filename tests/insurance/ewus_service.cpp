@@ -39,21 +39,23 @@ bool EwusTestService::makeCertificates()
     ext.close();
     const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
                          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    return run(openssl, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
-                            + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
-                                          QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                                          QStringLiteral("-subj"), QStringLiteral("/CN=Kalvora test authority"),
-                                          QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                          QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign")})
-           && run(openssl, QStringList{QStringLiteral("req")} + ec
-                               + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
-                                             QStringLiteral("-out"), QStringLiteral("server.csr"),
-                                             QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")})
-           && run(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                            QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
-                            QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
-                            QStringLiteral("-out"), QStringLiteral("server.pem"), QStringLiteral("-days"),
-                            QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")});
+    return run(openssl,
+               QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
+                   QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
+                               QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                               QStringLiteral("-subj"), QStringLiteral("/CN=Kalvora test authority"),
+                               QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                               QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign")}) &&
+           run(openssl, QStringList{QStringLiteral("req")} + ec +
+                            QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                                        QStringLiteral("-out"), QStringLiteral("server.csr"),
+                                        QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}) &&
+           run(openssl,
+               {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
+                QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
+                QStringLiteral("-out"), QStringLiteral("server.pem"), QStringLiteral("-days"),
+                QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")});
 }
 
 QString EwusTestService::answerFile(const QString &name, const QByteArray &text)
@@ -84,7 +86,8 @@ QString EwusTestService::start(const QList<Answer> &answers)
     }
     const QByteArray port = process.readLine().trimmed();
     if (port.isEmpty()) {
-        problem = QStringLiteral("the service gave no port: ") + QString::fromLocal8Bit(process.readAllStandardError());
+        problem = QStringLiteral("the service gave no port: ") +
+                  QString::fromLocal8Bit(process.readAllStandardError());
         return {};
     }
     return QStringLiteral("https://127.0.0.1:") + QString::fromLatin1(port);

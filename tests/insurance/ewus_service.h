@@ -15,7 +15,8 @@ struct RecordedRequest {
     QByteArray body;
 };
 
-class EwusTestService {
+class EwusTestService
+{
 public:
     struct Answer {
         int status;

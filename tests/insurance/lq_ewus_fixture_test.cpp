@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class EwusRecorded : public testing::Test {
+class EwusRecorded : public testing::Test
+{
 protected:
     Tlq_eWUS client(const QList<EwusTestService::Answer> &answers)
     {
@@ -25,8 +27,8 @@ TEST_F(EwusRecorded, LoginGivesSessionTokenAndInformation)
 {
     KALVORA_SHARED_FIXTURE_OR_SKIP(login, "ewus/Response_Factory__login.xml");
     Tlq_eWUS ewus = client({{200, login}});
-    ASSERT_TRUE(ewus.Login(QStringLiteral("TEST1"), QStringLiteral("qwerty!@#"), QStringLiteral("123456789"), true,
-                           QStringLiteral("01")));
+    ASSERT_TRUE(ewus.Login(QStringLiteral("TEST1"), QStringLiteral("qwerty!@#"), QStringLiteral("123456789"),
+                           true, QStringLiteral("01")));
     EXPECT_TRUE(ewus.Zalogowany());
     EXPECT_TRUE(ewus.aktywny());
     EXPECT_EQ(ewus.Informacja(), QStringLiteral("Użytkownik został prawidłowo zalogowany."));
@@ -75,7 +77,8 @@ TEST_F(EwusRecorded, FaultsGiveTheirErrorTexts)
         const char *file;
         const char16_t *message;
     } cases[] = {
-        {"Service__authentication_exception", u"Brak identyfikacji operatora. Podane parametry logowania są nieprawidłowe."},
+        {"Service__authentication_exception",
+         u"Brak identyfikacji operatora. Podane parametry logowania są nieprawidłowe."},
         {"Service__soap_exception",
          u"org.apache.axis2.databinding.ADBException: Unexpected subelement\n"
          u"                {http://xml.kamsoft.pl/ws/kaas/login_types}newPassword"},
@@ -92,7 +95,8 @@ TEST_F(EwusRecorded, FaultsGiveTheirErrorTexts)
     }
     Tlq_eWUS ewus = client(answers);
     for (const auto &c : cases) {
-        EXPECT_FALSE(ewus.Login(QStringLiteral("u"), QStringLiteral("p"), QString(), false, QStringLiteral("15")));
+        EXPECT_FALSE(
+            ewus.Login(QStringLiteral("u"), QStringLiteral("p"), QString(), false, QStringLiteral("15")));
         EXPECT_EQ(ewus.LoginErrMsg(), QString::fromUtf16(c.message)) << c.file;
         EXPECT_FALSE(ewus.Zalogowany());
         // The same fault as a check answer: no usable result, the whole answer kept.

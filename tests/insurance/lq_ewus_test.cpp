@@ -7,9 +7,11 @@
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QByteArray LoginAnswer =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -32,21 +34,22 @@ QByteArray checkAnswer(const char *status, const char *patient)
                       "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
                       "<ns3:executeServiceReturn xmlns:ns3=\"http://xml.kamsoft.pl/ws/broker\"><ns3:payload>"
                       "<ns3:textload><ns2:status_cwu_odp data_czas_operacji=\"2024-05-06T07:08:09\" "
-                      "id_operacji=\"OP-17\" xmlns:ns2=\"x\">\n  <ns2:status_cwu>")
-           + status + "</ns2:status_cwu>\n  <ns2:numer_pesel>79060804378</ns2:numer_pesel><ns2:puste/>"
-           + patient
-           + "</ns2:status_cwu_odp></ns3:textload></ns3:payload></ns3:executeServiceReturn></soapenv:Body>"
-             "</soapenv:Envelope>";
+                      "id_operacji=\"OP-17\" xmlns:ns2=\"x\">\n  <ns2:status_cwu>") +
+           status + "</ns2:status_cwu>\n  <ns2:numer_pesel>79060804378</ns2:numer_pesel><ns2:puste/>" +
+           patient +
+           "</ns2:status_cwu_odp></ns3:textload></ns3:payload></ns3:executeServiceReturn></soapenv:Body>"
+           "</soapenv:Envelope>";
 }
 
 QByteArray patient(const char *insured)
 {
-    return QByteArray("<ns2:pacjent><ns2:status_ubezp>") + insured
-           + "</ns2:status_ubezp><ns2:imie>Jan</ns2:imie><ns2:nazwisko>Ko&amp;#322;odziej</ns2:nazwisko>"
-             "</ns2:pacjent>";
+    return QByteArray("<ns2:pacjent><ns2:status_ubezp>") + insured +
+           "</ns2:status_ubezp><ns2:imie>Jan</ns2:imie><ns2:nazwisko>Ko&amp;#322;odziej</ns2:nazwisko>"
+           "</ns2:pacjent>";
 }
 
-class EwusClient : public testing::Test {
+class EwusClient : public testing::Test
+{
 protected:
     // Starts the service with these answers and gives a client that trusts its authority.
     Tlq_eWUS client(const QList<QPair<int, QByteArray>> &answers, bool trusted = true)
@@ -82,8 +85,8 @@ protected:
             return items;
         for (int i = 0; i < credentials->Count(); ++i) {
             TlqXMLNode *item = credentials->NodeByIndex(i);
-            items << item->NodeValueDf(QStringLiteral("name"), "") + u'='
-                         + item->NodeByPath(QStringLiteral("value\\stringValue"))->Value();
+            items << item->NodeValueDf(QStringLiteral("name"), "") + u'=' +
+                         item->NodeByPath(QStringLiteral("value\\stringValue"))->Value();
         }
         return items;
     }
@@ -110,7 +113,8 @@ TEST_F(EwusClient, SessionOfTheLoginIsCarriedIntoTheCheckAndTheLogout)
     const QList<RecordedRequest> sent = service.requests();
     ASSERT_EQ(sent.size(), 3);
     for (const RecordedRequest &r : sent) {
-        EXPECT_EQ(r.headers.value(QStringLiteral("content-type")), QStringLiteral("text/xml; charset=\"utf-8\""));
+        EXPECT_EQ(r.headers.value(QStringLiteral("content-type")),
+                  QStringLiteral("text/xml; charset=\"utf-8\""));
         EXPECT_EQ(r.headers.value(QStringLiteral("soapaction")), QStringLiteral("\"\""));
         EXPECT_FALSE(r.headers.contains(QStringLiteral("cookie")));
         EXPECT_FALSE(r.headers.contains(QStringLiteral("authorization")));
@@ -131,15 +135,19 @@ TEST_F(EwusClient, SessionOfTheLoginIsCarriedIntoTheCheckAndTheLogout)
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->NodeByName(QStringLiteral("session"))->Attr().AttrValueDf(QStringLiteral("id"), ""),
                   QStringLiteral("SESS-1"));
-        EXPECT_EQ(header->NodeByName(QStringLiteral("authToken"))->Attr().AttrValueDf(QStringLiteral("id"), ""),
-                  QStringLiteral("TOK&2"));
+        EXPECT_EQ(
+            header->NodeByName(QStringLiteral("authToken"))->Attr().AttrValueDf(QStringLiteral("id"), ""),
+            QStringLiteral("TOK&2"));
     }
     auto check = parsed(sent[1]);
-    EXPECT_EQ(check->NodeByPath(QStringLiteral("SOAP-ENV:Envelope\\SOAP-ENV:Body\\ns1:executeService\\ns1:payload"
-                                               "\\ns1:textload\\ewus:status_cwu_pyt\\ewus:numer_pesel"))
-                  ->Value(),
-              QStringLiteral("79060804378"));
-    EXPECT_NE(parsed(sent[2])->NodeByPath(QStringLiteral("SOAP-ENV:Envelope\\SOAP-ENV:Body\\logout")), nullptr);
+    EXPECT_EQ(
+        check
+            ->NodeByPath(QStringLiteral("SOAP-ENV:Envelope\\SOAP-ENV:Body\\ns1:executeService\\ns1:payload"
+                                        "\\ns1:textload\\ewus:status_cwu_pyt\\ewus:numer_pesel"))
+            ->Value(),
+        QStringLiteral("79060804378"));
+    EXPECT_NE(parsed(sent[2])->NodeByPath(QStringLiteral("SOAP-ENV:Envelope\\SOAP-ENV:Body\\logout")),
+              nullptr);
 }
 
 TEST_F(EwusClient, BranchAndAccountChooseTheLoginItems)
@@ -194,7 +202,8 @@ TEST_F(EwusClient, TheFourResultsOfACheck)
         EXPECT_EQ(p.res, c.res) << c.answer.toStdString();
         EXPECT_EQ(p.imie, QString::fromLatin1(c.imie));
         if (c.res == dcrOK || c.res == dcrNieUbezpieczony) {
-            EXPECT_EQ(p.nazwisko, QStringLiteral("Ko&#322;odziej")) << "names are decoded once, as the library does";
+            EXPECT_EQ(p.nazwisko, QStringLiteral("Ko&#322;odziej"))
+                << "names are decoded once, as the library does";
             EXPECT_EQ(p.pesel, QStringLiteral("79060804378"));
             EXPECT_EQ(p.stepel, QStringLiteral("OP-17"));
             EXPECT_EQ(p.data, QStringLiteral("2024-05-06T07:08:09"));
@@ -202,7 +211,8 @@ TEST_F(EwusClient, TheFourResultsOfACheck)
             EXPECT_TRUE(p.nazwisko.isEmpty() && p.pesel.isEmpty() && p.stepel.isEmpty());
         }
         if (c.answer == FaultAnswer) {
-            EXPECT_EQ(raw, QString::fromUtf8(FaultAnswer)) << "without the status element the whole answer is kept";
+            EXPECT_EQ(raw, QString::fromUtf8(FaultAnswer))
+                << "without the status element the whole answer is kept";
         }
     }
 }
@@ -212,12 +222,13 @@ TEST_F(EwusClient, RawAnswerIsTheStatusElementRewritten)
     Tlq_eWUS ewus = client({{200, checkAnswer("1", patient("1"))}});
     QString raw;
     ewus.Sprawdz(QStringLiteral("79060804378"), raw);
-    EXPECT_EQ(raw, QStringLiteral("<ns2:status_cwu_odp data_czas_operacji=\"2024-05-06T07:08:09\" id_operacji=\"OP-17\" "
-                                  "xmlns:ns2=\"x\">\r\n\t<ns2:status_cwu>1</ns2:status_cwu>\r\n"
-                                  "\t<ns2:numer_pesel>79060804378</ns2:numer_pesel>\r\n\t<ns2:pacjent>\r\n"
-                                  "\t\t<ns2:status_ubezp>1</ns2:status_ubezp>\r\n\t\t<ns2:imie>Jan</ns2:imie>\r\n"
-                                  "\t\t<ns2:nazwisko>Ko&amp;#322;odziej</ns2:nazwisko>\r\n\t</ns2:pacjent>\r\n"
-                                  "</ns2:status_cwu_odp>\r\n"));
+    EXPECT_EQ(raw, QStringLiteral(
+                       "<ns2:status_cwu_odp data_czas_operacji=\"2024-05-06T07:08:09\" id_operacji=\"OP-17\" "
+                       "xmlns:ns2=\"x\">\r\n\t<ns2:status_cwu>1</ns2:status_cwu>\r\n"
+                       "\t<ns2:numer_pesel>79060804378</ns2:numer_pesel>\r\n\t<ns2:pacjent>\r\n"
+                       "\t\t<ns2:status_ubezp>1</ns2:status_ubezp>\r\n\t\t<ns2:imie>Jan</ns2:imie>\r\n"
+                       "\t\t<ns2:nazwisko>Ko&amp;#322;odziej</ns2:nazwisko>\r\n\t</ns2:pacjent>\r\n"
+                       "</ns2:status_cwu_odp>\r\n"));
 }
 
 TEST_F(EwusClient, FailuresTheCallerSees)
@@ -225,9 +236,11 @@ TEST_F(EwusClient, FailuresTheCallerSees)
     Tlq_eWUS ewus = client({{200, LoginAnswer}, {404, "gone"}});
     // Nothing is sent for a logout without a session, nor for a branch that is no number.
     ewus.Logout();
-    EXPECT_FALSE(ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("O1")));
+    EXPECT_FALSE(
+        ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("O1")));
     EXPECT_EQ(ewus.LoginErrMsg(), QStringLiteral("Kod oddziału NFZ \"O1\" nie jest liczbą."));
-    ASSERT_TRUE(ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("07")));
+    ASSERT_TRUE(
+        ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("07")));
     QString raw = QStringLiteral("kept");
     EXPECT_THROW(ewus.Sprawdz(QStringLiteral("1"), raw), TEwusError);
     EXPECT_EQ(raw, QStringLiteral("kept"));
@@ -238,7 +251,8 @@ TEST_F(EwusClient, FailuresTheCallerSees)
 TEST_F(EwusClient, AServerItDoesNotTrustIsRefused)
 {
     Tlq_eWUS ewus = client({{200, LoginAnswer}}, false);
-    EXPECT_FALSE(ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("07")));
+    EXPECT_FALSE(
+        ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("07")));
     EXPECT_TRUE(ewus.LoginErrMsg().contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
         << ewus.LoginErrMsg().toStdString();
     EXPECT_FALSE(ewus.Zalogowany());
@@ -261,7 +275,8 @@ TEST_F(EwusClient, OneTimeCodeAndNewerCheckWhenSet)
     s.clock = [] { return qint64(59); };
     s.checkVersion = QStringLiteral("5.0");
     Tlq_eWUS ewus(s);
-    ASSERT_TRUE(ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QStringLiteral("9"), true, QStringLiteral("1")));
+    ASSERT_TRUE(ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QStringLiteral("9"), true,
+                           QStringLiteral("1")));
     QString raw;
     EXPECT_EQ(ewus.Sprawdz(QStringLiteral("79060804378"), raw).res, dcrOK);
 
@@ -270,7 +285,8 @@ TEST_F(EwusClient, OneTimeCodeAndNewerCheckWhenSet)
     EXPECT_EQ(credentialItems(*parsed(sent[0])),
               QStringList({"domain=1", "login=jan", "type=LEK", "idntLek=9", "mfaTotp=287082"}));
     auto check = parsed(sent[1]);
-    TlqXMLNode *service_ = check->NodeByPath(QStringLiteral("SOAP-ENV:Envelope\\SOAP-ENV:Body\\ns1:executeService"));
+    TlqXMLNode *service_ =
+        check->NodeByPath(QStringLiteral("SOAP-ENV:Envelope\\SOAP-ENV:Body\\ns1:executeService"));
     ASSERT_NE(service_, nullptr);
     EXPECT_EQ(service_->NodeByPath(QStringLiteral("location\\version"))->Value(), QStringLiteral("5.0"));
     EXPECT_EQ(service_->NodeByPath(QStringLiteral("ns1:payload\\ns1:textload\\ewus:status_cwu_pyt"))
@@ -340,6 +356,40 @@ TEST(EwusText, LoginReturnWithoutCodeGivesNoInformation)
     EXPECT_FALSE(ewus.aktywny());
     EXPECT_TRUE(ewus.Informacja().isEmpty());
     EXPECT_FALSE(ewus.Zalogowany());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(EwusSettingsFile, ReadsItsOwnSectionAndKeepsDefaults)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("setup.ini"));
+    EwusSettings defaults = readEwusSettings(ini);
+    EXPECT_EQ(defaults.host, QStringLiteral("https://ewus.nfz.gov.pl"));
+    EXPECT_EQ(defaults.namespaceRoot, QStringLiteral("http://xml.kamsoft.pl"));
+    EXPECT_EQ(defaults.brokerNamespace, QStringLiteral("nfz.gov.pl/ws/broker/cwu"));
+    EXPECT_EQ(defaults.connectTimeoutSeconds, 10);
+    EXPECT_EQ(defaults.totalTimeoutSeconds, 30);
+    EXPECT_EQ(defaults.checkVersion, QStringLiteral("2.0"));
+    EXPECT_TRUE(defaults.totpSecret.isEmpty() && defaults.caFile.isEmpty());
+
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[POLACZENIE]\r\nSerwer=db.local\r\n[EWUS]\r\nSerwer=https://ewus-test.example\r\n"
+            "Certyfikaty_CA=/etc/ca.pem\r\nCzas_polaczenia=0\r\nCzas_odpowiedzi=45\r\n"
+            "Wersja_weryfikacji=5.0\r\nKlucz_TOTP=SZYFR\r\n");
+    f.close();
+    const EwusSettings s = readEwusSettings(ini, [](const QString &c) { return c.toLower(); });
+    EXPECT_EQ(s.host, QStringLiteral("https://ewus-test.example"));
+    EXPECT_EQ(s.namespaceRoot, defaults.namespaceRoot);
+    EXPECT_EQ(s.caFile, QStringLiteral("/etc/ca.pem"));
+    EXPECT_EQ(s.connectTimeoutSeconds, 10) << "no limit is no setting";
+    EXPECT_EQ(s.totalTimeoutSeconds, 45);
+    EXPECT_EQ(s.checkVersion, QStringLiteral("5.0"));
+    EXPECT_EQ(s.totpSecret, QStringLiteral("szyfr"));
 }
 
 } // namespace

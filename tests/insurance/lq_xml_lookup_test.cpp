@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class XmlLookup : public testing::Test {
+class XmlLookup : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -21,8 +23,8 @@ TEST_F(XmlLookup, PathStepsByNameAndNumber)
         const char16_t *path;
         const char16_t *value; // nullptr: nothing found
     } cases[] = {
-        {u"r\\a\\b", u"0"},       {u"r\\a>1\\b", u"1"},     {u"r\\a>1\\b\\", u"1"},   {u"R\\A>1\\B>1", u"2"},
-        {u"r\\a>x\\b", u"0"},     {u"r\\a>2\\b", nullptr},  {u"r\\z", nullptr},      {u"r\\\\a", nullptr},
+        {u"r\\a\\b", u"0"},   {u"r\\a>1\\b", u"1"},    {u"r\\a>1\\b\\", u"1"}, {u"R\\A>1\\B>1", u"2"},
+        {u"r\\a>x\\b", u"0"}, {u"r\\a>2\\b", nullptr}, {u"r\\z", nullptr},     {u"r\\\\a", nullptr},
     };
     for (const auto &c : cases) {
         TlqXMLNode *n = doc.NodeByPath(QString::fromUtf16(c.path));
@@ -60,7 +62,8 @@ TEST_F(XmlLookup, AttributeSearchAndCreation)
     EXPECT_EQ(r->Count(), 3);
     EXPECT_EQ(r->NodeByAttr(QStringLiteral("a"), {}, {}), r->NodeByIndex(0));
 
-    TlqXMLNode *made = r->NodeByAttr(QStringLiteral("a"), kv, {QStringLiteral("3"), QStringLiteral("<q>")}, true);
+    TlqXMLNode *made =
+        r->NodeByAttr(QStringLiteral("a"), kv, {QStringLiteral("3"), QStringLiteral("<q>")}, true);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(dumpNode(*made), QStringLiteral("a~[K=3,v=&lt;q&gt;]"));
 

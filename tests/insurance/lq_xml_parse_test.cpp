@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct ParseCase {
     const char *name;
@@ -20,7 +21,8 @@ struct ParseCase {
 
 const ParseCase parseCases[] = {
     {"EmptyElement", u"<a/>", true, false, true, u"a~"},
-    {"AttributesInOrderWithDuplicates", u"<a x=\"1\" y='2' x = \"3\"/>", true, false, true, u"a~[x=1,y=2,x=3]"},
+    {"AttributesInOrderWithDuplicates", u"<a x=\"1\" y='2' x = \"3\"/>", true, false, true,
+     u"a~[x=1,y=2,x=3]"},
     {"TextAfterEmptyTagBelongsToIt", u"<a>t<b/>u</a>", true, false, true, u"a=\"t\"(b~=\"u\")"},
     {"TrimmedText", u"<a> t </a>", true, false, true, u"a=\"t\""},
     {"UntrimmedText", u"<a> t </a>", false, false, true, u"a=\" t \""},
@@ -38,7 +40,8 @@ const ParseCase parseCases[] = {
     {"ValueIsKeptEscapedAndUntrimmed", u"<a x=\" &amp;lt; \">&AMP;</a>", true, false, true,
      u"a[x= &amp;lt; ]=\"&AMP;\""},
     {"Declaration", u"<?xml version=\"1.0\"?>\r\n<r/>", true, false, true, u"?xml~[version=1.0] r~"},
-    {"DocumentType", u"<!DOCTYPE html SYSTEM \"x\"><r/>", true, false, true, u"!DOCTYPE~[html=,SYSTEM=,=x] r~"},
+    {"DocumentType", u"<!DOCTYPE html SYSTEM \"x\"><r/>", true, false, true,
+     u"!DOCTYPE~[html=,SYSTEM=,=x] r~"},
     {"TopLevelTextGoesToRoot", u"lead<a/>tail", true, false, true, u"a~=\"tail\""},
     {"UnquotedValueFails", u"<a x=1>", true, false, false, u""},
     {"SlashWithoutCloseFails", u"<a/ >", true, false, false, u""},
@@ -51,7 +54,9 @@ const ParseCase parseCases[] = {
     {"RepairAfterFailureStillHandsChildrenUp", u"<r><a></q></r>", true, true, false, u"r~ a~"},
 };
 
-class Parse : public testing::TestWithParam<ParseCase> {};
+class Parse : public testing::TestWithParam<ParseCase>
+{
+};
 
 TEST_P(Parse, BuildsTheExpectedTree)
 {

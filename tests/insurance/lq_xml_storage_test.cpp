@@ -6,12 +6,14 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using Kind = TlqXMLPropertyKind;
 
 // A property bag standing for a class with published properties.
-class Bag : public TlqXMLPersistent {
+class Bag : public TlqXMLPersistent
+{
 public:
     std::vector<TlqXMLPropertyInfo> storedProperties() const override
     {
@@ -39,7 +41,8 @@ public:
     Bag *child = nullptr;
 };
 
-class Framed : public TlqXMLStorageObject {
+class Framed : public TlqXMLStorageObject
+{
 public:
     std::vector<TlqXMLPropertyInfo> storedProperties() const override
     {
@@ -48,8 +51,14 @@ public:
     QVariant storedValue(const QString &) const override { return title; }
     void setStoredValue(const QString &, const QVariant &v) override { title = v.toString(); }
     bool StorePropertiesInXML() override { return storeProperties; }
-    void SaveToXMLNode(TlqXMLNode *node) override { node->Attr().GetByName(QStringLiteral("own"))->setValue(u"1"); }
-    void LoadFromXMLNode(TlqXMLNode *node) override { own = node->Attr().AttrValueDf(QStringLiteral("own"), ""); }
+    void SaveToXMLNode(TlqXMLNode *node) override
+    {
+        node->Attr().GetByName(QStringLiteral("own"))->setValue(u"1");
+    }
+    void LoadFromXMLNode(TlqXMLNode *node) override
+    {
+        own = node->Attr().AttrValueDf(QStringLiteral("own"), "");
+    }
 
     bool storeProperties = true;
     QString title;
@@ -81,10 +90,16 @@ TEST(XmlStorage, WritesEveryKindAsTextAndReadsItBack)
     TlqXMLNode node;
     node.WriteObject(&source);
 
-    const QMap<QString, QString> texts{{"Count", "-42"},   {"Big", "1099511627776"}, {"Letter", "ż"},
-                                       {"Active", "True"}, {"Colour", "clBlue"},     {"Ratio", "0.1"},
-                                       {"Price", "0.333333333333333"}, {"Name", "A & <B>"},
-                                       {"Styles", "[fsBold,fsUnderline]"}, {"Any", "v"}};
+    const QMap<QString, QString> texts{{"Count", "-42"},
+                                       {"Big", "1099511627776"},
+                                       {"Letter", "ż"},
+                                       {"Active", "True"},
+                                       {"Colour", "clBlue"},
+                                       {"Ratio", "0.1"},
+                                       {"Price", "0.333333333333333"},
+                                       {"Name", "A & <B>"},
+                                       {"Styles", "[fsBold,fsUnderline]"},
+                                       {"Any", "v"}};
     for (auto it = texts.begin(); it != texts.end(); ++it)
         EXPECT_EQ(node.NodeValueDf(it.key(), "?"), it.value()) << it.key().toStdString();
     EXPECT_EQ(node.NodeByName(QStringLiteral("OnClick")), nullptr);
@@ -109,9 +124,9 @@ TEST(XmlStorage, WritesEveryKindAsTextAndReadsItBack)
 TEST(XmlStorage, ReadingToleratesWhatItCanAndRefusesABadNumber)
 {
     TlqXML doc;
-    ASSERT_TRUE(doc.LoadFromString(QStringLiteral(
-        "<o><Count>x</Count><Letter/><Active>TRUE</Active><Colour>clPink</Colour>"
-        "<Styles>[ fsItalic , fsNone,fsBold]</Styles></o>")));
+    ASSERT_TRUE(doc.LoadFromString(
+        QStringLiteral("<o><Count>x</Count><Letter/><Active>TRUE</Active><Colour>clPink</Colour>"
+                       "<Styles>[ fsItalic , fsNone,fsBold]</Styles></o>")));
     Bag b = filled();
     doc.NodeByName(QStringLiteral("o"))->ReadObject(&b);
     EXPECT_EQ(b.values["Count"].toInt(), 0);

@@ -4,7 +4,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct DecodeCase {
     const char16_t *raw;
@@ -56,10 +57,12 @@ TEST(XmlValue, TypedReadingsFallBackOnWhatDoesNotConvert)
         int32_t i;
         double e;
     } cases[] = {
-        {u"t", true, -1, -1.0},       {u"TRUE", true, -1, -1.0},   {u"f", false, -1, -1.0},
-        {u"False", false, -1, -1.0},  {u"yes", true, -1, -1.0},    {u"42", true, 42, 42.0},
-        {u"-7", true, -7, -7.0},      {u"2147483648", true, -1, 2147483648.0},
-        {u"1.5", true, -1, 1.5},      {u"1,5", true, -1, 1.5},     {u"", true, -1, -1.0},
+        {u"t", true, -1, -1.0},   {u"TRUE", true, -1, -1.0},
+        {u"f", false, -1, -1.0},  {u"False", false, -1, -1.0},
+        {u"yes", true, -1, -1.0}, {u"42", true, 42, 42.0},
+        {u"-7", true, -7, -7.0},  {u"2147483648", true, -1, 2147483648.0},
+        {u"1.5", true, -1, 1.5},  {u"1,5", true, -1, 1.5},
+        {u"", true, -1, -1.0},
     };
     for (const auto &c : cases) {
         n.setValueRAW(QString::fromUtf16(c.raw));

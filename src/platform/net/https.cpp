@@ -9,8 +9,10 @@
 #include <memory>
 #include <mutex>
 
-namespace kalvora::net {
-namespace {
+namespace kalvora::net
+{
+namespace
+{
 
 void initialiseOnce()
 {

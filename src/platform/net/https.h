@@ -8,7 +8,8 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace kalvora::net {
+namespace kalvora::net
+{
 
 struct ExchangeOptions {
     // A PEM file of certificate authorities trusted beside the system's own.
@@ -27,7 +28,8 @@ struct Response {
 };
 
 // Raised for every failure of the exchange itself: address, connection, TLS, time limit.
-class ExchangeError : public std::runtime_error {
+class ExchangeError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
