@@ -1,6 +1,6 @@
 // Answers captured from the eWUŚ test service, served locally and read by the client:
 // the login, each kind of check answer and each fault.
-#include "ewus_service.h"
+#include "support/https_service.h"
 #include "insurance/lq_ewus.h"
 #include "support/fixtures.h"
 
@@ -12,7 +12,7 @@ namespace
 class EwusRecorded : public testing::Test
 {
 protected:
-    Tlq_eWUS client(const QList<EwusTestService::Answer> &answers)
+    Tlq_eWUS client(const QList<HttpsTestService::Answer> &answers)
     {
         EwusSettings s;
         s.host = service.start(answers);
@@ -20,7 +20,7 @@ protected:
         s.caFile = service.caFile();
         return Tlq_eWUS(s);
     }
-    EwusTestService service;
+    HttpsTestService service;
 };
 
 TEST_F(EwusRecorded, LoginGivesSessionTokenAndInformation)
@@ -49,7 +49,7 @@ TEST_F(EwusRecorded, ChecksGiveResultNamesAndOperation)
         {"check_cwu_patient_not_exist", dcrBrakWCWU, u"", u"", u""},
         {"check_cwu_patient_with_annulled_pesel", dcrBlad, u"", u"", u""},
     };
-    QList<EwusTestService::Answer> answers;
+    QList<HttpsTestService::Answer> answers;
     for (const auto &c : cases) {
         const QByteArray name = QByteArray("ewus/Response_Factory__") + c.file + ".xml";
         KALVORA_SHARED_FIXTURE_OR_SKIP(file, name.constData());
@@ -86,7 +86,7 @@ TEST_F(EwusRecorded, FaultsGiveTheirErrorTexts)
         {"Service__auth_token_exception", u"AuthTokenExceptionMsg"},
         {"Factory__auth_token_exception", u"AuthTokenExceptionMsg"},
     };
-    QList<EwusTestService::Answer> answers;
+    QList<HttpsTestService::Answer> answers;
     for (const auto &c : cases) {
         const QByteArray name = QByteArray("ewus/Response_") + c.file + ".xml";
         KALVORA_SHARED_FIXTURE_OR_SKIP(file, name.constData());

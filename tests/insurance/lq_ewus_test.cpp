@@ -1,6 +1,6 @@
 // The eWUŚ client against a local HTTPS service: what each request carries, the session
 // kept between them, the four results, and the failures the caller sees.
-#include "ewus_service.h"
+#include "support/https_service.h"
 #include "insurance/lq_ewus.h"
 #include "insurance/lq_ewus_templates.h"
 #include "insurance/lq_xml.h"
@@ -54,7 +54,7 @@ protected:
     // Starts the service with these answers and gives a client that trusts its authority.
     Tlq_eWUS client(const QList<QPair<int, QByteArray>> &answers, bool trusted = true)
     {
-        QList<EwusTestService::Answer> files;
+        QList<HttpsTestService::Answer> files;
         for (int i = 0; i < answers.size(); ++i)
             files.append({answers[i].first,
                           service.answerFile(QStringLiteral("answer-%1.xml").arg(i), answers[i].second)});
@@ -91,7 +91,7 @@ protected:
         return items;
     }
 
-    EwusTestService service;
+    HttpsTestService service;
 };
 
 TEST_F(EwusClient, SessionOfTheLoginIsCarriedIntoTheCheckAndTheLogout)
@@ -263,7 +263,7 @@ TEST_F(EwusClient, AServerItDoesNotTrustIsRefused)
 
 TEST_F(EwusClient, OneTimeCodeAndNewerCheckWhenSet)
 {
-    const QList<EwusTestService::Answer> files{
+    const QList<HttpsTestService::Answer> files{
         {200, service.answerFile(QStringLiteral("login.xml"), LoginAnswer)},
         {200, service.answerFile(QStringLiteral("check.xml"), checkAnswer("1", patient("1")))}};
     EwusSettings s;

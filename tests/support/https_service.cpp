@@ -1,15 +1,15 @@
 // Certificates come from the openssl command and the service from python3; both are part of
 // the build machine. Only 127.0.0.1 is ever listened on or connected to.
-#include "ewus_service.h"
+#include "support/https_service.h"
 
 #include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
 
-EwusTestService::EwusTestService() = default;
+HttpsTestService::HttpsTestService() = default;
 
-EwusTestService::~EwusTestService()
+HttpsTestService::~HttpsTestService()
 {
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -17,7 +17,7 @@ EwusTestService::~EwusTestService()
     }
 }
 
-bool EwusTestService::run(const QString &program, const QStringList &args)
+bool HttpsTestService::run(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.setWorkingDirectory(dir.path());
@@ -29,7 +29,7 @@ bool EwusTestService::run(const QString &program, const QStringList &args)
     return true;
 }
 
-bool EwusTestService::makeCertificates()
+bool HttpsTestService::makeCertificates()
 {
     const QString openssl = QStringLiteral("openssl");
     QFile ext(dir.filePath(QStringLiteral("server.ext")));
@@ -58,7 +58,7 @@ bool EwusTestService::makeCertificates()
                 QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")});
 }
 
-QString EwusTestService::answerFile(const QString &name, const QByteArray &text)
+QString HttpsTestService::answerFile(const QString &name, const QByteArray &text)
 {
     const QString path = dir.filePath(name);
     QFile f(path);
@@ -67,12 +67,12 @@ QString EwusTestService::answerFile(const QString &name, const QByteArray &text)
     return path;
 }
 
-QString EwusTestService::start(const QList<Answer> &answers)
+QString HttpsTestService::start(const QList<Answer> &answers)
 {
     if (!dir.isValid() || !makeCertificates())
         return {};
     QDir(dir.path()).mkdir(QStringLiteral("requests"));
-    QStringList args{kalvora::test::sourceFile(QStringLiteral("insurance/ewus_test_server.py")),
+    QStringList args{kalvora::test::sourceFile(QStringLiteral("support/https_test_server.py")),
                      dir.filePath(QStringLiteral("server.pem")), dir.filePath(QStringLiteral("server.key")),
                      dir.filePath(QStringLiteral("requests")), QStringLiteral("30")};
     for (const Answer &a : answers)
@@ -93,7 +93,7 @@ QString EwusTestService::start(const QList<Answer> &answers)
     return QStringLiteral("https://127.0.0.1:") + QString::fromLatin1(port);
 }
 
-QList<RecordedRequest> EwusTestService::requests() const
+QList<RecordedRequest> HttpsTestService::requests() const
 {
     QList<RecordedRequest> out;
     for (int i = 0;; ++i) {

@@ -1,7 +1,8 @@
-"""A tiny HTTPS service on 127.0.0.1 for the eWUŚ client tests.
+"""A tiny HTTPS service on 127.0.0.1 for the tests of HTTPS clients.
 
 usage: ewus_test_server.py CERT KEY OUTDIR TIMEOUT ANSWER...
-Each ANSWER is "STATUS:FILE"; the i-th request gets the i-th answer. Every request is
+Each ANSWER is "STATUS:FILE"; the i-th request gets the i-th answer (status 0: none at all,
+the connection is held for three seconds and dropped). Every request is
 recorded as OUTDIR/request-<i>.txt (path, headers, a blank line, body). The service prints
 its port on the first line, and stops after the last answer or TIMEOUT seconds.
 """
@@ -36,6 +37,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         status, path = answers[served] if served < len(answers) else ("500", "")
         data = open(path, "rb").read() if path else b""
         served += 1
+        if int(status) == 0:
+            time.sleep(3)
+            self.close_connection = True
+            return
         self.send_response(int(status))
         self.send_header("Content-Type", "text/xml; charset=utf-8")
         self.send_header("Content-Length", str(len(data)))

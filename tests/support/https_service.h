@@ -1,5 +1,5 @@
-// A local HTTPS service for the eWUŚ client tests: its own certificate authority and
-// server certificate made in a temporary folder, canned answers, every request recorded.
+// A local HTTPS service on 127.0.0.1 for tests of HTTPS clients: its own certificate authority
+// and server certificate made in a temporary folder, canned answers, every request recorded.
 #pragma once
 
 #include <QByteArray>
@@ -15,16 +15,17 @@ struct RecordedRequest {
     QByteArray body;
 };
 
-class EwusTestService
+class HttpsTestService
 {
 public:
+    // Status 0 answers nothing: the service holds the connection for a few seconds and drops it.
     struct Answer {
         int status;
         QString file;
     };
 
-    EwusTestService();
-    ~EwusTestService();
+    HttpsTestService();
+    ~HttpsTestService();
 
     // Empty when the service could not be started (the reason is kept in error()).
     QString start(const QList<Answer> &answers);
