@@ -8,8 +8,8 @@
 #include <QtEndian>
 #include <array>
 #include <cstring>
-#include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -207,7 +207,7 @@ private:
     bool hasReportedName = false;
     static constexpr size_t NameSlots = 512;
     struct NameSlot {
-        std::basic_string<Unit> raw;
+        std::vector<Unit> raw;
         QString text;
     };
     std::array<NameSlot, NameSlots> names;
