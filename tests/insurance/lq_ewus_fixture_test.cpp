@@ -1,8 +1,8 @@
 // Answers captured from the eWUŚ test service, served locally and read by the client:
 // the login, each kind of check answer and each fault.
-#include "support/https_service.h"
 #include "insurance/lq_ewus.h"
 #include "support/fixtures.h"
+#include "support/https_service.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The eWUŚ client against a local HTTPS service: what each request carries, the session
 // kept between them, the four results, and the failures the caller sees.
-#include "support/https_service.h"
 #include "insurance/lq_ewus.h"
 #include "insurance/lq_ewus_templates.h"
 #include "insurance/lq_xml.h"
 #include "support/fixtures.h"
+#include "support/https_service.h"
 
 #include <QFile>
 #include <QTemporaryDir>

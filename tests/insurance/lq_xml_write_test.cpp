@@ -176,6 +176,19 @@ TEST(XmlWrite, FilesAreWrittenIntoNewFoldersAndReadBack)
     ASSERT_TRUE(back.LoadFromFile_Buffered(buffered));
     EXPECT_EQ(back.Count(), 2);
 
+    // Large enough to go out in several pieces: the streamed file equals the text built at once.
+    TlqXMLNode *list = doc.Append(QStringLiteral("lista"));
+    for (int i = 0; i < 20000; ++i)
+        list->Append(QStringLiteral("pozycja"), int32_t(i))->Attr().Append(QStringLiteral("n"), "ż");
+    doc.SaveToFile(plain);
+    QFile large(plain);
+    ASSERT_TRUE(large.open(QIODevice::ReadOnly));
+    const QByteArray streamed = large.readAll();
+    EXPECT_GT(streamed.size(), 1 << 19);
+    EXPECT_EQ(streamed, doc.SaveToBytes());
+    ASSERT_TRUE(back.LoadFromFile(plain));
+    EXPECT_EQ(back.NodeByPath(QStringLiteral("lista\\pozycja>19999"))->ValueInt(), 19999);
+
     // A file standing where a folder should be: the error reaches the caller.
     EXPECT_THROW(doc.SaveToFile(plain + QStringLiteral("/inside.xml")), TlqXMLError);
 }
