@@ -3,6 +3,7 @@
 #include "support/https_service.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace kalvora::net
 {
@@ -50,6 +51,28 @@ TEST_F(Https, PostsTheBodyAsItStandsAndReturnsAnyStatus)
     EXPECT_EQ(sent[0].headers.value(QStringLiteral("x-test")), QStringLiteral("1"));
     EXPECT_FALSE(sent[0].headers.contains(QStringLiteral("expect")));
     EXPECT_EQ(sent[2].path, QStringLiteral("/version.xml"));
+}
+
+TEST_F(Https, ExchangesRunOnWorkerThreadsAtOnce)
+{
+    const QString answer = service.answerFile(QStringLiteral("a"), "ok");
+    const QString url = start({{200, answer}, {200, answer}});
+    const ExchangeOptions options = trusting();
+    long status[2] = {0, 0};
+    const auto exchange = [&](int i) {
+        try {
+            status[i] = post(url, QByteArray::number(i), {}, options).status;
+        } catch (const ExchangeError &) {
+            status[i] = -1;
+        }
+    };
+    std::thread first(exchange, 0);
+    std::thread second(exchange, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(status[0], 200);
+    EXPECT_EQ(status[1], 200);
+    EXPECT_EQ(service.requests().size(), 2);
 }
 
 TEST_F(Https, RefusesWhatItCannotTrust)
