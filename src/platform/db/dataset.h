@@ -146,6 +146,10 @@ public:
     void transactionGone() override;
 
 signals:
+    // Every row signal comes after the change: rowCount() already counts the
+    // rows of rowsFetched/rowsInserted and no longer counts those of rowsRemoved.
+    // Do not reopen the data set from closed(): it may come from the end of
+    // its transaction, which is still finishing.
     void opened();
     void closed();
     // Rows changed wholesale (open, close, refresh): a grid rebuilds.
