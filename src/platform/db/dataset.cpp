@@ -150,9 +150,11 @@ void DataSet::open()
     const bool masterRow = m_master && m_master->isOpen() && m_master->currentRow() >= 0;
     for (int i = 0; i < m_select->paramCount(); ++i) {
         const QString &name = m_select->paramNames()[i];
-        if (masterRow && m_master->hasField(name))
+        if (m_indexParams.contains(i))
+            m_select->param(i).setValue(m_indexParams.value(i));
+        else if (masterRow && !name.isEmpty() && m_master->hasField(name))
             m_select->param(i).setValue(m_master->value(name));
-        else if (m_params.contains(name))
+        else if (!name.isEmpty() && m_params.contains(name))
             m_select->param(i).setValue(m_params.value(name));
     }
     m_select->open();

@@ -53,8 +53,14 @@ public:
 
     // Parameters of the select, kept across openings.
     void setParam(const QString &name, const QVariant &value);
+    // By position among the distinct parameters (paramNames()), also for bare '?'.
+    void setParam(int index, const QVariant &value) { m_indexParams.insert(index, value); }
     QVariant paramValue(const QString &name) const { return m_params.value(name.toUpper()); }
-    void clearParams() { m_params.clear(); }
+    void clearParams()
+    {
+        m_params.clear();
+        m_indexParams.clear();
+    }
     // Parameter names of the select text.
     QStringList paramNames() const;
 
@@ -179,6 +185,7 @@ private:
     Transaction *m_transaction = nullptr;
     QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql;
     QHash<QString, QVariant> m_params;
+    QHash<int, QVariant> m_indexParams;
     QString m_generatorField, m_generatorName;
     GeneratorApply m_generatorApply = GeneratorApply::OnPost;
 

@@ -116,7 +116,8 @@ TEST_F(DataSetTest, WalksAndReadsTypedFields)
     ds.setParam("od", 3);
     ds.open();
     EXPECT_EQ(ds.rowCount(), 1);
-    ds.setParam("od", 4);
+    ds.clearParams();
+    ds.setParam(0, 4); // the first parameter, as the query routines set it
     ds.open();
     EXPECT_TRUE(ds.isEmpty());
     EXPECT_TRUE(ds.eof());
