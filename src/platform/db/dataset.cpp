@@ -130,13 +130,6 @@ void DataSet::requireOpen() const
         throw DbError(QStringLiteral("the data set %1 is not open").arg(objectName()));
 }
 
-void DataSet::requireBrowse() const
-{
-    requireOpen();
-    if (m_state != State::Browse)
-        throw DbError(QStringLiteral("the data set %1 has a pending edit").arg(objectName()));
-}
-
 void DataSet::open()
 {
     requireTransaction();

@@ -169,7 +169,6 @@ signals:
 
 private:
     void requireOpen() const;
-    void requireBrowse() const;
     void requireTransaction() const;
     int fetchRows(int upTo); // fetches until rowCount() > upTo or the end
     void setCurrent(int row, bool force = false);
