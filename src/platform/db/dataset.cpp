@@ -574,6 +574,7 @@ void DataSet::post()
         st.prepare();
         bindStatement(st, inserting ? -1 : m_editRow, &m_editValues);
         st.execute();
+        m_lastRowsAffected = st.rowsAffected();
     }
     const int row = m_editRow;
     std::vector<QVariant> values = std::move(m_editValues);
@@ -623,6 +624,7 @@ void DataSet::remove()
         st.prepare();
         bindStatement(st, m_current, nullptr);
         st.execute();
+        m_lastRowsAffected = st.rowsAffected();
     }
     const int row = m_current;
     m_rows->removeRow(row);

@@ -130,6 +130,9 @@ public:
     void cancel();
     // Deletes the current row through the delete statement.
     void remove();
+    // Rows the last post() or remove() statement changed (0 when another user
+    // had removed the row meanwhile).
+    qint64 lastRowsAffected() const { return m_lastRowsAffected; }
 
     bool locate(const QString &field, const QVariant &value, int options = NoLocateOptions);
 
@@ -200,6 +203,7 @@ private:
     std::vector<QVariant> m_editValues;
     int m_editRow = -1;
     bool m_modified = false;
+    qint64 m_lastRowsAffected = 0;
 
     Hook m_beforePost, m_afterOpen, m_afterScroll;
     DataSet *m_master = nullptr;

@@ -144,6 +144,7 @@ TEST_F(DataSetTest, PostsThroughTheWindowsStatements)
     ds.setValue("OPIS", QString::fromUtf8("zmieniony opis ąę"));
     EXPECT_EQ(ds.field("ID").toInt(), 20);
     ds.post();
+    EXPECT_EQ(ds.lastRowsAffected(), 1);
     EXPECT_EQ(ds.state(), DataSet::State::Browse);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(states.size(), 2);
