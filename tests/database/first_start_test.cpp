@@ -24,8 +24,8 @@ using testdb::scalar;
 namespace
 {
 
-const database::FirstAccount anna{QStringLiteral("Wiśniewska"), QStringLiteral("Anna"), QStringLiteral("anna"),
-                                  QStringLiteral("Tajne haslo 1")};
+const database::FirstAccount anna{QStringLiteral("Wiśniewska"), QStringLiteral("Anna"),
+                                  QStringLiteral("anna"), QStringLiteral("Tajne haslo 1")};
 
 // Replaces the first-account question for one test.
 struct PromptAnswer {
@@ -57,10 +57,12 @@ TEST(FirstStart, OnAnEmptyFolderCreatesTheDatabaseAndTheNextLoginUpgradesItTo166
     connection.open();
     EXPECT_EQ(connection.pageSize(), 4096);
     EXPECT_EQ(scalar(connection, QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).toInt(), 4096);
-    EXPECT_EQ(scalar(connection, QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")).toString(),
+    EXPECT_EQ(scalar(connection, QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"))
+                  .toString(),
               QStringLiteral("WIN1250"));
-    const auto staff = testdb::allRows(connection, QStringLiteral("SELECT NAZWISKO, IMIE, NAZWA, HASLO, STAN FROM "
-                                                                  "PERSONEL WHERE ID_PERSONEL = 1"));
+    const auto staff =
+        testdb::allRows(connection, QStringLiteral("SELECT NAZWISKO, IMIE, NAZWA, HASLO, STAN FROM "
+                                                   "PERSONEL WHERE ID_PERSONEL = 1"));
     ASSERT_EQ(staff.size(), 1u);
     EXPECT_EQ(staff[0][0].toString(), anna.surname);
     EXPECT_EQ(staff[0][1].toString(), anna.firstName);
@@ -80,7 +82,8 @@ TEST(FirstStart, OnAnEmptyFolderCreatesTheDatabaseAndTheNextLoginUpgradesItTo166
     EXPECT_EQ(window.progressBar()->maximum(), 35);
     EXPECT_EQ(window.progressBar()->value(), 35);
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(scalar(connection, QStringLiteral("SELECT FIRST 1 NUMER_1 FROM WERSJA ORDER BY ID_WERSJA DESC")).toInt(),
+    EXPECT_EQ(scalar(connection, QStringLiteral("SELECT FIRST 1 NUMER_1 FROM WERSJA ORDER BY ID_WERSJA DESC"))
+                  .toInt(),
               166);
 
     // With the database there, the next start asks nothing.

@@ -96,7 +96,8 @@ TEST_P(FromEveryVersion, StoppingAtAVersionAndRunningAgainEndsInTheSameSchema)
     EXPECT_EQ(second.recorded, range(stopAt + 1, 166));
     EXPECT_EQ(full.versionAfter, 166);
 
-    const QString difference = testdb::schemaDifference(expectedSchema(), testdb::describeSchema(*connection));
+    const QString difference =
+        testdb::schemaDifference(expectedSchema(), testdb::describeSchema(*connection));
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
 }
 
@@ -112,8 +113,9 @@ TEST(UpgradeRun, RecordsEveryStepWithGrowingKeysAndTheVersionOfItsKind)
     EXPECT_EQ(seen.done, 35);
     EXPECT_EQ(seen.pauses, 35);
 
-    const auto rows = testdb::allRows(*connection, QStringLiteral("SELECT ID_WERSJA, PELNY_NUMER, NUMER_1, "
-                                                                   "DATA_AKTUALIZACJI FROM WERSJA ORDER BY ID_WERSJA"));
+    const auto rows =
+        testdb::allRows(*connection, QStringLiteral("SELECT ID_WERSJA, PELNY_NUMER, NUMER_1, "
+                                                    "DATA_AKTUALIZACJI FROM WERSJA ORDER BY ID_WERSJA"));
     ASSERT_EQ(rows.size(), 36u); // the delivered record and one per step
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const int step = 131 + int(i);
@@ -138,7 +140,8 @@ TEST(UpgradeRun, ADatabaseWithoutARecordGetsTheFirstOneAndRunsEveryStep)
     EXPECT_EQ(seen.count, 166);
     EXPECT_EQ(seen.done, 166);
     EXPECT_EQ(seen.recorded, range(132, 166));
-    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT NUMER_1 FROM WERSJA WHERE ID_WERSJA = 1")).toInt(), 1);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT NUMER_1 FROM WERSJA WHERE ID_WERSJA = 1")).toInt(),
+              1);
     EXPECT_EQ(result.versionAfter, 166);
 }
 
@@ -180,10 +183,12 @@ TEST(UpgradeRun, AFailingStepIsReportedNotRecordedAndTheRunGoesOn)
     Seen seen;
     const auto result = runUpgrade(*connection, seen);
     ASSERT_EQ(seen.failed, std::vector<int>{135});
-    EXPECT_TRUE(seen.messages[0].contains(QStringLiteral("IDX_WIZYTA_R_W"))) << seen.messages[0].toStdString();
+    EXPECT_TRUE(seen.messages[0].contains(QStringLiteral("IDX_WIZYTA_R_W")))
+        << seen.messages[0].toStdString();
     EXPECT_EQ(result.failedSteps, std::vector<int>{135});
     EXPECT_EQ(result.versionAfter, 166);
-    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA WHERE NUMER_1 = 135")).toInt(), 0);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA WHERE NUMER_1 = 135")).toInt(),
+              0);
     // The step was rolled back as a whole: its other two indexes are not there.
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
                                                  "('IDX_WIZYTA_R_R', 'IDX_WIZYTA_R_LP')"))
@@ -215,8 +220,9 @@ TEST(UpgradeRun, AFailingScriptKeepsWhatItCommittedAndTheConnectionGoesOn)
               1);
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH")).toInt(), 16);
     // The work after the commit line was rolled back with the step.
-    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH WHERE KRAJOWY = 1")).toInt(),
-              0);
+    EXPECT_EQ(
+        scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH WHERE KRAJOWY = 1")).toInt(),
+        0);
 }
 
 TEST(UpgradeWindow, ShowsAProgressBarOfTheStepsLeftAndABoxForAFailedStep)

@@ -26,7 +26,8 @@ QString makeTemplate(int version)
     const QString path = templateFolder().filePath(QStringLiteral("wersja_%1.fdb").arg(version));
     if (version <= 131) {
         database::FirstAccount account{QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                                       QString::fromLatin1(testAdminLogin), QString::fromLatin1(testAdminPassword)};
+                                       QString::fromLatin1(testAdminLogin),
+                                       QString::fromLatin1(testAdminPassword)};
         QString error;
         if (!database::createDeliveredDatabase(path, account, &error))
             throw std::runtime_error("cannot create the delivered database: " + error.toStdString());
@@ -88,7 +89,10 @@ FreshDatabase::FreshDatabase(int version)
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-void FreshDatabase::configure(db::Connection &connection) const { configureConnection(connection, m_path); }
+void FreshDatabase::configure(db::Connection &connection) const
+{
+    configureConnection(connection, m_path);
+}
 
 std::unique_ptr<db::Connection> FreshDatabase::connect() const
 {
