@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTest>
@@ -59,7 +60,11 @@ TEST_F(LoginDialogTest, StartsEmptyWithTheLoginFocusedAndHashEcho)
     EXPECT_EQ(dialog->B_anuluj->badgeText(), QStringLiteral("F10"));
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
 
-    QTest::keyClicks(dialog->E_haslo, QStringLiteral("zażółć"));
+    // Letters outside ASCII arrive as key events carrying only their text.
+    for (QChar ch : QStringLiteral("zażółć")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(dialog->E_haslo, &press);
+    }
     EXPECT_EQ(dialog->E_haslo->displayText(), QStringLiteral("######"));
     EXPECT_EQ(dialog->E_haslo->text(), QStringLiteral("zażółć"));
 }
