@@ -87,7 +87,6 @@ TEST_F(ErrorLogTest, LockConflictsShowTheRetryNotice)
         {QStringLiteral("lock conflict: deadlock"), QStringLiteral("lock conflict: deadlock")},
         {QStringLiteral("Deadlock"), QStringLiteral("Deadlock")},
     };
-    ScriptedMessages boxes;
     for (const Case &c : cases) {
         pokaz_blad(c.message);
         EXPECT_EQ(boxes.shown.back().text, c.shown) << c.message.toStdString();
@@ -106,7 +105,6 @@ using FolderTest = ProgramFolderTest;
 
 TEST_F(FolderTest, MakesFoldersAndReportsWhatIsInTheWay)
 {
-    ScriptedMessages boxes;
     EXPECT_TRUE(utworz_katalog(file(QStringLiteral("PDF"))));
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("PDF"))).isDir());
     EXPECT_TRUE(utworz_katalog(file(QStringLiteral("PDF"))));

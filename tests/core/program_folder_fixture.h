@@ -4,6 +4,7 @@
 
 #include "core/program_folder.h"
 #include "core/secrets.h"
+#include "core/seams.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,8 @@ namespace kalvora::test {
 class ProgramFolderTest : public ::testing::Test {
 protected:
     QTemporaryDir home;
+    // No real box ever waits for a person; tests read what was shown here.
+    core::ScriptedMessages boxes;
 
     void SetUp() override
     {

@@ -423,6 +423,22 @@ QVariant DataSet::value(int row, int column) const
     return storedValue(row, column);
 }
 
+Value DataSet::fieldAt(int row, int column) const
+{
+    const FieldDef &def = fieldDef(column);
+    if (m_state == State::Edit && row == m_editRow)
+        return Value(&def, &m_editValues[std::size_t(column)], m_transaction);
+    if (!m_rows || row < 0 || row >= rowCount())
+        return Value(&def, nullptr, m_transaction);
+    if (const std::vector<QVariant> *local = m_rows->localRow(row))
+        return Value(&def, &(*local)[std::size_t(column)], m_transaction);
+    const unsigned char *data = nullptr;
+    unsigned length = 0;
+    bool null = true;
+    m_rows->rawField(row, column, &data, &length, &null);
+    return Value(&def, data, length, null, m_transaction);
+}
+
 bool DataSet::isNull(int row, int column) const
 {
     if (!m_rows || row < 0 || row >= rowCount())

@@ -104,6 +104,10 @@ public:
     // Any fetched row, for grids; the row being edited shows its pending values
     // (a row being inserted is not among the rows until it is posted).
     QVariant value(int row, int column) const;
+    // The same as a Value (exact NUMERIC text, blobs read on demand).
+    Value fieldAt(int row, int column) const;
+    // Display text of a value: numbers with their scale, ISO dates.
+    QString text(int row, int column) const { return fieldAt(row, column).toString(); }
     bool isNull(int row, int column) const;
 
     // Editing.

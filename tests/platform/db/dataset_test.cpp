@@ -109,6 +109,8 @@ TEST_F(DataSetTest, WalksAndReadsTypedFields)
     EXPECT_EQ(ds.fieldDef(2).type, FieldType::Numeric);
     EXPECT_EQ(ds.fieldDef(1).size, 30);
     EXPECT_TRUE(ds.isNull(1, 2));
+    EXPECT_EQ(ds.text(0, 2), "10.50"); // exact scale for display
+    EXPECT_EQ(ds.value(2, 1).toString(), QString::fromUtf8("WÓJCIK"));
     EXPECT_THROW(ds.field("BRAK"), DbError);
 
     ds.setParam("od", 3);

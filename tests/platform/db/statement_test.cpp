@@ -35,6 +35,16 @@ TEST(Statement, SelectsWithRepeatedNamedParameters)
     EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
     EXPECT_TRUE(t.isActive());
     EXPECT_THROW(st.param("nope"), DbError);
+
+    // Bare placeholders are bound by index, beside named ones.
+    Statement mixed(t, "select count(*) from t where id > ? and name <> :NAME and id < ?");
+    ASSERT_EQ(mixed.paramCount(), 3);
+    mixed.param(0).setInt(1);
+    mixed.param("NAME").setString("c");
+    mixed.param(2).setInt(10);
+    mixed.execute();
+    EXPECT_EQ(mixed.field(0).toInt(), 1);
+    EXPECT_THROW(mixed.param(3), DbError);
 }
 
 } // namespace
