@@ -152,6 +152,11 @@ bool Tlq_eWUS::Login(const QString &AUserName, const QString &APassword, const Q
         FLoginErrMsg = QStringLiteral("Kod oddziału NFZ \"%1\" nie jest liczbą.").arg(AOddzialNFZ);
         return false;
     }
+    // A secret that gives no code would only earn a refusal from the service; say why instead.
+    if (!FSettings.totpSecret.isEmpty() && ewusTotpCode(FSettings.totpSecret, 0).isEmpty()) {
+        FLoginErrMsg = QStringLiteral("Klucz kodów jednorazowych eWUŚ jest nieprawidłowy.");
+        return false;
+    }
     QString answer;
     try {
         answer =

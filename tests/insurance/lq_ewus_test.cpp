@@ -239,6 +239,13 @@ TEST_F(EwusClient, FailuresTheCallerSees)
     EXPECT_FALSE(
         ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("O1")));
     EXPECT_EQ(ewus.LoginErrMsg(), QStringLiteral("Kod oddziału NFZ \"O1\" nie jest liczbą."));
+    EwusSettings badSecret = ewus.settings();
+    badSecret.totpSecret = QStringLiteral("not base32!");
+    Tlq_eWUS withBadSecret(badSecret);
+    EXPECT_FALSE(withBadSecret.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false,
+                                     QStringLiteral("07")));
+    EXPECT_EQ(withBadSecret.LoginErrMsg(),
+              QStringLiteral("Klucz kodów jednorazowych eWUŚ jest nieprawidłowy."));
     ASSERT_TRUE(
         ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("07")));
     QString raw = QStringLiteral("kept");
@@ -390,6 +397,27 @@ TEST(EwusSettingsFile, ReadsItsOwnSectionAndKeepsDefaults)
     EXPECT_EQ(s.totalTimeoutSeconds, 45);
     EXPECT_EQ(s.checkVersion, QStringLiteral("5.0"));
     EXPECT_EQ(s.totpSecret, QStringLiteral("szyfr"));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(EwusOneTimeCode, MatchesTheRfc6238Vectors)
+{
+    const QString secret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+    const struct {
+        qint64 time;
+        const char *code;
+    } cases[] = {{59, "287082"},         {1111111109, "081804"}, {1111111111, "050471"},
+                 {1234567890, "005924"}, {2000000000, "279037"}, {20000000000, "353130"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ewusTotpCode(secret, c.time), QString::fromLatin1(c.code)) << c.time;
+    EXPECT_EQ(ewusTotpCode(QStringLiteral("gezd gnbv-gy3t qojq gezd gnbv gy3t qojq===="), 59),
+              QStringLiteral("287082"));
+    EXPECT_TRUE(ewusTotpCode(QStringLiteral("GEZD1"), 59).isEmpty());
+    EXPECT_TRUE(ewusTotpCode(QString(), 59).isEmpty());
 }
 
 } // namespace
