@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <firebird/Interface.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ namespace
 
 constexpr int totalRows = 1000000;
 constexpr int firstRows = 50;
-constexpr int firstRepeats = 20;
+constexpr int firstRepeats = 200;
 const char *const selectSql = "select id, nazwisko, kwota, data_wizyty from bench order by id";
 
 long rssKb()
@@ -51,45 +52,63 @@ template <typename T> T load(const unsigned char *p)
     return v;
 }
 
-// The bare OO API: prepare, open a cursor, fetch into the engine's message and
-// convert the same fields to the same Qt types.
-Sink rawRead(Connection &c, int limit)
+// The bare OO API: a statement prepared once, a cursor per read, rows fetched
+// into the engine's message and the same fields converted to the same Qt types.
+class RawReader
 {
-    IMaster *master = fb_get_master_interface();
-    ThrowStatusWrapper s(master->getStatus());
-    IAttachment *att = c.requireAttachment();
-    ITransaction *tra = att->startTransaction(&s, 0, nullptr);
-    IStatement *st = att->prepare(&s, tra, 0, selectSql, 3, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata *meta = st->getOutputMetadata(&s);
-    std::vector<unsigned char> buffer(meta->getMessageLength(&s));
-    unsigned off[4], nul[4];
-    for (unsigned i = 0; i < 4; ++i) {
-        off[i] = meta->getOffset(&s, i);
-        nul[i] = meta->getNullOffset(&s, i);
-    }
-    IResultSet *rs = st->openCursor(&s, tra, nullptr, nullptr, meta, 0);
-    Sink sink;
-    int n = 0;
-    while ((limit < 0 || n < limit) && rs->fetchNext(&s, buffer.data()) == IStatus::RESULT_OK) {
-        const unsigned char *b = buffer.data();
-        sink.ids += load<qint32>(b + off[0]);
-        if (!load<short>(b + nul[1])) {
-            const unsigned short len = load<unsigned short>(b + off[1]);
-            sink.chars += kalvora::text::fromWin1250(QByteArrayView(b + off[1] + 2, len)).size();
+public:
+    explicit RawReader(Connection &c)
+        : m_status(fb_get_master_interface()->getStatus()), m_att(c.requireAttachment())
+    {
+        ITransaction *tra = m_att->startTransaction(&m_status, 0, nullptr);
+        m_st = m_att->prepare(&m_status, tra, 0, selectSql, 3, IStatement::PREPARE_PREFETCH_METADATA);
+        tra->commit(&m_status);
+        m_meta = m_st->getOutputMetadata(&m_status);
+        m_buffer.resize(m_meta->getMessageLength(&m_status));
+        for (unsigned i = 0; i < 4; ++i) {
+            m_off[i] = m_meta->getOffset(&m_status, i);
+            m_nul[i] = m_meta->getNullOffset(&m_status, i);
         }
-        if (!load<short>(b + nul[2]))
-            sink.amount += double(load<qint32>(b + off[2])) / 100.0;
-        if (!load<short>(b + nul[3]))
-            sink.days += QDate::fromJulianDay(load<qint32>(b + off[3]) + 2400001).day();
-        ++n;
     }
-    rs->close(&s);
-    meta->release();
-    st->free(&s);
-    tra->commit(&s);
-    s.dispose();
-    return sink;
-}
+    ~RawReader()
+    {
+        m_meta->release();
+        m_st->free(&m_status);
+        m_status.dispose();
+    }
+
+    Sink read(int limit)
+    {
+        ITransaction *tra = m_att->startTransaction(&m_status, 0, nullptr);
+        IResultSet *rs = m_st->openCursor(&m_status, tra, nullptr, nullptr, m_meta, 0);
+        Sink sink;
+        int n = 0;
+        while ((limit < 0 || n < limit) && rs->fetchNext(&m_status, m_buffer.data()) == IStatus::RESULT_OK) {
+            const unsigned char *b = m_buffer.data();
+            sink.ids += load<qint32>(b + m_off[0]);
+            if (!load<short>(b + m_nul[1])) {
+                const unsigned short len = load<unsigned short>(b + m_off[1]);
+                sink.chars += kalvora::text::fromWin1250(QByteArrayView(b + m_off[1] + 2, len)).size();
+            }
+            if (!load<short>(b + m_nul[2]))
+                sink.amount += double(load<qint32>(b + m_off[2])) / 100.0;
+            if (!load<short>(b + m_nul[3]))
+                sink.days += QDate::fromJulianDay(load<qint32>(b + m_off[3]) + 2400001).day();
+            ++n;
+        }
+        rs->close(&m_status);
+        tra->commit(&m_status);
+        return sink;
+    }
+
+private:
+    ThrowStatusWrapper m_status;
+    IAttachment *m_att;
+    IStatement *m_st = nullptr;
+    IMessageMetadata *m_meta = nullptr;
+    std::vector<unsigned char> m_buffer;
+    unsigned m_off[4] = {}, m_nul[4] = {};
+};
 
 Sink dataSetRead(DataSet &ds, int limit)
 {
@@ -133,12 +152,14 @@ int main(int argc, char **argv)
     c.createDatabase();
     std::printf("filling %d rows...\n", totalRows);
     fill(c);
-    rawRead(c, -1); // warm the page cache for both paths
+    auto rawReader = std::make_unique<RawReader>(c);
+    RawReader &raw = *rawReader;
+    raw.read(-1); // warm the page cache for both paths
 
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < firstRepeats; ++i)
-        rawRead(c, firstRows);
+        raw.read(firstRows);
     const double rawFirst = double(timer.nsecsElapsed());
     Transaction t(c);
     double setFirst = 0;
@@ -154,7 +175,7 @@ int main(int argc, char **argv)
     }
 
     timer.restart();
-    const Sink rawSink = rawRead(c, -1);
+    const Sink rawSink = raw.read(-1);
     const double rawScan = double(timer.nsecsElapsed());
 
     const long rssBefore = rssKb();
@@ -182,6 +203,7 @@ int main(int argc, char **argv)
                 double(rssAfter - rssBefore) / 1024.0);
     ds.close();
     t.commit();
+    rawReader.reset();
     c.close();
     return 0;
 }

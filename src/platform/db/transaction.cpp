@@ -29,6 +29,13 @@ Transaction::~Transaction()
         m_connection->removeTransaction(this);
 }
 
+Connection &Transaction::connection() const
+{
+    if (!m_connection)
+        throw DbError(QStringLiteral("the transaction's connection no longer exists"));
+    return *m_connection;
+}
+
 std::vector<unsigned char> Transaction::buildTpb() const
 {
     return detail::guarded([&](ThrowStatusWrapper *s) {

@@ -43,7 +43,8 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    Connection &connection() const { return *m_connection; }
+    // Throws DbError when the connection object is gone.
+    Connection &connection() const;
 
     // Without parameters the engine's defaults hold (concurrency, wait, read
     // write). Items: "concurrency", "consistency", "read_committed",

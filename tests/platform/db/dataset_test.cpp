@@ -109,12 +109,15 @@ TEST_F(DataSetTest, WalksAndReadsTypedFields)
     EXPECT_EQ(ds.fieldDef(2).type, FieldType::Numeric);
     EXPECT_EQ(ds.fieldDef(1).size, 30);
     EXPECT_TRUE(ds.isNull(1, 2));
+    EXPECT_EQ(ds.text(0, 2), "10.50"); // exact scale for display
+    EXPECT_EQ(ds.value(2, 1).toString(), QString::fromUtf8("WÓJCIK"));
     EXPECT_THROW(ds.field("BRAK"), DbError);
 
     ds.setParam("od", 3);
     ds.open();
     EXPECT_EQ(ds.rowCount(), 1);
-    ds.setParam("od", 4);
+    ds.clearParams();
+    ds.setParam(0, 4); // the first parameter, as the query routines set it
     ds.open();
     EXPECT_TRUE(ds.isEmpty());
     EXPECT_TRUE(ds.eof());
@@ -141,6 +144,7 @@ TEST_F(DataSetTest, PostsThroughTheWindowsStatements)
     ds.setValue("OPIS", QString::fromUtf8("zmieniony opis ąę"));
     EXPECT_EQ(ds.field("ID").toInt(), 20);
     ds.post();
+    EXPECT_EQ(ds.lastRowsAffected(), 1);
     EXPECT_EQ(ds.state(), DataSet::State::Browse);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(states.size(), 2);

@@ -35,6 +35,16 @@ TEST(Statement, SelectsWithRepeatedNamedParameters)
     EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
     EXPECT_TRUE(t.isActive());
     EXPECT_THROW(st.param("nope"), DbError);
+
+    // Bare placeholders are bound by index, beside named ones.
+    Statement mixed(t, "select count(*) from t where id > ? and name <> :NAME and id < ?");
+    ASSERT_EQ(mixed.paramCount(), 3);
+    mixed.param(0).setInt(1);
+    mixed.param("NAME").setString("c");
+    mixed.param(2).setInt(10);
+    mixed.execute();
+    EXPECT_EQ(mixed.field(0).toInt(), 1);
+    EXPECT_THROW(mixed.param(3), DbError);
 }
 
 } // namespace
@@ -261,6 +271,18 @@ TEST(Statement, ErrorsCarryTheEnginesTextAndCodes)
         EXPECT_TRUE(e.hasGdsCode(335544665)) << e.message().toStdString(); // unique key violation
         EXPECT_TRUE(e.message().contains("INTEG_") || e.message().contains("PRIMARY"))
             << e.message().toStdString();
+    }
+    // Polish text in the statement and in the engine's message both pass as WIN1250.
+    db.exec(QString::fromUtf8("create exception e_zapis 'Błąd zapisu: zażółć'"));
+    try {
+        Statement st(t, QString::fromUtf8(
+                            "execute block as begin if ('ODDZIAŁ' = 'ODDZIAŁ') then exception e_zapis; end"));
+        st.execute();
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("Błąd zapisu: zażółć")))
+            << e.message().toStdString();
+        EXPECT_STREQ(e.what(), e.message().toUtf8().constData());
     }
     // The transaction survives a failed statement.
     EXPECT_TRUE(t.isActive());
