@@ -4,9 +4,11 @@
 
 #include <QKeyEvent>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
-namespace {
+namespace
+{
 
 // An emptied edit leaves the field null, as the required-field checks of the windows expect.
 QVariant textToField(const QString &text)
@@ -46,8 +48,8 @@ void BoundLineEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
     if (upperCase_ && !text.isEmpty() && text != text.toUpper()) {
-        QKeyEvent upper(event->type(), event->key(), event->modifiers(), text.toUpper(), event->isAutoRepeat(),
-                        ushort(event->count()));
+        QKeyEvent upper(event->type(), event->key(), event->modifiers(), text.toUpper(),
+                        event->isAutoRepeat(), ushort(event->count()));
         QLineEdit::keyPressEvent(&upper);
         return;
     }

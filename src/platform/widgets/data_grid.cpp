@@ -7,7 +7,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(this))
 {
@@ -38,9 +39,8 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(t
             resizedColumns_.append(section);
     });
     connect(model_->link(), &DataSetLink::currentRowChanged, this, &DataGrid::followCurrentRow);
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        followCurrentRow(model_->link()->currentRow());
-    });
+    connect(model_, &QAbstractItemModel::modelReset, this,
+            [this] { followCurrentRow(model_->link()->currentRow()); });
     connect(model_, &GridModel::cellEdited, this, &DataGrid::cellEdited);
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFill);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFill);
@@ -223,8 +223,8 @@ void DataGrid::followCurrentRow(int row)
     if (row >= 0 && row < model_->rowCount()) {
         const int column = currentIndex().isValid() ? currentIndex().column() : realColumnIndex(0);
         const QModelIndex target = model_->index(row, qMax(0, column));
-        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
-                                                      QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(target,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(target);
     } else {
         selectionModel()->clearSelection();

@@ -7,7 +7,8 @@
 
 #include <QTableView>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 class DataGrid : public QTableView
 {

@@ -2,7 +2,8 @@
 
 #include "platform/db/dataset.h"
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 DataSetLink::DataSetLink(QObject *parent) : QObject(parent) {}
 

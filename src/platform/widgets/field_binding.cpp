@@ -2,7 +2,8 @@
 
 #include "platform/widgets/dataset_link.h"
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 FieldBinding::FieldBinding(QObject *parent) : QObject(parent), link_(new DataSetLink(this))
 {

@@ -5,9 +5,11 @@
 #include <QLocale>
 #include <QTime>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
-namespace {
+namespace
+{
 
 int decimalsOf(const QString &format)
 {
@@ -23,7 +25,8 @@ QString formatGridValue(const QVariant &value, const QString &displayFormat)
         return {};
     switch (value.metaType().id()) {
     case QMetaType::QDate:
-        return value.toDate().toString(displayFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd") : displayFormat);
+        return value.toDate().toString(displayFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd")
+                                                               : displayFormat);
     case QMetaType::QDateTime:
         return value.toDateTime().toString(displayFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd hh:mm:ss")
                                                                    : displayFormat);

@@ -7,7 +7,8 @@
 #include <QVariant>
 #include <Qt>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 struct GridColumn {
     enum class Kind {

@@ -2,7 +2,8 @@
 
 #include "platform/widgets/dataset_link.h"
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent), link_(new DataSetLink(this))
 {

@@ -10,11 +10,13 @@
 #include <QSet>
 #include <functional>
 
-namespace kalvora::db {
+namespace kalvora::db
+{
 class DataSet;
 }
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 class DataSetLink;
 

@@ -18,7 +18,8 @@ using kalvora::widgets::GridColumn;
 using kalvora::widgets::LookupCombo;
 using kalvora::widgets::test::WidgetsDatabase;
 
-namespace {
+namespace
+{
 
 struct EditsFixture : ::testing::Test {
     EditsFixture() : db(300), rows(db.openRows())
@@ -105,7 +106,8 @@ TEST_F(EditsFixture, LookupComboShowsTheDictionaryAndStoresTheKey)
 {
     auto dictionary = db.openDictionary();
     LookupCombo combo(&window);
-    combo.setListSource(dictionary.get(), QStringLiteral("ID_KASA"), {QStringLiteral("KOD"), QStringLiteral("NAZWA")});
+    combo.setListSource(dictionary.get(), QStringLiteral("ID_KASA"),
+                        {QStringLiteral("KOD"), QStringLiteral("NAZWA")});
     combo.bind(rows.get(), QStringLiteral("KASA_ID"));
     combo.setDropDownRows(10);
     combo.setDropDownWidth(600);

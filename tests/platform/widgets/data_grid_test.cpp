@@ -16,7 +16,8 @@ using kalvora::widgets::GridColumn;
 using kalvora::widgets::RowColors;
 using kalvora::widgets::test::WidgetsDatabase;
 
-namespace {
+namespace
+{
 
 enum Col { Id, Nazwa, Druk, Znak, Data, Refundacja, Wybor };
 
@@ -28,7 +29,8 @@ QList<GridColumn> columns()
         GridColumn::checkBox(QStringLiteral("DRUK"), QStringLiteral("Druk"), 1, 0),
         GridColumn::checkBox(QStringLiteral("ZNAK"), QStringLiteral("Znak"), QStringLiteral("T"),
                              QStringLiteral("N")),
-        GridColumn::text(QStringLiteral("DATA"), QStringLiteral("Data"), 90).format(QStringLiteral("dd.MM.yyyy")),
+        GridColumn::text(QStringLiteral("DATA"), QStringLiteral("Data"), 90)
+            .format(QStringLiteral("dd.MM.yyyy")),
         GridColumn::combo(QStringLiteral("REFUNDACJA"), QStringLiteral("Refundacja"),
                           {QStringLiteral("100%"), QStringLiteral("50%"), QStringLiteral("30%"),
                            QStringLiteral("R"), QStringLiteral("B")}),

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-namespace kalvora::widgets::test {
+namespace kalvora::widgets::test
+{
 
 class WidgetsDatabase
 {
