@@ -4,6 +4,7 @@
 #include "platform/widgets/grid_delegates.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -209,8 +210,39 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     if (syncing_ || !current.isValid() || current.row() == previous.row())
         return;
     syncing_ = true;
-    model_->link()->setCurrentRow(current.row());
+    try {
+        // Leaving an edited row posts it; when that fails the row stays current, and so must the
+        // selection, before the error goes on to be shown.
+        model_->link()->setCurrentRow(current.row());
+    } catch (...) {
+        syncing_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { followCurrentRow(model_->link()->currentRow()); }, Qt::QueuedConnection);
+        throw;
+    }
     syncing_ = false;
+}
+
+void DataGrid::keyboardSearch(const QString &)
+{
+    // Typed letters belong to the window's own search; the grid does not jump to a matching row.
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (typingHandler_ && state() != QAbstractItemView::EditingState) {
+        const QString text = event->text();
+        const bool control = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (text.size() == 1 && !control) {
+            const QChar ch = text.at(0);
+            const bool reported = ch.isPrint() || ch == QChar(8) || ch == QChar(13) || ch == QChar(27);
+            if (reported && typingHandler_(ch)) {
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DataGrid::followCurrentRow(int row)

@@ -1,5 +1,6 @@
 #include "platform/widgets/data_grid.h"
 
+#include "platform/db/db_error.h"
 #include "widgets_database.h"
 
 #include <QApplication>
@@ -278,4 +279,34 @@ TEST_F(GridFixture, RepaintSuspensionNests)
     EXPECT_TRUE(grid.updatesEnabled());
     grid.resumeRepaint(); // one too many does no harm
     EXPECT_TRUE(grid.updatesEnabled());
+}
+
+TEST_F(GridFixture, AFailedPostOnLeavingARowKeepsThatRowCurrentInBoth)
+{
+    click(1, Nazwa);
+    rows->edit();
+    rows->setValue(QStringLiteral("NAZWA"), QString(40, QLatin1Char('X'))); // longer than VARCHAR(30)
+    EXPECT_THROW(grid.setCurrentIndex(grid.model()->index(5, Nazwa)), kalvora::db::DbError);
+    QApplication::processEvents();
+    EXPECT_EQ(rows->currentRow(), 1);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(1, {}));
+    rows->cancel();
+}
+
+TEST_F(GridFixture, TypedCharactersGoToTheWindowNotToARowSearch)
+{
+    QString typed;
+    grid.setTypingHandler([&typed](QChar ch) {
+        typed += ch;
+        return ch != QLatin1Char('x');
+    });
+    grid.setFocus();
+    click(0, Nazwa);
+    QTest::keyClicks(&grid, QStringLiteral("N3x"));
+    QTest::keyClick(&grid, Qt::Key_Backspace);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QTest::keyClick(&grid, Qt::Key_Down); // no text: moves as usual
+    EXPECT_EQ(typed, QStringLiteral("N3x\b\r"));
+    EXPECT_EQ(rows->currentRow(), 1);
 }
