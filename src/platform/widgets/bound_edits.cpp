@@ -32,6 +32,7 @@ QString fieldToText(const QVariant &value)
 BoundLineEdit::BoundLineEdit(QWidget *parent) : QLineEdit(parent), binding_(new FieldBinding(this))
 {
     connect(binding_, &FieldBinding::refreshed, this, [this](const QVariant &v) {
+        limitToField();
         setText(fieldToText(v));
         setReadOnly(!binding_->hasRow());
     });
@@ -42,6 +43,20 @@ BoundLineEdit::BoundLineEdit(QWidget *parent) : QLineEdit(parent), binding_(new 
 void BoundLineEdit::bind(db::DataSet *dataSet, const QString &field)
 {
     binding_->bind(dataSet, field);
+}
+
+void BoundLineEdit::limitToField()
+{
+    // A text field takes no more characters than its column holds, unless the window set a limit of its
+    // own; a longer text would only fail when the row is posted.
+    constexpr int qtDefault = 32767;
+    if (maxLength() != qtDefault && maxLength() != fieldLimit_)
+        return;
+    const int size = binding_->textFieldSize();
+    if (size > 0) {
+        fieldLimit_ = size;
+        setMaxLength(size);
+    }
 }
 
 void BoundLineEdit::keyPressEvent(QKeyEvent *event)

@@ -34,9 +34,11 @@ protected:
 
 private:
     void userEdited(const QString &text);
+    void limitToField();
 
     FieldBinding *binding_;
     bool upperCase_ = false;
+    int fieldLimit_ = -1;
 };
 
 class BoundMemo : public QPlainTextEdit

@@ -100,6 +100,12 @@ TEST_F(EditsFixture, TypingWritesTheFieldInEditState)
     EXPECT_TRUE(rows->field(QStringLiteral("NAZWA")).isNull());
     rows->cancel();
     EXPECT_EQ(name->text(), QStringLiteral("KOWALSKI"));
+
+    // No more characters than NAZWA VARCHAR(30) holds, so the post cannot fail on length.
+    name->selectAll();
+    QTest::keyClicks(name, QString(35, QLatin1Char('x')));
+    EXPECT_EQ(rows->value(QStringLiteral("NAZWA")).toString(), QString(30, QLatin1Char('X')));
+    rows->post();
 }
 
 TEST_F(EditsFixture, LookupComboShowsTheDictionaryAndStoresTheKey)
