@@ -43,6 +43,12 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(t
     connect(model_, &QAbstractItemModel::modelReset, this,
             [this] { followCurrentRow(model_->link()->currentRow()); });
     connect(model_, &GridModel::cellEdited, this, &DataGrid::cellEdited);
+    // A row being inserted becomes the selected one; when it goes, the selection returns to the
+    // data set's current row.
+    connect(model_, &GridModel::pendingRowShown, this,
+            [this] { followCurrentRow(model_->link()->currentRow()); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this,
+            [this] { followCurrentRow(model_->link()->currentRow()); });
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFill);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFill);
 }
@@ -207,13 +213,13 @@ void DataGrid::repaintRow(int row)
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid() || current.row() == previous.row())
+    if (syncing_ || model_->isRestructuring() || !current.isValid() || current.row() == previous.row())
         return;
     syncing_ = true;
     try {
         // Leaving an edited row posts it; when that fails the row stays current, and so must the
         // selection, before the error goes on to be shown.
-        model_->link()->setCurrentRow(current.row());
+        model_->moveTo(current.row());
     } catch (...) {
         syncing_ = false;
         QMetaObject::invokeMethod(
@@ -221,6 +227,11 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         throw;
     }
     syncing_ = false;
+    // Leaving a row being inserted reshapes the rows under the view; show where the cursor ended up.
+    const int dataRow = model_->link()->currentRow();
+    if (currentIndex().row() !=
+        (model_->pendingRow() >= 0 ? model_->pendingRow() : model_->modelRowOf(dataRow)))
+        followCurrentRow(dataRow);
 }
 
 void DataGrid::keyboardSearch(const QString &)
@@ -252,6 +263,7 @@ void DataGrid::followCurrentRow(int row)
     syncing_ = true;
     if (row >= model_->rowCount())
         model_->catchUp();
+    row = model_->pendingRow() >= 0 ? model_->pendingRow() : model_->modelRowOf(row);
     if (row >= 0 && row < model_->rowCount()) {
         const int column = currentIndex().isValid() ? currentIndex().column() : realColumnIndex(0);
         const QModelIndex target = model_->index(row, qMax(0, column));

@@ -114,6 +114,21 @@ bool DataSetLink::isInserting() const
     return dataSet_ && dataSet_->state() == db::DataSet::State::Insert;
 }
 
+int DataSetLink::editRow() const
+{
+    return isEditing() ? dataSet_->editRow() : -1;
+}
+
+void DataSetLink::finishPending()
+{
+    if (!isEditing())
+        return;
+    if (dataSet_->isModified())
+        dataSet_->post();
+    else
+        dataSet_->cancel();
+}
+
 bool DataSetLink::hasCurrent() const
 {
     return isOpen() && (dataSet_->currentRow() >= 0 || isEditing());

@@ -38,6 +38,10 @@ public:
 
     bool isEditing() const;
     bool isInserting() const;
+    // Where a pending edit or insert stands (see DataSet::editRow), -1 when browsing.
+    int editRow() const;
+    // Posts a pending row that was changed and drops one that was not, as leaving it does.
+    void finishPending();
     // The current row's value as a bound control shows it: while editing or inserting, the pending one.
     QVariant currentValue(int field) const;
     // True when a bound control has something to show and write: a current row or a row being inserted.

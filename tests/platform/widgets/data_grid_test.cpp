@@ -310,3 +310,52 @@ TEST_F(GridFixture, TypedCharactersGoToTheWindowNotToARowSearch)
     EXPECT_EQ(typed, QStringLiteral("N3x\b\r"));
     EXPECT_EQ(rows->currentRow(), 1);
 }
+
+TEST_F(GridFixture, ARowBeingAppendedIsShownAndSelectedUntilPostedOrDropped)
+{
+    auto *m = grid.model();
+    rows->append();
+    ASSERT_EQ(m->rowCount(), 41);
+    EXPECT_EQ(grid.currentIndex().row(), 40);
+    rows->setValue(QStringLiteral("ID"), 1000);
+    rows->setValue(QStringLiteral("NAZWA"), QStringLiteral("NOWY"));
+    EXPECT_EQ(m->index(40, Nazwa).data().toString(), QStringLiteral("NOWY"));
+    EXPECT_EQ(m->index(39, Nazwa).data().toString(), QStringLiteral("N40"));
+    rows->post();
+    EXPECT_EQ(m->rowCount(), 41);
+    EXPECT_EQ(grid.currentIndex().row(), 40);
+    EXPECT_EQ(m->index(40, Nazwa).data().toString(), QStringLiteral("NOWY"));
+
+    click(3, Nazwa);
+    rows->append();
+    EXPECT_EQ(m->rowCount(), 42);
+    rows->cancel();
+    EXPECT_EQ(m->rowCount(), 41);
+    EXPECT_EQ(rows->currentRow(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+}
+
+TEST_F(GridFixture, LeavingARowBeingInsertedPostsItWhenChangedAndDropsItWhenNot)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        click(2, Nazwa);
+        rows->insert();
+        auto *m = grid.model();
+        ASSERT_EQ(grid.currentIndex().row(), 2);
+        EXPECT_TRUE(m->index(2, Nazwa).data().toString().isEmpty());
+        EXPECT_EQ(m->index(5, Nazwa).data().toString(), QStringLiteral("N5"));
+        const int before = rows->rowCount();
+        if (changed) {
+            rows->setValue(QStringLiteral("ID"), 2000);
+            rows->setValue(QStringLiteral("NAZWA"), QStringLiteral("WSTAWIONY"));
+        }
+        click(5, Nazwa); // the row showing N5
+        EXPECT_EQ(rows->state(), DataSet::State::Browse);
+        EXPECT_EQ(rows->rowCount(), before + (changed ? 1 : 0));
+        EXPECT_EQ(rows->value(QStringLiteral("NAZWA")).toString(), QStringLiteral("N5"));
+        EXPECT_EQ(m->index(grid.currentIndex().row(), Nazwa).data().toString(), QStringLiteral("N5"));
+        EXPECT_EQ(m->index(2, Nazwa).data().toString(),
+                  changed ? QStringLiteral("WSTAWIONY") : QStringLiteral("N3"));
+    }
+}
