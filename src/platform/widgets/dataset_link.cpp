@@ -78,6 +78,14 @@ int DataSetLink::fieldIndex(const QString &name) const
     return dataSet_ ? dataSet_->fieldIndex(name) : -1;
 }
 
+int DataSetLink::numericScale(int field) const
+{
+    if (!isOpen() || field < 0 || field >= dataSet_->fieldCount())
+        return 0;
+    const db::FieldDef &def = dataSet_->fieldDef(field);
+    return def.type == db::FieldType::Numeric ? def.scale : 0;
+}
+
 QVariant DataSetLink::value(int row, int field) const
 {
     if (!isOpen() || field < 0 || field >= dataSet_->fieldCount() || row < 0 || row >= dataSet_->rowCount())

@@ -31,6 +31,8 @@ public:
     void fetchMore(int count);
 
     int fieldIndex(const QString &name) const;
+    // Decimals of a NUMERIC/DECIMAL field, 0 for any other.
+    int numericScale(int field) const;
     QVariant value(int row, int field) const;
 
     int currentRow() const;

@@ -19,7 +19,7 @@ int decimalsOf(const QString &format)
 
 } // namespace
 
-QString formatGridValue(const QVariant &value, const QString &displayFormat)
+QString formatGridValue(const QVariant &value, const QString &displayFormat, int scale)
 {
     if (!value.isValid() || value.isNull())
         return {};
@@ -36,6 +36,8 @@ QString formatGridValue(const QVariant &value, const QString &displayFormat)
     case QMetaType::Float:
         if (!displayFormat.isEmpty())
             return QString::number(value.toDouble(), 'f', decimalsOf(displayFormat));
+        if (scale > 0)
+            return QString::number(value.toDouble(), 'f', scale);
         return QString::number(value.toDouble(), 'g', 15);
     default:
         return value.toString();

@@ -121,8 +121,12 @@ void GridModel::setEditAllowedFunction(EditAllowedFunction f)
 void GridModel::resolveFields()
 {
     fieldIndexes_.clear();
-    for (const GridColumn &c : std::as_const(columns_))
-        fieldIndexes_.append(c.field.isEmpty() || !link_->isOpen() ? -1 : link_->fieldIndex(c.field));
+    fieldScales_.clear();
+    for (const GridColumn &c : std::as_const(columns_)) {
+        const int f = c.field.isEmpty() || !link_->isOpen() ? -1 : link_->fieldIndex(c.field);
+        fieldIndexes_.append(f);
+        fieldScales_.append(link_->numericScale(f));
+    }
 }
 
 QVariant GridModel::value(int row, const QString &field) const
@@ -186,7 +190,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (c.kind == GridColumn::Kind::CheckBox || f < 0)
             return {};
-        return formatGridValue(cellValue(index.row(), f), c.displayFormat);
+        return formatGridValue(cellValue(index.row(), f), c.displayFormat,
+                               fieldScales_.value(index.column()));
     case Qt::EditRole:
         return cellValue(index.row(), f);
     case Qt::CheckStateRole:

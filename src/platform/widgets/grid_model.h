@@ -102,6 +102,7 @@ private:
     DataSetLink *link_;
     QList<GridColumn> columns_;
     QList<int> fieldIndexes_;
+    QList<int> fieldScales_;
     int rows_ = 0;     // fetched rows of the data set
     int pending_ = -1; // model row of the row being inserted
     int restructuring_ = 0;

@@ -20,7 +20,7 @@ using kalvora::widgets::test::WidgetsDatabase;
 namespace
 {
 
-enum Col { Id, Nazwa, Druk, Znak, Data, Refundacja, Wybor };
+enum Col { Id, Nazwa, Druk, Znak, Data, Refundacja, Wybor, Kwota };
 
 QList<GridColumn> columns()
 {
@@ -36,6 +36,8 @@ QList<GridColumn> columns()
                           {QStringLiteral("100%"), QStringLiteral("50%"), QStringLiteral("30%"),
                            QStringLiteral("R"), QStringLiteral("B")}),
         GridColumn::checkBox(QString(), QStringLiteral("Wybór")),
+        GridColumn::text(QStringLiteral("KWOTA"), QStringLiteral("Kwota"))
+            .aligned(Qt::AlignRight | Qt::AlignVCenter),
     };
 }
 
@@ -160,6 +162,9 @@ TEST_F(GridFixture, HiddenColumnsKeepTheirPlaceAndWidth)
     EXPECT_EQ(grid.realColumnIndex(0), int(Id));
     EXPECT_EQ(grid.columnCaption(Data), QStringLiteral("Data"));
     EXPECT_EQ(grid.model()->index(0, Data).data().toString(), QStringLiteral("02.01.2021"));
+    EXPECT_EQ(grid.model()->index(1, Kwota).data().toString(), QStringLiteral("3.00")); // NUMERIC(9,2)
+    EXPECT_EQ(grid.model()->index(1, Kwota).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignRight | Qt::AlignVCenter);
 }
 
 TEST_F(GridFixture, TickBoxesWriteTheirFieldAndTheGridKeepsItsOwn)
