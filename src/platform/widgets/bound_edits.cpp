@@ -34,10 +34,16 @@ BoundLineEdit::BoundLineEdit(QWidget *parent) : QLineEdit(parent), binding_(new 
     connect(binding_, &FieldBinding::refreshed, this, [this](const QVariant &v) {
         limitToField();
         setText(fieldToText(v));
-        setReadOnly(!binding_->hasRow());
+        setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
     });
     connect(this, &QLineEdit::textEdited, this, &BoundLineEdit::userEdited);
     setReadOnly(true);
+}
+
+void BoundLineEdit::setAlwaysReadOnly(bool on)
+{
+    alwaysReadOnly_ = on;
+    setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
 }
 
 void BoundLineEdit::bind(db::DataSet *dataSet, const QString &field)
@@ -88,10 +94,16 @@ BoundMemo::BoundMemo(QWidget *parent) : QPlainTextEdit(parent), binding_(new Fie
         loading_ = true;
         setPlainText(fieldToText(v));
         loading_ = false;
-        setReadOnly(!binding_->hasRow());
+        setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
     });
     connect(document(), &QTextDocument::contentsChanged, this, &BoundMemo::contentsChanged);
     setReadOnly(true);
+}
+
+void BoundMemo::setAlwaysReadOnly(bool on)
+{
+    alwaysReadOnly_ = on;
+    setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
 }
 
 void BoundMemo::bind(db::DataSet *dataSet, const QString &field)
@@ -133,7 +145,7 @@ BoundDateEdit::BoundDateEdit(QWidget *parent) : QDateEdit(parent), binding_(new 
         const QDate d = v.toDate();
         setDate(d.isValid() ? d : minimumDate());
         loading_ = false;
-        setReadOnly(!binding_->hasRow());
+        setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
     });
     connect(this, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (loading_)
@@ -141,6 +153,12 @@ BoundDateEdit::BoundDateEdit(QWidget *parent) : QDateEdit(parent), binding_(new 
         binding_->write(d == minimumDate() ? QVariant() : QVariant(d));
     });
     setReadOnly(true);
+}
+
+void BoundDateEdit::setAlwaysReadOnly(bool on)
+{
+    alwaysReadOnly_ = on;
+    setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
 }
 
 void BoundDateEdit::bind(db::DataSet *dataSet, const QString &field)

@@ -24,6 +24,15 @@ public:
 
     void bind(db::DataSet *dataSet, const QString &field);
     FieldBinding *binding() const { return binding_; }
+    // A bound control is read-only while there is no row to edit; this keeps it read-only always (a
+    // field only shown). Use it rather than setReadOnly, which the binding overrides as rows come and go.
+    void setAlwaysReadOnly(bool on);
+    // A bound control is read-only while there is no row to edit; this keeps it read-only always (a
+    // field only shown). Use it rather than setReadOnly, which the binding overrides as rows come and go.
+    void setAlwaysReadOnly(bool on);
+    // A bound control is read-only while there is no row to edit; this keeps it read-only always (a
+    // field only shown). Use it rather than setReadOnly, which the binding overrides as rows come and go.
+    void setAlwaysReadOnly(bool on);
 
     // Typed letters are turned to capitals as they are typed, and so written.
     void setUpperCase(bool on) { upperCase_ = on; }
@@ -37,6 +46,7 @@ private:
     void limitToField();
 
     FieldBinding *binding_;
+    bool alwaysReadOnly_ = false;
     bool upperCase_ = false;
     int fieldLimit_ = -1;
 };
@@ -58,6 +68,7 @@ private:
     void contentsChanged();
 
     FieldBinding *binding_;
+    bool alwaysReadOnly_ = false;
     bool loading_ = false;
     int maxLength_ = 0;
 };
@@ -77,6 +88,7 @@ public:
 
 private:
     FieldBinding *binding_;
+    bool alwaysReadOnly_ = false;
     bool loading_ = false;
 };
 

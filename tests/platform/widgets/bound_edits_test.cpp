@@ -62,6 +62,15 @@ TEST_F(EditsFixture, EditsShowTheCurrentRowAsTheCursorMoves)
     EXPECT_EQ(date->date(), QDate(2021, 1, 1).addDays(id));
     EXPECT_EQ(rows->state(), DataSet::State::Browse);
 
+    // A field only shown stays read-only as the rows come and go.
+    EXPECT_FALSE(name->isReadOnly());
+    info->setAlwaysReadOnly(true);
+    rows->moveTo(3);
+    EXPECT_TRUE(info->isReadOnly());
+    info->setFocus();
+    QTest::keyClicks(info, QStringLiteral("abc"));
+    EXPECT_EQ(rows->state(), DataSet::State::Browse);
+
     rows->close();
     EXPECT_TRUE(name->text().isEmpty());
     EXPECT_TRUE(name->isReadOnly());
