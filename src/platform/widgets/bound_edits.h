@@ -27,12 +27,6 @@ public:
     // A bound control is read-only while there is no row to edit; this keeps it read-only always (a
     // field only shown). Use it rather than setReadOnly, which the binding overrides as rows come and go.
     void setAlwaysReadOnly(bool on);
-    // A bound control is read-only while there is no row to edit; this keeps it read-only always (a
-    // field only shown). Use it rather than setReadOnly, which the binding overrides as rows come and go.
-    void setAlwaysReadOnly(bool on);
-    // A bound control is read-only while there is no row to edit; this keeps it read-only always (a
-    // field only shown). Use it rather than setReadOnly, which the binding overrides as rows come and go.
-    void setAlwaysReadOnly(bool on);
 
     // Typed letters are turned to capitals as they are typed, and so written.
     void setUpperCase(bool on) { upperCase_ = on; }
@@ -59,6 +53,8 @@ public:
 
     void bind(db::DataSet *dataSet, const QString &field);
     FieldBinding *binding() const { return binding_; }
+    // Kept read-only whatever the row (see BoundLineEdit::setAlwaysReadOnly).
+    void setAlwaysReadOnly(bool on);
 
     // Characters beyond the field's length are refused as they are typed; 0 means no limit.
     void setMaxLength(int length) { maxLength_ = length; }
@@ -81,6 +77,8 @@ public:
 
     void bind(db::DataSet *dataSet, const QString &field);
     FieldBinding *binding() const { return binding_; }
+    // Kept read-only whatever the row (see BoundLineEdit::setAlwaysReadOnly).
+    void setAlwaysReadOnly(bool on);
 
     // The shown date also when it was put there in code (a date of birth taken from a PESEL):
     // set in code it is written to the field as well.
