@@ -193,7 +193,11 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return formatGridValue(cellValue(index.row(), f), c.displayFormat,
                                fieldScales_.value(index.column()));
     case Qt::EditRole:
-        return cellValue(index.row(), f);
+        // Edited as text whatever the field's type: the item editors Qt would pick for numbers clamp
+        // them to a small range, and a null gives no editor at all. The engine converts the text back.
+        if (c.kind == GridColumn::Kind::CheckBox)
+            return cellValue(index.row(), f);
+        return formatGridValue(cellValue(index.row(), f), QString(), fieldScales_.value(index.column()));
     case Qt::CheckStateRole:
         if (c.kind != GridColumn::Kind::CheckBox)
             return {};
@@ -257,7 +261,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     const int f = fieldIndexes_.value(column, -1);
     if (f < 0)
         return false;
-    if (cellValue(row, f) == value)
+    if (data(index, Qt::EditRole) == value)
         return true;
     moveTo(row);
     link_->setCurrentValue(f, value.toString().isEmpty() ? QVariant() : value);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,7 +21,7 @@ using kalvora::widgets::test::WidgetsDatabase;
 namespace
 {
 
-enum Col { Id, Nazwa, Druk, Znak, Data, Refundacja, Wybor, Kwota };
+enum Col { Id, Nazwa, Druk, Znak, Data, Refundacja, Wybor, Kwota, Info };
 
 QList<GridColumn> columns()
 {
@@ -38,6 +39,7 @@ QList<GridColumn> columns()
         GridColumn::checkBox(QString(), QStringLiteral("Wybór")),
         GridColumn::text(QStringLiteral("KWOTA"), QStringLiteral("Kwota"))
             .aligned(Qt::AlignRight | Qt::AlignVCenter),
+        GridColumn::text(QStringLiteral("INFO"), QStringLiteral("Info")).editable(),
     };
 }
 
@@ -233,7 +235,7 @@ TEST_F(GridFixture, RowColoursComeFromTheCallbackAndFollowATick)
     EXPECT_EQ(image.pixelColor(cell.left() + 2, cell.center().y()), chosen);
 }
 
-TEST_F(GridFixture, ComboEditorWritesTheChoiceUnlessTheRowIsLocked)
+TEST_F(GridFixture, InPlaceEditorsWriteTheirFieldUnlessTheRowIsLocked)
 {
     QSignalSpy edited(&grid, &DataGrid::cellEdited);
     grid.setEditAllowedFunction([](int row, int) { return row != 2; });
@@ -253,6 +255,24 @@ TEST_F(GridFixture, ComboEditorWritesTheChoiceUnlessTheRowIsLocked)
     EXPECT_EQ(edited.count(), 1);
     EXPECT_EQ(grid.model()->index(0, Refundacja).data().toString(), QStringLiteral("50%"));
     EXPECT_EQ(grid.model()->index(2, Refundacja).data().toString(), QStringLiteral("100%"));
+
+    // A text column edited in place; a read-only one opens no editor.
+    grid.setEditAllowedFunction({});
+    const QModelIndex info = grid.model()->index(3, Info);
+    grid.setCurrentIndex(info);
+    grid.edit(info);
+    auto *line = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, QStringLiteral("uwagi"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits and closes through a queued call
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows->currentRow(), 3);
+    EXPECT_EQ(rows->value(QStringLiteral("INFO")).toString(), QStringLiteral("uwagi"));
+    EXPECT_EQ(edited.count(), 2);
+    EXPECT_EQ(edited.last().at(0).toInt(), 3);
+    grid.edit(grid.model()->index(3, Nazwa));
+    EXPECT_EQ(grid.viewport()->findChild<QLineEdit *>(), nullptr);
 }
 
 TEST_F(GridFixture, OnlyAResizeByTheUserIsReported)
