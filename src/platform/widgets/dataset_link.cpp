@@ -38,7 +38,7 @@ void DataSetLink::wire()
         else
             emit reset();
     });
-    connect(dataSet_, &DataSet::rowsRemoved, this, &DataSetLink::reset);
+    connect(dataSet_, &DataSet::rowsRemoved, this, &DataSetLink::rowsRemoved);
     connect(dataSet_, &DataSet::rowChanged, this, &DataSetLink::rowChanged);
     connect(dataSet_, &DataSet::currentRowChanged, this, &DataSetLink::currentRowChanged);
     connect(dataSet_, &DataSet::stateChanged, this, [this] {

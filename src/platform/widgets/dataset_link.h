@@ -55,6 +55,7 @@ signals:
     // Opened, closed or requeried: every row may differ.
     void reset();
     void rowsAdded(int first, int last);
+    void rowsRemoved(int first, int last);
     void rowChanged(int row);
     void currentRowChanged(int row);
     void stateChanged();

@@ -11,6 +11,7 @@ GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent), link_(new D
 {
     connect(link_, &DataSetLink::reset, this, &GridModel::onReset);
     connect(link_, &DataSetLink::rowsAdded, this, &GridModel::onRowsAdded);
+    connect(link_, &DataSetLink::rowsRemoved, this, &GridModel::onRowsRemoved);
     connect(link_, &DataSetLink::rowChanged, this, &GridModel::onRowChanged);
     connect(link_, &DataSetLink::fieldChanged, this, [this] {
         if (pending_ >= 0)
@@ -344,6 +345,32 @@ void GridModel::onRowsAdded(int, int)
     } else if (now < rows_) {
         onReset();
     }
+}
+
+void GridModel::onRowsRemoved(int first, int last)
+{
+    const int count = last - first + 1;
+    const int now = link_->isOpen() ? link_->rowCount() : 0;
+    if (first < 0 || count <= 0 || last >= rows_ || now != rows_ - count) {
+        onReset();
+        return;
+    }
+    ++restructuring_;
+    const auto done = qScopeGuard([this] { --restructuring_; });
+    beginRemoveRows({}, modelRowOf(first), modelRowOf(last));
+    rows_ = now;
+    // The grid's own ticks stay with their rows.
+    for (QSet<int> &ticks : ownTicks_) {
+        QSet<int> moved;
+        for (int r : std::as_const(ticks)) {
+            if (r < first)
+                moved.insert(r);
+            else if (r > last)
+                moved.insert(r - count);
+        }
+        ticks = std::move(moved);
+    }
+    endRemoveRows();
 }
 
 void GridModel::onRowChanged(int row)

@@ -92,6 +92,7 @@ signals:
 private:
     void onReset();
     void onRowsAdded(int first, int last);
+    void onRowsRemoved(int first, int last);
     void onRowChanged(int row);
     void onStateChanged();
     QVariant cellValue(int modelRow, int field) const;

@@ -198,6 +198,15 @@ TEST_F(GridFixture, TickBoxesWriteTheirFieldAndTheGridKeepsItsOwn)
     EXPECT_EQ(grid.gridModel()->checkedCount(Wybor), 1);
     EXPECT_EQ(edited.count(), 3);
     EXPECT_EQ(rows->state(), DataSet::State::Browse);
+
+    // Ticks stay with their rows when a row above them goes.
+    rows->setDeleteSql(QStringLiteral("DELETE FROM POZYCJA WHERE ID = :OLD_ID"));
+    rows->moveTo(3);
+    rows->remove();
+    EXPECT_TRUE(grid.gridModel()->isChecked(4, Wybor));
+    EXPECT_EQ(grid.gridModel()->checkedCount(Wybor), 1);
+    EXPECT_EQ(grid.currentIndex().row(), rows->currentRow());
+    EXPECT_EQ(grid.model()->rowCount(), rows->rowCount());
     rows->close();
     rows->open();
     EXPECT_EQ(grid.gridModel()->checkedCount(Wybor), 0);
