@@ -1,0 +1,38 @@
+#include "app/aplikacja.h"
+
+#include "core/seams.h"
+#include "platform/db/db_error.h"
+
+namespace kalvora::app {
+
+KalvoraApplication::KalvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Kalvora"));
+}
+
+bool KalvoraApplication::notify(QObject *receiver, QEvent *event)
+{
+    return dostarcz_bezpiecznie([&] { return QApplication::notify(receiver, event); });
+}
+
+bool dostarcz_bezpiecznie(const std::function<bool()> &delivery)
+{
+    try {
+        return delivery();
+    } catch (const std::exception &e) {
+        pokaz_wyjatek(e);
+    } catch (...) {
+        core::showMessage({QStringLiteral("Kalvora"), QStringLiteral("Nieznany błąd"), QMessageBox::Critical,
+                           QMessageBox::Ok});
+    }
+    return false;
+}
+
+void pokaz_wyjatek(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    const QString text = dbError ? dbError->message() : QString::fromLocal8Bit(e.what());
+    core::showMessage({QStringLiteral("Kalvora"), text, QMessageBox::Critical, QMessageBox::Ok});
+}
+
+} // namespace kalvora::app

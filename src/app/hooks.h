@@ -1,0 +1,67 @@
+// Where the subsystems plug into the start-up, the main window and the login: the windows the main
+// window opens, the post-login tasks that live in other folders, and the first start and headless
+// commands of the database. Each is empty until its subsystem installs it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace kalvora::app {
+
+// The eWUŚ account as stored in EWUS_DANE, password deciphered.
+struct KontoEwus {
+    QString uzytkownik;
+    QString haslo;
+    QString zaklad_opieki;
+    bool czy_lekarz = false;
+    QString kod_oddzialu;
+};
+
+// What a login to eWUŚ (followed by a log-out when it succeeded) gave.
+struct WynikTestuEwus {
+    bool zalogowany = false;
+    bool aktywny = false;
+    QString informacja;
+};
+
+struct Hooks {
+    // Main window: "Przejdź do wizyty" (TF_wizyta: zaladuj_dane(0), shown only when it loaded),
+    // "Konfiguracja" (TF_konfiguracja) and "Narzędzia" (TF_narzedzia), each modal over `parent`.
+    std::function<void(QWidget *parent)> oknoWizyt;
+    std::function<void(QWidget *parent)> oknoKonfiguracji;
+    std::function<void(QWidget *parent)> oknoNarzedzi;
+
+    // Post-login tasks, run in this order with the login dialog on screen (the pool warning and the
+    // closing of old visits are the program's own and always run):
+    // 1. the schema upgrade run (TF_Aktualizacje, Spr_aktualizacje);
+    std::function<void()> aktualizacjaBazy;
+    // 3. the eWUŚ account test, only when automatic verification is on;
+    std::function<WynikTestuEwus(const KontoEwus &)> testKontaEwus;
+    // 5. the new-version notice (TF_nowsza_wersja.zaladuj_dane with the version text and number).
+    std::function<void(const QString &wersja, int numer)> nowszaWersja;
+
+    // At start-up, before the main window shows, when setup.ini names a local database file that does
+    // not exist: creates it (and its first account). False leaves the program running without it.
+    std::function<bool(QWidget *parent, const QString &sciezka)> pierwszeUruchomienie;
+
+    // Headless commands ("--create-database"): run instead of the windows with the remaining
+    // arguments; the result is the exit code.
+    struct Polecenie {
+        QString opcja;
+        std::function<int(const QStringList &argumenty)> uruchom;
+    };
+    std::vector<Polecenie> polecenia;
+};
+
+// The one set of hooks of the running program.
+Hooks &hooks();
+
+// The version the program reports to the new-version notice.
+inline constexpr const char *wersjaProgramu = "2017";
+inline constexpr int numerWersji = 201702;
+
+} // namespace kalvora::app

@@ -1,0 +1,116 @@
+#include "app/mg.h"
+
+#include "app/aplikacja.h"
+#include "app/hooks.h"
+#include "app/logowanie.h"
+#include "core/baza.h"
+#include "core/funkcje.h"
+#include "platform/widgets/rounded_panel.h"
+#include "platform/widgets/smooth_button.h"
+
+#include <QCloseEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kalvora::app {
+
+TF_MG *F_MG = nullptr;
+
+namespace {
+
+widgets::SmoothButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *button = new widgets::SmoothButton(caption, parent);
+    button->setObjectName(name);
+    button->setMinimumSize(240, 48);
+    core::podlacz_podswietlenie(button);
+    return button;
+}
+
+} // namespace
+
+TF_MG::TF_MG(QWidget *parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("F_MG"));
+    setWindowTitle(QStringLiteral("Kalvora"));
+
+    auto *panel = new widgets::RoundedPanel(QStringLiteral("Rodzaj operacji"), this);
+    AdvSmoothButton6 = makeButton(QStringLiteral("AdvSmoothButton6"), QStringLiteral("Przejdź do wizyty"), panel);
+    AdvSmoothButton1 = makeButton(QStringLiteral("AdvSmoothButton1"), QStringLiteral("Konfiguracja"), panel);
+    AdvSmoothButton2 = makeButton(QStringLiteral("AdvSmoothButton2"), QStringLiteral("Narzędzia"), panel);
+    AdvSmoothButton3 = makeButton(QStringLiteral("AdvSmoothButton3"), QStringLiteral("Koniec"), panel);
+    connect(AdvSmoothButton6, &QAbstractButton::clicked, this, [this] { przejdz_do_wizyty(); });
+    connect(AdvSmoothButton1, &QAbstractButton::clicked, this, [this] { konfiguracja(); });
+    connect(AdvSmoothButton2, &QAbstractButton::clicked, this, [this] { narzedzia(); });
+    connect(AdvSmoothButton3, &QAbstractButton::clicked, this, &QWidget::close);
+
+    auto *buttons = new QVBoxLayout(panel);
+    for (auto *b : {AdvSmoothButton6, AdvSmoothButton1, AdvSmoothButton2, AdvSmoothButton3})
+        buttons->addWidget(b);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(40, 40, 40, 40);
+    outer->addWidget(panel);
+
+    setFixedSize(sizeHint());
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool TF_MG::zalogowany() const { return core::Baza && !core::Baza->Login.isEmpty(); }
+
+bool TF_MG::pokaz_logowanie()
+{
+    TF_logowanie dialog(this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TF_MG::przejdz_do_wizyty()
+{
+    if (!zalogowany()) {
+        pokaz_logowanie();
+        return;
+    }
+    if (hooks().oknoWizyt)
+        hooks().oknoWizyt(this);
+}
+
+void TF_MG::konfiguracja()
+{
+    if (!zalogowany()) {
+        pokaz_logowanie();
+        return;
+    }
+    if (hooks().oknoKonfiguracji)
+        hooks().oknoKonfiguracji(this);
+}
+
+void TF_MG::narzedzia()
+{
+    if (hooks().oknoNarzedzi)
+        hooks().oknoNarzedzi(this);
+}
+
+void TF_MG::closeEvent(QCloseEvent *event)
+{
+    try {
+        if (core::czy_kopia_automatyczna() && core::Baza)
+            core::Baza->wykonaj_kopie_fb(0);
+    } catch (const std::exception &e) {
+        // A failed backup is reported but never keeps the program from closing.
+        pokaz_wyjatek(e);
+    }
+    event->accept();
+}
+
+void TF_MG::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient background(rect().topLeft(), rect().bottomRight());
+    background.setColorAt(0, QColor(0xDD, 0xE8, 0xF6));
+    background.setColorAt(1, QColor(0x7F, 0xA6, 0xD6));
+    p.fillRect(rect(), background);
+}
+
+} // namespace kalvora::app

@@ -1,0 +1,189 @@
+#include "core/baza.h"
+
+#include "core/hasla.h"
+#include "core/komunikaty.h"
+#include "core/zapytania.h"
+#include "platform/db/dataset.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+
+namespace kalvora::core {
+
+TBaza *Baza = nullptr;
+
+namespace {
+
+TBaza::OknoKopii &backupWindow()
+{
+    static TBaza::OknoKopii window;
+    return window;
+}
+
+void bind(db::Statement &st, const Parametry &parametry)
+{
+    for (const auto &[name, value] : parametry)
+        st.param(name).setValue(value);
+}
+
+void startIfIdle(db::Transaction &t)
+{
+    if (!t.isActive())
+        t.start();
+}
+
+} // namespace
+
+TBaza::TBaza(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("Baza"));
+    ustaw_polaczenie(IB_Baza);
+    Login.clear();
+    ID_login = 0;
+}
+
+TBaza::~TBaza()
+{
+    if (Baza == this)
+        Baza = nullptr;
+}
+
+std::unique_ptr<db::DataSet> TBaza::select_baza(const QString &sql_, const Parametry &parametry)
+{
+    if (IBTransaction2.isActive())
+        IBTransaction2.commit();
+    IBTransaction2.start();
+    auto query = std::make_unique<db::DataSet>(IBTransaction2);
+    query->setObjectName(QStringLiteral("select_baza"));
+    query->setSelectSql(sql_);
+    for (const auto &[name, value] : parametry)
+        query->setParam(name, value);
+    query->open();
+    return query;
+}
+
+bool TBaza::zapisz_do_bazy(const QString &sql_, const Parametry &parametry)
+{
+    db::Statement st(IBTransaction1, sql_);
+    try {
+        bind(st, parametry);
+    } catch (const db::DbError &e) {
+        zapisz_blad(QStringLiteral("zapisz_do_bazy"), e.message(), &IBTransaction1);
+        return false;
+    }
+    return wykonaj_polecenie(st, QStringLiteral("zapisz_do_bazy"));
+}
+
+QString TBaza::generator_dla(int typ)
+{
+    static const char *const generators[] = {
+        "GEN_FIRM_ID",     "GEN_FIRM_PRINTER_ID", "GEN_PRINT_ID",    "GEN_PRINTER_MODEL",
+        "GEN_TONER_ID",    "GEN_RECEPTA",         "GEN_RECEPTA_PULA", "GEN_SL_PORADNIA",
+        "GEN_SL_ODDZIAL",  "GEN_WIZYTA_SKIEROWANIE", "GEN_WIZYTA"};
+    if (typ < 1 || typ > int(std::size(generators)))
+        return {};
+    return QString::fromLatin1(generators[typ - 1]);
+}
+
+int TBaza::Nowe_ID(int typ)
+{
+    const QString generator = generator_dla(typ);
+    if (generator.isEmpty())
+        throw db::DbError(QStringLiteral("Nowe_ID: no generator for code %1").arg(typ));
+    startIfIdle(IBTransaction1);
+    db::Statement st(IBTransaction1,
+                     QStringLiteral("select GEN_ID(%1, 1) as ID from RDB$DATABASE").arg(generator));
+    st.open();
+    if (!st.fetch())
+        return 0;
+    return st.field(0).toInt();
+}
+
+bool TBaza::autoryzacja(const QString &osoba, const QString &haslo)
+{
+    startIfIdle(IBTransaction1);
+    int id = 0;
+    QString name;
+    PasswordCheck check;
+    {
+        db::Statement st(IBTransaction1,
+                         QStringLiteral("SELECT a.ID_PERSONEL, a.NAZWA, a.HASLO FROM PERSONEL a "
+                                        "where stan <> 'USUN' and a.NAZWA = :NAZWA"));
+        st.param(QStringLiteral("NAZWA")).setString(osoba);
+        st.open();
+        if (!st.fetch())
+            return false;
+        check = checkStaffPassword(st.field(2).toString(), haslo);
+        id = st.field(0).toInt();
+        name = st.field(1).toString();
+    }
+    if (!check.matches)
+        return false;
+    Login = name;
+    ID_login = id;
+    if (check.needsRehash)
+        upgradeStoredPassword(id, haslo);
+    return true;
+}
+
+void TBaza::upgradeStoredPassword(int id, const QString &haslo)
+{
+    // The login has already succeeded; a row locked by another desk only postpones the upgrade to
+    // the next login, so the failure goes to the log without a box.
+    try {
+        startIfIdle(IBTransaction1);
+        db::Statement st(IBTransaction1,
+                         QStringLiteral("UPDATE PERSONEL SET HASLO = :HASLO WHERE ID_PERSONEL = :ID"));
+        st.param(QStringLiteral("HASLO")).setString(hashStaffPassword(haslo));
+        st.param(QStringLiteral("ID")).setInt(id);
+        st.execute();
+        IBTransaction1.commit();
+    } catch (const std::exception &e) {
+        if (IBTransaction1.isActive()) {
+            try {
+                IBTransaction1.rollback();
+            } catch (const std::exception &) {
+            }
+        }
+        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+        dopisz_do_dziennika(QStringLiteral("autoryzacja"),
+                            dbError ? dbError->message() : QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool TBaza::spr_pesel_baza(const QString &pesel, int pacjent_ID)
+{
+    startIfIdle(IBTransaction1);
+    db::Statement st(IBTransaction1, QStringLiteral("SELECT P.ID_PACJENT FROM PACJENT P WHERE P.STAN <> 'USUN' "
+                                                    "AND P.PESEL = :PESEL AND P.ID_PACJENT <> :ID"));
+    st.param(QStringLiteral("PESEL")).setString(pesel);
+    st.param(QStringLiteral("ID")).setInt(pacjent_ID);
+    st.open();
+    return st.fetch();
+}
+
+qint16 TBaza::dopisz_sl_nazwa(int zadanie, const QString &nazwa, int ID)
+{
+    db::Statement st(IBTransaction1, QStringLiteral("EXECUTE PROCEDURE SP_SL_DOPISZ(:ZADANIE, :NAZWA, :ID)"));
+    st.param(QStringLiteral("ZADANIE")).setInt(zadanie);
+    st.param(QStringLiteral("NAZWA")).setString(nazwa);
+    st.param(QStringLiteral("ID")).setInt(ID);
+    return wykonaj_polecenie(st, QStringLiteral("dopisz_sl_nazwa")) ? 0 : 1;
+}
+
+bool TBaza::zapisz_stare_wizyty()
+{
+    return zapisz_do_bazy(QStringLiteral("update WIZYTA SET DATA_STOP = current_timestamp, STAN = 'OK' "
+                                         "WHERE DATA_START < (current_date) and STAN = 'NOWY'"));
+}
+
+bool TBaza::wykonaj_kopie_fb(int co) { return backupWindow() ? backupWindow()(co) : false; }
+
+void TBaza::ustaw_okno_kopii(OknoKopii okno) { backupWindow() = std::move(okno); }
+
+QString TBaza::skrot_md5(const QString &tekst) { return core::skrot_md5(tekst); }
+
+QString TBaza::szyfruj_haslo(const QString &tekst) { return core::szyfruj_haslo(tekst); }
+
+QString TBaza::odszyfruj_haslo(const QString &tekst) { return core::odszyfruj_haslo(tekst); }
+
+} // namespace kalvora::core

@@ -1,0 +1,47 @@
+#include "core/funkcje.h"
+
+#include "platform/widgets/smooth_button.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kalvora::core {
+
+bool utworz_katalog(const QString &nazwa)
+{
+    const QFileInfo info(nazwa);
+    if (info.isDir())
+        return true;
+    if (QDir().mkpath(nazwa))
+        return true;
+    const QString reason = info.exists() ? QStringLiteral("a file of that name is in the way")
+                                         : QStringLiteral("the folder cannot be created");
+    showMessage({QString(), QStringLiteral("EInOutError\r%1: %2\r").arg(nazwa, reason), QMessageBox::NoIcon,
+                 QMessageBox::Ok});
+    return false;
+}
+
+void podswietl_przycisk(QWidget *przycisk)
+{
+    if (auto *button = qobject_cast<widgets::SmoothButton *>(przycisk))
+        button->setEndColor(QColor(0xFF, 0xFF, 0x00));
+}
+
+void zgas_przycisk(QWidget *przycisk)
+{
+    if (auto *button = qobject_cast<widgets::SmoothButton *>(przycisk))
+        button->setEndColor(QColor(0xA6, 0xCA, 0xF0));
+}
+
+void podlacz_podswietlenie(QWidget *przycisk)
+{
+    auto *button = qobject_cast<widgets::SmoothButton *>(przycisk);
+    if (!button)
+        return;
+    QObject::connect(button, &widgets::SmoothButton::entered, button, [button] { podswietl_przycisk(button); });
+    QObject::connect(button, &widgets::SmoothButton::left, button, [button] { zgas_przycisk(button); });
+}
+
+QString podaj_drukarke(const QString &) { return QStringLiteral("Default"); }
+
+} // namespace kalvora::core

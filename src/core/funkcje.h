@@ -1,0 +1,31 @@
+// The shared routines every window uses: settings, boxes, the error log, query routines, grid layouts
+// and the small helpers below. One include for a window that needs the lot.
+#pragma once
+
+#include "core/komunikaty.h"
+#include "core/seams.h"
+#include "core/siatka.h"
+#include "core/ustawienia.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace kalvora::core {
+
+// Makes sure the folder exists; false, after a plain message naming the failure, when it cannot be
+// created.
+bool utworz_katalog(const QString &nazwa);
+
+// The hover colours of the large buttons: yellow end colour under the mouse, sky blue after it leaves.
+// Both take any widget and do nothing to one that is not a large button.
+void podswietl_przycisk(QWidget *przycisk);
+void zgas_przycisk(QWidget *przycisk);
+
+// Connects both handlers to a large button's enter and leave signals.
+void podlacz_podswietlenie(QWidget *przycisk);
+
+// The printer for a kind of document: always "Default", the system's default printer.
+QString podaj_drukarke(const QString &rodzaj);
+
+} // namespace kalvora::core

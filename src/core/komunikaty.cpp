@@ -1,0 +1,68 @@
+#include "core/komunikaty.h"
+
+#include "core/program_folder.h"
+#include "core/seams.h"
+#include "platform/text/win1250.h"
+
+#include <QFile>
+#include <QLocale>
+#include <stdexcept>
+
+namespace kalvora::core {
+
+bool pytanie(const QString &tekst)
+{
+    return showMessage({QStringLiteral("Pytanie..."), tekst, QMessageBox::Question,
+                        QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+}
+
+bool czy_usunac()
+{
+    return showMessage({QStringLiteral("Pytanie..."), QStringLiteral("Czy na pewno usunąć ?"),
+                        QMessageBox::Information, QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+}
+
+void komunikat(const QString &tekst, const QString &rodzaj)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    if (rodzaj == QLatin1String("I"))
+        icon = QMessageBox::Information;
+    else if (rodzaj == QLatin1String("E"))
+        icon = QMessageBox::Critical;
+    else if (rodzaj == QLatin1String("O"))
+        icon = QMessageBox::Warning;
+    showMessage({QStringLiteral("Komunikat"), tekst, icon, QMessageBox::Ok});
+}
+
+QString sciezka_error_txt() { return programFile(QStringLiteral("error.txt")); }
+
+QString linia_dziennika(const QDateTime &when, const QString &nazwa, const QString &tresc)
+{
+    const QLocale locale;
+    // The long time format of some locales ends in a zone name, which the log never carried.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    timeFormat = timeFormat.trimmed();
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), timeFormat) + QLatin1Char('[') + nazwa + QStringLiteral("] ") + tresc;
+}
+
+void dopisz_do_dziennika(const QString &nazwa, const QString &tresc)
+{
+    QFile file(sciezka_error_txt());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw std::runtime_error("error.txt: " + file.errorString().toStdString());
+    const QByteArray line = text::toWin1250(linia_dziennika(currentDateTime(), nazwa, tresc)) + "\r\n";
+    if (file.write(line) != line.size() || !file.flush())
+        throw std::runtime_error("error.txt: " + file.errorString().toStdString());
+}
+
+void pokaz_blad(const QString &tresc)
+{
+    const QString shown = tresc.startsWith(QLatin1String("deadlock"))
+                              ? QStringLiteral("Blokada transakcji... \rSpróbój za chwilę....")
+                              : tresc;
+    showMessage({QStringLiteral("BŁĄD"), shown, QMessageBox::Critical, QMessageBox::Ok});
+}
+
+} // namespace kalvora::core

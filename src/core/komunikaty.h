@@ -1,0 +1,33 @@
+// The three standard boxes every window asks and tells through, and the error log error.txt with its
+// box "BŁĄD". All boxes go through the message seam of seams.h.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace kalvora::core {
+
+// "Pytanie..." with a question mark, Yes and No; true on Yes.
+bool pytanie(const QString &tekst);
+
+// "Czy na pewno usunąć ?" captioned "Pytanie...", information icon, Yes and No; true on Yes.
+bool czy_usunac();
+
+// "Komunikat" with OK; rodzaj "I" information, "E" error, "O" warning, anything else no icon.
+void komunikat(const QString &tekst, const QString &rodzaj);
+
+// error.txt in the program's folder.
+QString sciezka_error_txt();
+
+// Appends "<short date> <long time>[nazwa] tresc" and CR LF to error.txt in Windows-1250, creating the
+// file when needed; the date and time follow the locale's formats (time without a zone name). Throws
+// std::runtime_error when the file cannot be written: a lost log line must not pass unnoticed.
+void dopisz_do_dziennika(const QString &nazwa, const QString &tresc);
+
+// The "BŁĄD" box: the lock-conflict notice when tresc begins with "deadlock", otherwise tresc itself.
+void pokaz_blad(const QString &tresc);
+
+// The line written for a failure at `when`, without the line end.
+QString linia_dziennika(const QDateTime &when, const QString &nazwa, const QString &tresc);
+
+} // namespace kalvora::core

@@ -1,0 +1,181 @@
+#include "core/zapytania.h"
+
+#include "core/baza.h"
+#include "core/komunikaty.h"
+#include "core/ustawienia.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+namespace kalvora::core {
+namespace {
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return dbError->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+QString classOf(const std::exception &e)
+{
+    return dynamic_cast<const db::DbError *>(&e) ? QStringLiteral("DbError") : QStringLiteral("Exception");
+}
+
+db::Transaction &sharedWrite() { return Baza->IBTransaction1; }
+
+// Runs `work`; a failure is reported against the query's own transaction.
+template <typename Work>
+bool guarded(const QString &name, db::Transaction *transaction, bool withClass, Work &&work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        const QString text = withClass ? classOf(e) + QStringLiteral("...") + messageOf(e) : messageOf(e);
+        zapisz_blad(name, text, transaction);
+        return false;
+    }
+}
+
+void startIfIdle(db::Transaction &t)
+{
+    if (!t.isActive())
+        t.start();
+}
+
+void bindFirstParam(db::DataSet &q, int id)
+{
+    const QStringList names = q.paramNames();
+    if (names.isEmpty())
+        throw db::DbError(QStringLiteral("the query %1 has no parameter").arg(q.objectName()));
+    q.setParam(names.first(), id);
+}
+
+} // namespace
+
+void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *transakcja)
+{
+    if (transakcja && transakcja->isActive()) {
+        try {
+            transakcja->rollback();
+        } catch (const std::exception &) {
+            // A broken connection cannot roll back; the engine drops the work with it.
+        }
+    }
+    dopisz_do_dziennika(nazwa, tresc);
+    pokaz_blad(tresc);
+}
+
+void ustaw_polaczenie(db::Connection &baza)
+{
+    utworz_setup_ini();
+    const UstawieniaPolaczenia u = wczytaj_ustawienia_polaczenia();
+    baza.close();
+    baza.setDatabaseName(u.nazwa_bazy());
+    baza.clearParams();
+    baza.setParams({QStringLiteral("USER_NAME=") + u.login, QStringLiteral("PASSWORD=") + u.haslo,
+                    QStringLiteral("lc_ctype=WIN1250")});
+    baza.setSqlDialect(3);
+}
+
+bool otworz_zapytanie(db::DataSet &zapytanie)
+{
+    return guarded(zapytanie.objectName(), zapytanie.transaction(), false, [&] {
+        zapytanie.close();
+        db::Transaction *t = zapytanie.transaction();
+        if (!t)
+            throw db::DbError(QStringLiteral("the query %1 has no transaction").arg(zapytanie.objectName()));
+        if (t->isActive())
+            t->commit();
+        t->start();
+        zapytanie.open();
+    });
+}
+
+bool odswiez_zapytanie(int id, db::DataSet &zapytanie)
+{
+    zapytanie.close();
+    if (!otworz_zapytanie(zapytanie))
+        return false;
+    return guarded(zapytanie.objectName(), zapytanie.transaction(), false, [&] {
+        if (zapytanie.fieldCount() > 0 && !zapytanie.locate(zapytanie.fieldDef(0).name, id))
+            zapytanie.first();
+    });
+}
+
+bool otworz_z_parametrem(int id, db::DataSet &zapytanie)
+{
+    return guarded(zapytanie.objectName(), zapytanie.transaction(), false, [&] {
+        zapytanie.close();
+        db::Transaction *t = zapytanie.transaction();
+        if (t && t->isActive())
+            t->commit();
+        bindFirstParam(zapytanie, id);
+        zapytanie.open();
+    });
+}
+
+bool otworz_z_parametrem_w_transakcji(int id, db::DataSet &zapytanie)
+{
+    return guarded(zapytanie.objectName(), zapytanie.transaction(), false, [&] {
+        // Reopening is the only way the new value reaches the select; the transaction is left alone.
+        zapytanie.close();
+        bindFirstParam(zapytanie, id);
+        zapytanie.open();
+    });
+}
+
+bool zapisz_rekord(db::DataSet &zapytanie)
+{
+    return guarded(zapytanie.objectName(), zapytanie.transaction(), true, [&] {
+        startIfIdle(sharedWrite());
+        zapytanie.post();
+        sharedWrite().commit();
+    });
+}
+
+bool zapisz_rekord_wlasny(db::DataSet &zapytanie)
+{
+    return guarded(zapytanie.objectName(), zapytanie.transaction(), false, [&] {
+        db::Transaction *t = zapytanie.transaction();
+        if (!t)
+            throw db::DbError(QStringLiteral("the query %1 has no transaction").arg(zapytanie.objectName()));
+        startIfIdle(*t);
+        zapytanie.post();
+        t->commit();
+    });
+}
+
+bool wykonaj_polecenie(db::Statement &zapytanie, const QString &nazwa)
+{
+    return guarded(nazwa, &zapytanie.transaction(), false, [&] {
+        startIfIdle(sharedWrite());
+        zapytanie.execute();
+        sharedWrite().commit();
+    });
+}
+
+int podaj_domyslny(db::DataSet &zapytanie)
+{
+    zapytanie.first();
+    if (zapytanie.locate(QStringLiteral("DOMYSLNY"), QStringLiteral("T")))
+        return zapytanie.field(0).toInt();
+    return 1;
+}
+
+bool czy_recepty_numerowane()
+{
+    const auto q = Baza->select_baza(QStringLiteral("SELECT KR.WARTOSC FROM KONFIGURACJA_RECEPTY KR WHERE KR.OBIEKT = 3"));
+    return !q->isEmpty() && q->field(0).toString() == QLatin1String("T");
+}
+
+bool czy_weryfikacja_ewus()
+{
+    const auto q = Baza->select_baza(QStringLiteral("SELECT COALESCE(A.AUTOMAT,0) FROM EWUS_DANE a "));
+    return !q->isEmpty() && q->field(0).toInt() == 1;
+}
+
+} // namespace kalvora::core

@@ -1,0 +1,49 @@
+// The query routines every window runs its database work through: each opens, posts or executes in the
+// right transaction and, on failure, rolls back, writes error.txt, shows "BŁĄD" and returns false.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace kalvora::db {
+class Connection;
+class DataSet;
+class Statement;
+class Transaction;
+} // namespace kalvora::db
+
+namespace kalvora::core {
+
+// Rolls `transakcja` back when it is active, appends the error line and shows the error box (the
+// lock-conflict notice for a text starting with "deadlock"). A failing rollback does not hide the
+// error being reported; a log that cannot be written throws std::runtime_error.
+void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *transakcja);
+
+// Configures the connection from setup.ini (creating the file with its defaults first): closes it,
+// sets the database name, "USER_NAME=", "PASSWORD=" (deciphered), "lc_ctype=WIN1250" and dialect 3.
+// It does not connect; the first query does.
+void ustaw_polaczenie(db::Connection &baza);
+
+// The query's name in the log is its object name.
+bool otworz_zapytanie(db::DataSet &zapytanie);
+// Reopens and goes to the row whose first field is `id` (staying on the first row when none is).
+bool odswiez_zapytanie(int id, db::DataSet &zapytanie);
+// Commits the query's transaction, sets the select's first parameter to `id` and opens it.
+bool otworz_z_parametrem(int id, db::DataSet &zapytanie);
+// The same without ending the query's transaction: the window's pending work there stays.
+bool otworz_z_parametrem_w_transakcji(int id, db::DataSet &zapytanie);
+// Posts the pending insert or edit and commits the shared write transaction.
+bool zapisz_rekord(db::DataSet &zapytanie);
+// Posts and commits the query's own transaction.
+bool zapisz_rekord_wlasny(db::DataSet &zapytanie);
+// Executes the statement and commits the shared write transaction; `nazwa` names it in the log.
+bool wykonaj_polecenie(db::Statement &zapytanie, const QString &nazwa);
+
+// On an open dictionary query: the first field of the first row with DOMYSLNY = "T", or 1.
+int podaj_domyslny(db::DataSet &zapytanie);
+
+// Settings kept in the database; errors escape to the caller.
+bool czy_recepty_numerowane();
+bool czy_weryfikacja_ewus();
+
+} // namespace kalvora::core

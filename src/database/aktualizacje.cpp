@@ -1,0 +1,84 @@
+// The upgrade window TF_Aktualizacje; see aktualizacje.h.
+#include "database/aktualizacje.h"
+
+#include "core/seams.h"
+#include "database/upgrade_run.h"
+#include "database/upgrade_steps.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace kalvora::database
+{
+
+namespace
+{
+
+// The window stays responsive only in the pauses between steps.
+void pauseProcessingMessages(int milliseconds)
+{
+    QCoreApplication::processEvents();
+    if (milliseconds <= 0)
+        return;
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(deadline.remainingTime()));
+        QThread::msleep(std::min<qint64>(5, std::max<qint64>(0, deadline.remainingTime())));
+    }
+}
+
+} // namespace
+
+TF_Aktualizacje::TF_Aktualizacje(db::Connection &IB_Baza, QWidget *parent)
+    : QDialog(parent), m_connection(&IB_Baza), m_title(new QLabel(QStringLiteral("Aktualizacja..."), this)),
+      m_progress(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("F_Aktualizacje"));
+    setWindowTitle(QStringLiteral("Aktualizacja..."));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_progress);
+    m_progress->setMinimum(0);
+    m_progress->setValue(0);
+    setFixedSize(400, 77);
+    m_target = currentSchemaVersion;
+}
+
+bool TF_Aktualizacje::Spr_aktualizacje()
+{
+    m_lastMaximum = 0;
+    m_wasShown = false;
+    UpgradeRun run(*m_connection);
+    run.setPauseMilliseconds(m_pauseMs);
+    run.setTargetVersion(m_target);
+
+    UpgradeObserver observer;
+    observer.started = [this](int, int count) {
+        m_progress->setMaximum(count);
+        m_progress->setValue(0);
+        m_lastMaximum = count;
+        if (parentWidget())
+            move(parentWidget()->geometry().center() - rect().center());
+        show();
+        m_wasShown = true;
+    };
+    observer.stepDone = [this](int) { m_progress->setValue(m_progress->value() + 1); };
+    observer.stepFailed = [](int, const QString &message, const QString &) {
+        core::MessageRequest request;
+        request.caption = QCoreApplication::applicationName();
+        request.text = message;
+        core::showMessage(request);
+    };
+    observer.pause = [](int milliseconds) { pauseProcessingMessages(milliseconds); };
+    observer.finished = [this] { close(); };
+    run.setObserver(std::move(observer));
+
+    const UpgradeResult result = run.run();
+    return result.failedSteps.empty();
+}
+
+} // namespace kalvora::database

@@ -1,0 +1,80 @@
+// The schema upgrade run without its window: reads the version recorded in WERSJA, runs every later
+// step up to 166, records each step that succeeds and goes on past one that fails.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace kalvora::db
+{
+class Connection;
+class Transaction;
+} // namespace kalvora::db
+
+namespace kalvora::database
+{
+
+// What the run tells whoever shows it: the window of TF_Aktualizacje, or the command line.
+struct UpgradeObserver {
+    // The run has steps to do: from the step after `version` up to the last one, `count` in all.
+    std::function<void(int version, int count)> started;
+    // A step ran and its version was recorded (only steps 132 and later are recorded).
+    std::function<void(int step)> stepRecorded;
+    // A step failed: its work was rolled back, nothing recorded; `message` is the engine's text and
+    // `statement` the failing statement of a script (empty for a built-in statement).
+    std::function<void(int step, const QString &message, const QString &statement)> stepFailed;
+    // After every step, whether it did anything or not: the progress bar moves on.
+    std::function<void(int step)> stepDone;
+    // The pause after every step, in milliseconds: the window keeps processing messages meanwhile.
+    std::function<void(int milliseconds)> pause;
+    // The run is over (only when started was called).
+    std::function<void()> finished;
+};
+
+struct UpgradeResult {
+    int versionBefore = 0; // as read from WERSJA, 0 without a record
+    int versionAfter = 0;  // as read from WERSJA at the end
+    std::vector<int> failedSteps;
+    bool ranSteps = false; // false when the database was already up to date
+};
+
+class UpgradeRun
+{
+public:
+    // The run works on the program's shared connection, in a transaction of its own, and closes and
+    // reopens the connection after every script step that succeeded.
+    explicit UpgradeRun(db::Connection &connection);
+    ~UpgradeRun();
+    UpgradeRun(const UpgradeRun &) = delete;
+    UpgradeRun &operator=(const UpgradeRun &) = delete;
+
+    void setObserver(UpgradeObserver observer) { m_observer = std::move(observer); }
+    // The pause between steps; 50 ms in the program, 0 for tests and measurements.
+    void setPauseMilliseconds(int milliseconds) { m_pauseMs = milliseconds; }
+    // The last step to run (166 in the program); lower values leave a database part-way.
+    void setTargetVersion(int version) { m_target = version; }
+
+    // The current schema version: NUMER_1 of the BAZA record with the greatest key, 0 without one.
+    // Throws DbError.
+    int currentVersion();
+
+    // The run itself. Errors while reading the version escape as DbError; errors of a step are
+    // reported to the observer and the run goes on.
+    UpgradeResult run();
+
+private:
+    bool runStep(int step);
+    void runBuiltinStep(int step);
+    void runScriptStep(int step);
+    void recordVersion(const QString &fullNumber, int step);
+    void reconnect();
+
+    db::Connection *m_connection;
+    db::Transaction *m_transaction;
+    UpgradeObserver m_observer;
+    int m_pauseMs = 50;
+    int m_target = 166;
+};
+
+} // namespace kalvora::database

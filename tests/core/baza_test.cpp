@@ -1,0 +1,218 @@
+// The data module on a real embedded database: the login check with both password forms, the PESEL
+// check, keys, dictionary additions, closing old visits and the shared read transaction.
+#include "core/baza.h"
+#include "core/hasla.h"
+#include "core/komunikaty.h"
+#include "core/seams.h"
+#include "core/ustawienia.h"
+#include "platform/db/dataset.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+#include "platform/text/ini.h"
+#include "support/core_database.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kalvora::core;
+using kalvora::db::DbError;
+using kalvora::test::CoreDatabaseTest;
+
+namespace {
+
+class AutoryzacjaTest : public CoreDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        CoreDatabaseTest::SetUp();
+        sql({QStringLiteral("INSERT INTO PERSONEL VALUES (1, 1, 'jan', 'Kowalski', 'Jan', '%1', 'OK')")
+                 .arg(skrot_md5(QStringLiteral("abcd"))),
+             QStringLiteral("INSERT INTO PERSONEL VALUES (2, 1, 'usuniety', 'U', 'U', '%1', 'USUN')")
+                 .arg(skrot_md5(QStringLiteral("x"))),
+             QStringLiteral("INSERT INTO PERSONEL VALUES (3, 1, 'bezstanu', 'B', 'B', '%1', NULL)")
+                 .arg(skrot_md5(QStringLiteral("x"))),
+             QStringLiteral("INSERT INTO PERSONEL VALUES (4, 1, 'o''brien', 'O', 'O', '%1', 'OK')")
+                 .arg(skrot_md5(QStringLiteral("q"))),
+             QStringLiteral("INSERT INTO PERSONEL VALUES (5, 1, 'male', 'M', 'M', '%1', 'OK')")
+                 .arg(skrot_md5(QStringLiteral("x")).toLower()),
+             QStringLiteral("INSERT INTO PERSONEL VALUES (6, 1, 'nowa', 'N', 'N', '%1', 'OK')")
+                 .arg(hashStaffPassword(QStringLiteral("Zażółć"))),
+             QStringLiteral("INSERT INTO PERSONEL VALUES (7, 1, 'pusty', 'P', 'P', NULL, 'OK')")});
+    }
+};
+
+TEST_F(AutoryzacjaTest, AcceptsOnlyLiveStaffWithTheRightPassword)
+{
+    struct Case {
+        QString login, password;
+        int id; // 0: refused
+    } cases[] = {
+        {QStringLiteral("nowa"), QStringLiteral("Zażółć"), 6},
+        {QStringLiteral("nowa"), QStringLiteral("Zazolc"), 0},
+        {QStringLiteral("usuniety"), QStringLiteral("x"), 0},
+        {QStringLiteral("bezstanu"), QStringLiteral("x"), 0}, // a null STAN never passes "<> 'USUN'"
+        {QStringLiteral("male"), QStringLiteral("x"), 0},     // the digest comparison is case-sensitive
+        {QStringLiteral("pusty"), QString(), 0},
+        {QStringLiteral("' or '1'='1"), QStringLiteral("x"), 0},
+        {QStringLiteral("jan' --"), QStringLiteral("abcd"), 0},
+        {QStringLiteral("nikt"), QString(), 0},
+        {QString(), QString(), 0},
+        {QStringLiteral("o'brien"), QStringLiteral("q"), 4},
+    };
+    for (const Case &c : cases) {
+        baza->Login = QStringLiteral("before");
+        baza->ID_login = 99;
+        const bool ok = baza->autoryzacja(c.login, c.password);
+        EXPECT_EQ(ok, c.id != 0) << c.login.toStdString();
+        EXPECT_EQ(baza->ID_login, c.id ? c.id : 99) << c.login.toStdString();
+        EXPECT_EQ(baza->Login, c.id ? c.login : QStringLiteral("before")) << c.login.toStdString();
+    }
+}
+
+TEST_F(AutoryzacjaTest, LegacyDigestIsReplacedAtTheFirstLogin)
+{
+    // The old digest covers half of the password: "abxy" shares it with "abcd".
+    EXPECT_EQ(skrot_md5(QStringLiteral("abxy")), scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString());
+    ASSERT_TRUE(baza->autoryzacja(QStringLiteral("jan"), QStringLiteral("abcd")));
+    EXPECT_EQ(baza->Login, QStringLiteral("jan"));
+    EXPECT_EQ(baza->ID_login, 1);
+
+    const QString stored = scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString();
+    EXPECT_TRUE(stored.startsWith(QLatin1String("$argon2id$"))) << stored.toStdString();
+    EXPECT_TRUE(baza->autoryzacja(QStringLiteral("jan"), QStringLiteral("abcd")));
+    EXPECT_FALSE(baza->autoryzacja(QStringLiteral("jan"), QStringLiteral("abxy")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString(), stored);
+    // Nothing about the password went into the log.
+    EXPECT_FALSE(QFile::exists(sciezka_error_txt()));
+}
+
+TEST_F(CoreDatabaseTest, UnreachableDatabaseErrorsEscapeTheLoginCheck)
+{
+    ASSERT_TRUE(kalvora::text::writeIniString(sciezka_setup_ini(), "POLACZENIE", "Baza_DB",
+                                              file(QStringLiteral("missing/NONE.FDB"))));
+    TBaza other;
+    EXPECT_THROW(other.autoryzacja(QStringLiteral("jan"), QStringLiteral("x")), DbError);
+    EXPECT_TRUE(other.Login.isEmpty());
+}
+
+TEST_F(CoreDatabaseTest, PeselIsTakenOnlyByAnotherLivePatient)
+{
+    sql({QStringLiteral("INSERT INTO PACJENT VALUES (1, 'A', 'A', '80010112345', 'USUN')"),
+         QStringLiteral("INSERT INTO PACJENT VALUES (2, 'B', 'B', '90020212345', 'OK')"),
+         QStringLiteral("INSERT INTO PACJENT VALUES (3, 'C', 'C', '70030312345', NULL)"),
+         QStringLiteral("INSERT INTO PACJENT VALUES (4, 'D', 'D', '60040412345', 'NOWY')")});
+    struct Case {
+        const char *pesel;
+        int self;
+        bool taken;
+    } cases[] = {
+        {"80010112345", 0, false}, // only a deleted patient has it
+        {"90020212345", 2, false}, // the patient itself
+        {"90020212345", 0, true},
+        {"90020212345", 5, true},
+        {"70030312345", 0, false}, // a null STAN is never "<> 'USUN'"
+        {"60040412345", 0, true},
+        {"' or '1'='1", 0, false},
+        {"00000000000", 0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(baza->spr_pesel_baza(QString::fromLatin1(c.pesel), c.self), c.taken) << c.pesel << " " << c.self;
+}
+
+TEST_F(CoreDatabaseTest, OldOpenVisitsAreClosedAndTodaysStayOpen)
+{
+    sql({QStringLiteral("INSERT INTO WIZYTA (ID_WIZYTA, DATA_START, STAN) VALUES (1, CURRENT_TIMESTAMP - 1, 'NOWY')"),
+         QStringLiteral("INSERT INTO WIZYTA (ID_WIZYTA, DATA_START, STAN) VALUES (2, CAST(CURRENT_DATE AS TIMESTAMP), 'NOWY')"),
+         QStringLiteral("INSERT INTO WIZYTA (ID_WIZYTA, DATA_START, STAN) VALUES (3, CURRENT_TIMESTAMP - 30, 'OK')")});
+    ASSERT_TRUE(baza->zapisz_stare_wizyty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT STAN FROM WIZYTA WHERE ID_WIZYTA = 1")).toString(), QStringLiteral("OK"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(DATA_STOP AS DATE) - CURRENT_DATE FROM WIZYTA WHERE ID_WIZYTA = 1")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT STAN FROM WIZYTA WHERE ID_WIZYTA = 2")).toString(), QStringLiteral("NOWY"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT DATA_STOP FROM WIZYTA WHERE ID_WIZYTA = 2")).isNull());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT DATA_STOP FROM WIZYTA WHERE ID_WIZYTA = 3")).isNull());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(CoreDatabaseTest, NewKeysComeFromTheGeneratorOfEachCode)
+{
+    sql(QStringLiteral("ALTER SEQUENCE GEN_WIZYTA RESTART WITH 41"));
+    EXPECT_EQ(baza->Nowe_ID(11), 42);
+    EXPECT_EQ(baza->Nowe_ID(11), 43);
+    EXPECT_EQ(baza->Nowe_ID(8), 1);
+    for (int typ = 1; typ <= 11; ++typ)
+        EXPECT_GT(baza->Nowe_ID(typ), 0) << typ;
+    EXPECT_THROW(baza->Nowe_ID(0), DbError);
+    EXPECT_THROW(baza->Nowe_ID(12), DbError);
+}
+
+TEST_F(CoreDatabaseTest, DictionaryNamesAreAddedOrReportedAsFailed)
+{
+    EXPECT_EQ(baza->dopisz_sl_nazwa(1, QStringLiteral("Poradnia O'Neill; --"), 70), 0);
+    EXPECT_EQ(baza->dopisz_sl_nazwa(2, QStringLiteral("Oddział ą"), 5), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = 70")).toString(),
+              QStringLiteral("Poradnia O'Neill; --"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_ODDZIAL WHERE ID_ODDZIAL = 5")).toString(),
+              QStringLiteral("Oddział ą"));
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
+
+    EXPECT_EQ(baza->dopisz_sl_nazwa(1, QStringLiteral("again"), 70), 1); // the key is taken
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
+    EXPECT_NE(bytesOf(QStringLiteral("error.txt")).indexOf("[dopisz_sl_nazwa] "), -1);
+    EXPECT_FALSE(baza->IBTransaction1.isActive());
+}
+
+TEST_F(CoreDatabaseTest, SelectBazaEndsTheReadTransactionAtEveryCall)
+{
+    sql({QStringLiteral("INSERT INTO PACJENT VALUES (1, 'A', 'A', '1', 'OK')"),
+         QStringLiteral("INSERT INTO PACJENT VALUES (2, 'B', 'B', '2', 'OK')")});
+    auto first = baza->select_baza(QStringLiteral("SELECT ID_PACJENT FROM PACJENT ORDER BY 1"));
+    ASSERT_TRUE(first->isOpen());
+    EXPECT_EQ(first->field(0).toInt(), 1);
+
+    // Work committed elsewhere in between is seen by the next call.
+    sql(QStringLiteral("INSERT INTO PACJENT VALUES (3, 'C', 'C', '3', 'OK')"));
+    auto second = baza->select_baza(QStringLiteral("SELECT COUNT(*) FROM PACJENT WHERE STAN = :STAN"),
+                                    {{QStringLiteral("STAN"), QStringLiteral("OK")}});
+    EXPECT_FALSE(first->isOpen());
+    EXPECT_EQ(second->field(0).toInt(), 3);
+    EXPECT_THROW(baza->select_baza(QStringLiteral("SELECT NOPE FROM PACJENT")), DbError);
+}
+
+TEST_F(CoreDatabaseTest, ZapiszDoBazyCommitsOrRollsBackTheSharedTransaction)
+{
+    ASSERT_TRUE(baza->zapisz_do_bazy(QStringLiteral("INSERT INTO PACJENT VALUES (:ID, 'A', 'A', :PESEL, 'OK')"),
+                                     {{QStringLiteral("ID"), 1}, {QStringLiteral("PESEL"), QStringLiteral("x'y")}}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PESEL FROM PACJENT WHERE ID_PACJENT = 1")).toString(), QStringLiteral("x'y"));
+
+    // Work pending in the shared transaction goes with the failed statement.
+    baza->IBTransaction1.start();
+    {
+        kalvora::db::Statement pending(baza->IBTransaction1,
+                                       QStringLiteral("INSERT INTO PACJENT VALUES (2, 'B', 'B', '2', 'OK')"));
+        pending.execute();
+    }
+    EXPECT_FALSE(baza->zapisz_do_bazy(QStringLiteral("INSERT INTO PACJENT VALUES (1, 'A', 'A', '1', 'OK')")));
+    EXPECT_FALSE(baza->IBTransaction1.isActive());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PACJENT")).toInt(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const QByteArray log = bytesOf(QStringLiteral("error.txt"));
+    EXPECT_TRUE(log.contains("[zapisz_do_bazy] ")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith("\r\n"));
+    EXPECT_EQ(log.count("\r\n"), 1);
+}
+
+TEST_F(CoreDatabaseTest, BackupHookDecidesTheResult)
+{
+    EXPECT_FALSE(baza->wykonaj_kopie_fb(0));
+    int asked = -1;
+    TBaza::ustaw_okno_kopii([&](int co) {
+        asked = co;
+        return true;
+    });
+    EXPECT_TRUE(baza->wykonaj_kopie_fb(1));
+    EXPECT_EQ(asked, 1);
+    TBaza::ustaw_okno_kopii({});
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// Databases for tests; see fresh_database.h.
+#include "database/support/fresh_database.h"
+
+#include "database/first_start.h"
+#include "database/upgrade_run.h"
+
+#include <QFile>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace kalvora::testdb
+{
+
+namespace
+{
+
+QTemporaryDir &templateFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString makeTemplate(int version)
+{
+    const QString path = templateFolder().filePath(QStringLiteral("wersja_%1.fdb").arg(version));
+    if (version <= 131) {
+        database::FirstAccount account{QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
+                                       QString::fromLatin1(testAdminLogin),
+                                       QString::fromLatin1(testAdminPassword)};
+        QString error;
+        if (!database::createDeliveredDatabase(path, account, &error))
+            throw std::runtime_error("cannot create the delivered database: " + error.toStdString());
+        return path;
+    }
+    if (!QFile::copy(templateDatabase(131), path))
+        throw std::runtime_error("cannot copy the delivered database");
+    db::Connection connection;
+    configureConnection(connection, path);
+    connection.open();
+    database::UpgradeRun run(connection);
+    run.setPauseMilliseconds(0);
+    run.setTargetVersion(version);
+    QString failures;
+    database::UpgradeObserver observer;
+    observer.stepFailed = [&](int step, const QString &message, const QString &) {
+        failures += QStringLiteral("step %1: %2\n").arg(step).arg(message);
+    };
+    run.setObserver(observer);
+    run.run();
+    connection.close();
+    if (!failures.isEmpty())
+        throw std::runtime_error("the upgrade of a test database failed: " + failures.toStdString());
+    return path;
+}
+
+} // namespace
+
+void configureConnection(db::Connection &connection, const QString &path)
+{
+    connection.setDatabaseName(path);
+    connection.setUserName(QStringLiteral("SYSDBA"));
+    connection.setPassword(QString());
+    connection.setCharacterSet(QStringLiteral("WIN1250"));
+}
+
+QString templateDatabase(int version)
+{
+    static std::recursive_mutex mutex;
+    static std::map<int, QString> made;
+    std::lock_guard lock(mutex);
+    auto found = made.find(version);
+    if (found != made.end())
+        return found->second;
+    if (!templateFolder().isValid())
+        throw std::runtime_error("no temporary folder for test databases");
+    const QString path = makeTemplate(version);
+    made.emplace(version, path);
+    return path;
+}
+
+FreshDatabase::FreshDatabase(int version)
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder for a test database");
+    m_path = m_dir.filePath(QStringLiteral("BAZA_KALVORA.FDB"));
+    if (!QFile::copy(templateDatabase(version), m_path))
+        throw std::runtime_error("cannot copy a test database");
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void FreshDatabase::configure(db::Connection &connection) const
+{
+    configureConnection(connection, m_path);
+}
+
+std::unique_ptr<db::Connection> FreshDatabase::connect() const
+{
+    auto connection = std::make_unique<db::Connection>();
+    configure(*connection);
+    connection->open();
+    return connection;
+}
+
+} // namespace kalvora::testdb

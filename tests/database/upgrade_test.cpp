@@ -1,0 +1,267 @@
+// The upgrade run: from every version it reaches the same schema, what it records, how a failing
+// step is shown and passed over, and the window that shows it.
+#include "core/seams.h"
+#include "database/aktualizacje.h"
+#include "database/support/fresh_database.h"
+#include "database/support/schema_text.h"
+#include "database/support/sql.h"
+#include "database/upgrade_run.h"
+#include "platform/db/db_error.h"
+
+#include <QFile>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+using namespace kalvora;
+using testdb::exec;
+using testdb::scalar;
+
+namespace
+{
+
+QStringList expectedSchema()
+{
+    QFile file(QStringLiteral(KALVORA_EXPECTED_SCHEMA));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// What a run told its observer.
+struct Seen {
+    int startedWith = -1;
+    int count = -1;
+    std::vector<int> recorded;
+    std::vector<int> failed;
+    std::vector<QString> messages;
+    int done = 0;
+    int pauses = 0;
+    int pauseMs = -1;
+};
+
+database::UpgradeResult runUpgrade(db::Connection &connection, Seen &seen, int target = 166)
+{
+    database::UpgradeRun run(connection);
+    run.setPauseMilliseconds(0);
+    run.setTargetVersion(target);
+    database::UpgradeObserver observer;
+    observer.started = [&](int version, int count) {
+        seen.startedWith = version;
+        seen.count = count;
+    };
+    observer.stepRecorded = [&](int step) { seen.recorded.push_back(step); };
+    observer.stepFailed = [&](int step, const QString &message, const QString &) {
+        seen.failed.push_back(step);
+        seen.messages.push_back(message);
+    };
+    observer.stepDone = [&](int) { ++seen.done; };
+    observer.pause = [&](int ms) {
+        ++seen.pauses;
+        seen.pauseMs = ms;
+    };
+    run.setObserver(observer);
+    return run.run();
+}
+
+std::vector<int> range(int from, int to)
+{
+    std::vector<int> steps;
+    for (int s = from; s <= to; ++s)
+        steps.push_back(s);
+    return steps;
+}
+
+class FromEveryVersion : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(FromEveryVersion, StoppingAtAVersionAndRunningAgainEndsInTheSameSchema)
+{
+    const int stopAt = GetParam();
+    testdb::FreshDatabase database(131);
+    auto connection = database.connect();
+
+    Seen first;
+    const auto partial = runUpgrade(*connection, first, stopAt);
+    EXPECT_TRUE(first.failed.empty());
+    EXPECT_EQ(partial.versionAfter, stopAt);
+
+    Seen second;
+    const auto full = runUpgrade(*connection, second);
+    EXPECT_TRUE(second.failed.empty()) << (second.messages.empty() ? "" : second.messages[0].toStdString());
+    EXPECT_EQ(second.startedWith, stopAt);
+    EXPECT_EQ(second.recorded, range(stopAt + 1, 166));
+    EXPECT_EQ(full.versionAfter, 166);
+
+    const QString difference =
+        testdb::schemaDifference(expectedSchema(), testdb::describeSchema(*connection));
+    EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, FromEveryVersion, ::testing::Range(131, 166));
+
+TEST(UpgradeRun, RecordsEveryStepWithGrowingKeysAndTheVersionOfItsKind)
+{
+    testdb::FreshDatabase database(131);
+    auto connection = database.connect();
+    Seen seen;
+    runUpgrade(*connection, seen);
+    EXPECT_EQ(seen.count, 35);
+    EXPECT_EQ(seen.done, 35);
+    EXPECT_EQ(seen.pauses, 35);
+
+    const auto rows =
+        testdb::allRows(*connection, QStringLiteral("SELECT ID_WERSJA, PELNY_NUMER, NUMER_1, "
+                                                    "DATA_AKTUALIZACJI FROM WERSJA ORDER BY ID_WERSJA"));
+    ASSERT_EQ(rows.size(), 36u); // the delivered record and one per step
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const int step = 131 + int(i);
+        EXPECT_GT(rows[i][0].toInt(), rows[i - 1][0].toInt());
+        EXPECT_EQ(rows[i][2].toInt(), step);
+        EXPECT_EQ(rows[i][1].toString(), step <= 140 ? QString::number(step) : QStringLiteral("201702"));
+    }
+    // Records written after step 142 added the column carry the day of the upgrade.
+    EXPECT_FALSE(rows.back()[3].isNull());
+}
+
+TEST(UpgradeRun, ADatabaseWithoutARecordGetsTheFirstOneAndRunsEveryStep)
+{
+    testdb::FreshDatabase database(131);
+    auto connection = database.connect();
+    exec(*connection, QStringLiteral("DELETE FROM WERSJA"));
+
+    Seen seen;
+    const auto result = runUpgrade(*connection, seen);
+    EXPECT_EQ(result.versionBefore, 0);
+    EXPECT_EQ(seen.startedWith, 0);
+    EXPECT_EQ(seen.count, 166);
+    EXPECT_EQ(seen.done, 166);
+    EXPECT_EQ(seen.recorded, range(132, 166));
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT NUMER_1 FROM WERSJA WHERE ID_WERSJA = 1")).toInt(),
+              1);
+    EXPECT_EQ(result.versionAfter, 166);
+}
+
+TEST(UpgradeRun, AtTheCurrentVersionNothingHappens)
+{
+    testdb::FreshDatabase database(166);
+    auto connection = database.connect();
+    const int before = scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA")).toInt();
+    Seen seen;
+    const auto result = runUpgrade(*connection, seen);
+    EXPECT_FALSE(result.ranSteps);
+    EXPECT_EQ(seen.startedWith, -1);
+    EXPECT_EQ(seen.done, 0);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA")).toInt(), before);
+}
+
+TEST(UpgradeRun, TheCurrentVersionIsTheRecordWithTheGreatestKey)
+{
+    testdb::FreshDatabase database(166);
+    auto connection = database.connect();
+    // A record with a greater version but a smaller key does not count.
+    exec(*connection, QStringLiteral("INSERT INTO WERSJA (ID_WERSJA, MODUL, PELNY_NUMER, NUMER_1) "
+                                     "VALUES (2, 'BAZA', 'x', 200)"));
+    database::UpgradeRun run(*connection);
+    EXPECT_EQ(run.currentVersion(), 166);
+    exec(*connection, QStringLiteral("INSERT INTO WERSJA (ID_WERSJA, MODUL, PELNY_NUMER, NUMER_1) "
+                                     "VALUES (GEN_ID(GEN_GRUPA_KRWI, 1000), 'INNY', 'x', 100)"));
+    EXPECT_EQ(run.currentVersion(), 166);
+}
+
+TEST(UpgradeRun, AFailingStepIsReportedNotRecordedAndTheRunGoesOn)
+{
+    testdb::FreshDatabase database(131);
+    auto connection = database.connect();
+    Seen toStep134;
+    runUpgrade(*connection, toStep134, 134);
+    exec(*connection, QStringLiteral("CREATE INDEX IDX_WIZYTA_R_W ON WIZYTA_ROZPOZNANIE (WIZYTA_ID)"));
+
+    Seen seen;
+    const auto result = runUpgrade(*connection, seen);
+    ASSERT_EQ(seen.failed, std::vector<int>{135});
+    EXPECT_TRUE(seen.messages[0].contains(QStringLiteral("IDX_WIZYTA_R_W")))
+        << seen.messages[0].toStdString();
+    EXPECT_EQ(result.failedSteps, std::vector<int>{135});
+    EXPECT_EQ(result.versionAfter, 166);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA WHERE NUMER_1 = 135")).toInt(),
+              0);
+    // The step was rolled back as a whole: its other two indexes are not there.
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+                                                 "('IDX_WIZYTA_R_R', 'IDX_WIZYTA_R_LP')"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(seen.done, 32);
+}
+
+TEST(UpgradeRun, AFailingScriptKeepsWhatItCommittedAndTheConnectionGoesOn)
+{
+    testdb::FreshDatabase database(131);
+    auto connection = database.connect();
+    Seen toStep158;
+    runUpgrade(*connection, toStep158, 158);
+    // Step 159 creates LEKI_SKLADNIKI and commits before it adds the foreign insurers; refuse those.
+    exec(*connection, QStringLiteral("CREATE EXCEPTION TEST_ODMOWA 'odmowa'"));
+    exec(*connection, QStringLiteral("CREATE TRIGGER TEST_ODMOWA_KASY FOR SL_KASA_CHORYCH BEFORE INSERT AS "
+                                     "BEGIN EXCEPTION TEST_ODMOWA; END"));
+
+    Seen seen;
+    const auto result = runUpgrade(*connection, seen, 160);
+    EXPECT_EQ(seen.failed, std::vector<int>{159});
+    EXPECT_EQ(seen.recorded, std::vector<int>{160});
+    EXPECT_EQ(result.versionAfter, 160);
+    EXPECT_TRUE(connection->isOpen());
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
+                                                 "WHERE RDB$RELATION_NAME = 'LEKI_SKLADNIKI'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH")).toInt(), 16);
+    // The work after the commit line was rolled back with the step.
+    EXPECT_EQ(
+        scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH WHERE KRAJOWY = 1")).toInt(),
+        0);
+}
+
+TEST(UpgradeWindow, ShowsAProgressBarOfTheStepsLeftAndABoxForAFailedStep)
+{
+    testdb::FreshDatabase database(131);
+    auto connection = database.connect();
+    Seen toStep134;
+    runUpgrade(*connection, toStep134, 134);
+    exec(*connection, QStringLiteral("CREATE INDEX IDX_WIZYTA_R_W ON WIZYTA_ROZPOZNANIE (WIZYTA_ID)"));
+
+    core::ScriptedMessages boxes;
+    database::TF_Aktualizacje window(*connection);
+    window.setPauseMilliseconds(0);
+    EXPECT_EQ(window.size(), QSize(400, 77));
+    EXPECT_FALSE(window.Spr_aktualizacje());
+    EXPECT_TRUE(window.wasShown());
+    EXPECT_EQ(window.lastMaximum(), 32);
+    EXPECT_EQ(window.progressBar()->value(), 32);
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("IDX_WIZYTA_R_W")));
+
+    // Up to date now: no window, no box.
+    database::TF_Aktualizacje again(*connection);
+    again.setPauseMilliseconds(0);
+    EXPECT_TRUE(again.Spr_aktualizacje());
+    EXPECT_FALSE(again.wasShown());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST(UpgradeWindow, ReadingTheVersionOfABrokenDatabaseEscapes)
+{
+    testdb::FreshDatabase database(131);
+    auto connection = database.connect();
+    exec(*connection, QStringLiteral("DROP TABLE WERSJA"));
+    database::TF_Aktualizacje window(*connection);
+    window.setPauseMilliseconds(0);
+    EXPECT_THROW(window.Spr_aktualizacje(), db::DbError);
+    EXPECT_FALSE(window.wasShown());
+}
+
+} // namespace
