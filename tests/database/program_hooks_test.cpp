@@ -1,0 +1,94 @@
+// The entry points the program calls, on the database named in a real setup.ini of the program's
+// folder: the command-line creation and upgrade, the login of the first account afterwards, the
+// upgrade after a login and the first start.
+#include "core/baza.h"
+#include "core/program_folder.h"
+#include "core/seams.h"
+#include "core/ustawienia.h"
+#include "database/first_start.h"
+#include "database/program_hooks.h"
+#include "platform/text/ini.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kalvora;
+
+namespace
+{
+
+class ProgramHooks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        previousFolder = core::programFolder();
+        core::setProgramFolder(folder.path());
+        ASSERT_TRUE(core::utworz_setup_ini());
+        ASSERT_TRUE(text::writeIniBool(core::sciezka_setup_ini(), "POLACZENIE", "Lokalne", true));
+        ASSERT_TRUE(text::writeIniString(core::sciezka_setup_ini(), "POLACZENIE", "Baza_DB", databasePath()));
+    }
+    void TearDown() override
+    {
+        for (const char *name : {"KALVORA_ADMIN_SURNAME", "KALVORA_ADMIN_FIRSTNAME", "KALVORA_ADMIN_LOGIN",
+                                 "KALVORA_ADMIN_PASSWORD"})
+            qunsetenv(name);
+        core::setProgramFolder(previousFolder);
+    }
+    QString databasePath() const { return QDir(folder.path()).filePath(QStringLiteral("BAZA_KALVORA.FDB")); }
+
+    QTemporaryDir folder;
+    QString previousFolder;
+};
+
+TEST_F(ProgramHooks, CommandLineCreationThenUpgradeThenLoginWithTheFirstAccount)
+{
+    qputenv("KALVORA_ADMIN_SURNAME", "Zieliński");
+    qputenv("KALVORA_ADMIN_FIRSTNAME", "Piotr");
+    qputenv("KALVORA_ADMIN_LOGIN", "piotr");
+    qputenv("KALVORA_ADMIN_PASSWORD", "Pierwsze hasło");
+    ASSERT_EQ(database::polecenie_utworz_baze({}), 0);
+    ASSERT_TRUE(QFileInfo::exists(databasePath()));
+    ASSERT_EQ(database::polecenie_aktualizuj_baze({}), 0);
+
+    core::TBaza baza;
+    core::Baza = &baza;
+    EXPECT_TRUE(baza.autoryzacja(QStringLiteral("piotr"), QStringLiteral("Pierwsze hasło")));
+    EXPECT_EQ(baza.ID_login, 1);
+    EXPECT_FALSE(baza.autoryzacja(QStringLiteral("piotr"), QStringLiteral("inne")));
+
+    // The upgrade after a login on an up-to-date database shows nothing.
+    core::ScriptedMessages boxes;
+    database::aktualizacja_po_zalogowaniu();
+    EXPECT_TRUE(boxes.shown.empty());
+    core::Baza = nullptr;
+}
+
+TEST_F(ProgramHooks, TheFirstStartCreatesTheFileSetupIniNames)
+{
+    core::TBaza baza;
+    core::Baza = &baza;
+    const auto previous = database::setFirstAccountPrompt([](QWidget *) {
+        return database::FirstAccount{QStringLiteral("Zielińska"), QStringLiteral("Ewa"),
+                                      QStringLiteral("ewa"), QStringLiteral("haslo ewy")};
+    });
+    EXPECT_TRUE(database::pierwsze_uruchomienie(nullptr, databasePath()));
+    database::setFirstAccountPrompt(previous);
+    EXPECT_TRUE(QFileInfo::exists(databasePath()));
+
+    // The next login upgrades the new database to 166.
+    core::ScriptedMessages boxes;
+    EXPECT_TRUE(baza.autoryzacja(QStringLiteral("ewa"), QStringLiteral("haslo ewy")));
+    database::aktualizacja_po_zalogowaniu();
+    EXPECT_TRUE(boxes.shown.empty());
+    auto version =
+        baza.select_baza(QStringLiteral("SELECT FIRST 1 NUMER_1 FROM WERSJA ORDER BY ID_WERSJA DESC"));
+    EXPECT_EQ(version->field(QStringLiteral("NUMER_1")).toInt(), 166);
+    version.reset();
+    core::Baza = nullptr;
+}
+
+} // namespace
