@@ -7,6 +7,7 @@
 #include "core/ustawienia.h"
 #include "database/first_start.h"
 #include "database/program_hooks.h"
+#include "database/support/fresh_database.h"
 #include "platform/text/ini.h"
 
 #include <QDir>
@@ -89,6 +90,27 @@ TEST_F(ProgramHooks, TheFirstStartCreatesTheFileSetupIniNames)
     EXPECT_EQ(version->field(QStringLiteral("NUMER_1")).toInt(), 166);
     version.reset();
     core::Baza = nullptr;
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(TestDatabases, AProgramFolderOfItsOwnConnectsTheDataModuleToTheDatabase)
+{
+    const QString previous = core::programFolder();
+    testdb::FreshDatabase database(166);
+    database.makeProgramFolder();
+    {
+        core::TBaza baza;
+        EXPECT_TRUE(baza.autoryzacja(QString::fromLatin1(testdb::testAdminLogin),
+                                     QString::fromLatin1(testdb::testAdminPassword)));
+        auto version =
+            baza.select_baza(QStringLiteral("SELECT FIRST 1 NUMER_1 FROM WERSJA ORDER BY ID_WERSJA DESC"));
+        EXPECT_EQ(version->field(QStringLiteral("NUMER_1")).toInt(), 166);
+    }
+    core::setProgramFolder(previous);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // Databases for tests; see fresh_database.h.
 #include "database/support/fresh_database.h"
 
+#include "core/program_folder.h"
+#include "core/ustawienia.h"
 #include "database/first_start.h"
 #include "database/scripts.h"
 #include "database/upgrade_run.h"
 #include "database/upgrade_steps.h"
 
+#include "platform/text/ini.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -127,6 +130,21 @@ std::unique_ptr<db::Connection> FreshDatabase::connect() const
     configure(*connection);
     connection->open();
     return connection;
+}
+
+} // namespace kalvora::testdb
+
+namespace kalvora::testdb
+{
+
+QString FreshDatabase::makeProgramFolder() const
+{
+    core::setProgramFolder(m_dir.path());
+    const QString setup = core::sciezka_setup_ini();
+    if (!core::utworz_setup_ini() || !text::writeIniBool(setup, "POLACZENIE", "Lokalne", true) ||
+        !text::writeIniString(setup, "POLACZENIE", "Baza_DB", m_path))
+        throw std::runtime_error("cannot write setup.ini for a test database");
+    return setup;
 }
 
 } // namespace kalvora::testdb
