@@ -12,8 +12,13 @@ KalvoraApplication::KalvoraApplication(int &argc, char **argv) : QApplication(ar
 
 bool KalvoraApplication::notify(QObject *receiver, QEvent *event)
 {
+    return dostarcz_bezpiecznie([&] { return QApplication::notify(receiver, event); });
+}
+
+bool dostarcz_bezpiecznie(const std::function<bool()> &delivery)
+{
     try {
-        return QApplication::notify(receiver, event);
+        return delivery();
     } catch (const std::exception &e) {
         pokaz_wyjatek(e);
     } catch (...) {

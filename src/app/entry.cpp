@@ -3,6 +3,7 @@
 #include "app/aplikacja.h"
 #include "app/hooks.h"
 #include "app/mg.h"
+#include "app/subsystems.h"
 #include "core/baza.h"
 #include "core/program_folder.h"
 #include "core/ustawienia.h"
@@ -66,6 +67,7 @@ void checkFirstStart(QWidget *parent)
 
 int runProgram(int argc, char **argv)
 {
+    app::zainstaluj_podsystemy();
     const Options options = parse(argc, argv);
     if (!options.blad.isEmpty()) {
         std::fprintf(stderr, "kalvora: %s\n", qPrintable(options.blad));

@@ -5,6 +5,7 @@
 #include "core/secrets.h"
 #include "platform/text/ini.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace kalvora::core {
@@ -20,6 +21,13 @@ bool utworz_setup_ini()
     const QString path = sciezka_setup_ini();
     if (QFileInfo::exists(path))
         return true;
+    // Haslo is only enciphered under a key every installation shares, so the file is kept private.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return false;
+    }
     return writeIniString(path, "POLACZENIE", "Serwer", QStringLiteral("localhost")) &&
            writeIniString(path, "POLACZENIE", "Login", QStringLiteral("sysdba")) &&
            writeIniBytes(path, "POLACZENIE", "Haslo", szyfruj_bajty(defaultAdminPassword())) &&

@@ -32,6 +32,8 @@ TEST_F(SetupIniTest, FirstStartWritesTheSevenKeysInOrder)
                                 "Automatyczna=0\r\n"
                                 "Stare=30\r\n";
     EXPECT_EQ(bytesOf(QStringLiteral("setup.ini")), expected);
+    EXPECT_EQ(QFile::permissions(sciezka_setup_ini()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const UstawieniaPolaczenia u = wczytaj_ustawienia_polaczenia();
     EXPECT_TRUE(u.lokalne);
