@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <cstdio>
 
-namespace kalvora {
-namespace {
+namespace kalvora
+{
+namespace
+{
 
 struct Options {
     QString home;

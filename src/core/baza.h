@@ -14,13 +14,14 @@
 #include <utility>
 #include <vector>
 
-
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 // Named values bound to the :NAMES of a statement.
 using Parametry = std::vector<std::pair<QString, QVariant>>;
 
-class TBaza : public QObject {
+class TBaza : public QObject
+{
     Q_OBJECT
 public:
     // Configures IB_Baza from setup.ini (creating it when missing) without connecting.

@@ -17,9 +17,11 @@ using namespace kalvora::core;
 namespace db = kalvora::db;
 using kalvora::test::CoreDatabaseTest;
 
-namespace {
+namespace
+{
 
-class QueryRoutinesTest : public CoreDatabaseTest {
+class QueryRoutinesTest : public CoreDatabaseTest
+{
 protected:
     ClockHandler previousClock;
     void SetUp() override
@@ -46,11 +48,12 @@ TEST_F(QueryRoutinesTest, OpenRefreshAndParameterisedOpen)
     db::Transaction t(baza->IB_Baza);
     db::DataSet p_poradnie(t);
     p_poradnie.setObjectName(QStringLiteral("p_poradnie"));
-    p_poradnie.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, NAZWA, DOMYSLNY FROM SL_PORADNIA ORDER BY NAZWA"));
+    p_poradnie.setSelectSql(
+        QStringLiteral("SELECT ID_PORADNIA, NAZWA, DOMYSLNY FROM SL_PORADNIA ORDER BY NAZWA"));
     ASSERT_TRUE(otworz_zapytanie(p_poradnie));
     EXPECT_TRUE(p_poradnie.isOpen());
     EXPECT_EQ(p_poradnie.field(0).toInt(), 9); // Czwarta
-    EXPECT_EQ(podaj_domyslny(p_poradnie), 3);   // the first marked row in the query's order
+    EXPECT_EQ(podaj_domyslny(p_poradnie), 3);  // the first marked row in the query's order
 
     ASSERT_TRUE(odswiez_zapytanie(5, p_poradnie));
     EXPECT_EQ(p_poradnie.field(QStringLiteral("NAZWA")).toString(), QStringLiteral("Trzecia"));
@@ -59,7 +62,8 @@ TEST_F(QueryRoutinesTest, OpenRefreshAndParameterisedOpen)
 
     db::DataSet p_jedna(t);
     p_jedna.setObjectName(QStringLiteral("p_jedna"));
-    p_jedna.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
+    p_jedna.setSelectSql(
+        QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
     ASSERT_TRUE(otworz_z_parametrem(7, p_jedna));
     EXPECT_EQ(p_jedna.field(QStringLiteral("NAZWA")).toString(), QStringLiteral("Pierwsza"));
     ASSERT_TRUE(otworz_z_parametrem_w_transakcji(3, p_jedna));
@@ -72,12 +76,14 @@ TEST_F(QueryRoutinesTest, ParameterisedOpenInTransactionKeepsPendingWork)
     db::Transaction t(baza->IB_Baza);
     t.start();
     {
-        db::Statement pending(t, QStringLiteral("UPDATE SL_PORADNIA SET NAZWA = 'Zmieniona' WHERE ID_PORADNIA = 7"));
+        db::Statement pending(
+            t, QStringLiteral("UPDATE SL_PORADNIA SET NAZWA = 'Zmieniona' WHERE ID_PORADNIA = 7"));
         pending.execute();
     }
     db::DataSet p_jedna(t);
     p_jedna.setObjectName(QStringLiteral("p_jedna"));
-    p_jedna.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
+    p_jedna.setSelectSql(
+        QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
     ASSERT_TRUE(otworz_z_parametrem_w_transakcji(7, p_jedna));
     EXPECT_EQ(p_jedna.field(QStringLiteral("NAZWA")).toString(), QStringLiteral("Zmieniona"));
     t.rollback();
@@ -129,7 +135,8 @@ TEST_F(QueryRoutinesTest, PostingCommitsTheRightTransaction)
     db::Transaction own(baza->IB_Baza);
     db::DataSet p_poradnia(own);
     p_poradnia.setObjectName(QStringLiteral("p_poradnia"));
-    p_poradnia.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
+    p_poradnia.setSelectSql(
+        QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
     p_poradnia.setModifySql(
         QStringLiteral("UPDATE SL_PORADNIA SET NAZWA = :NAZWA WHERE ID_PORADNIA = :OLD_ID_PORADNIA"));
     ASSERT_TRUE(otworz_z_parametrem(7, p_poradnia));
@@ -153,7 +160,8 @@ TEST_F(QueryRoutinesTest, PostingCommitsTheRightTransaction)
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = 3")).toString(),
               QStringLiteral("Wspólna"));
 
-    db::Statement polecenie(baza->IBTransaction1, QStringLiteral("DELETE FROM SL_PORADNIA WHERE ID_PORADNIA = 9"));
+    db::Statement polecenie(baza->IBTransaction1,
+                            QStringLiteral("DELETE FROM SL_PORADNIA WHERE ID_PORADNIA = 9"));
     ASSERT_TRUE(wykonaj_polecenie(polecenie, QStringLiteral("u_usun")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SL_PORADNIA")).toInt(), 3);
     EXPECT_FALSE(QFile::exists(sciezka_error_txt()));
@@ -175,7 +183,8 @@ TEST_F(QueryRoutinesTest, LockConflictShowsTheRetryNoticeAndLogsTheEngineText)
     own.setParams({QStringLiteral("nowait")});
     db::DataSet p_poradnia(own);
     p_poradnia.setObjectName(QStringLiteral("p_poradnia"));
-    p_poradnia.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
+    p_poradnia.setSelectSql(
+        QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
     p_poradnia.setModifySql(
         QStringLiteral("UPDATE SL_PORADNIA SET NAZWA = :NAZWA WHERE ID_PORADNIA = :OLD_ID_PORADNIA"));
     ASSERT_TRUE(otworz_z_parametrem(7, p_poradnia));
@@ -218,7 +227,8 @@ TEST_F(QueryRoutinesTest, SettingsKeptInTheDatabase)
     for (const Case &c : cases) {
         sql(QStringLiteral("DELETE FROM KONFIGURACJA_RECEPTY"));
         if (c.wartosc)
-            sql(QStringLiteral("INSERT INTO KONFIGURACJA_RECEPTY VALUES (3, '%1')").arg(QLatin1String(c.wartosc)));
+            sql(QStringLiteral("INSERT INTO KONFIGURACJA_RECEPTY VALUES (3, '%1')")
+                    .arg(QLatin1String(c.wartosc)));
         sql(QStringLiteral("INSERT INTO KONFIGURACJA_RECEPTY VALUES (0, 'T')"));
         EXPECT_EQ(czy_recepty_numerowane(), c.numbered) << (c.wartosc ? c.wartosc : "none");
     }

@@ -2,20 +2,22 @@
 // and the shared routines touch, and the data module Baza configured on it.
 #pragma once
 
-#include "core/baza.h"
 #include "../program_folder_fixture.h"
+#include "core/baza.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 
-namespace kalvora::test {
+namespace kalvora::test
+{
 
 // The tables, views, procedure and generators, in the shapes the program reads them.
 QStringList coreSchemaStatements();
 
-class CoreDatabaseTest : public ProgramFolderTest {
+class CoreDatabaseTest : public ProgramFolderTest
+{
 protected:
     std::unique_ptr<core::TBaza> baza;
 
