@@ -17,7 +17,7 @@ bool utworz_katalog(const QString &nazwa)
         return true;
     const QString reason = info.exists() ? QStringLiteral("a file of that name is in the way")
                                          : QStringLiteral("the folder cannot be created");
-    showMessage({QString(), QStringLiteral("EInOutError\r%1: %2\r").arg(nazwa, reason), QMessageBox::NoIcon,
+    showMessage({QString(), QStringLiteral("FileError\r%1: %2\r").arg(nazwa, reason), QMessageBox::NoIcon,
                  QMessageBox::Ok});
     return false;
 }
