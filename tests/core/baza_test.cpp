@@ -5,6 +5,7 @@
 #include "core/komunikaty.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
+#include "core/zapytania.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -231,6 +232,12 @@ TEST_F(DataModuleTest, ZapiszDoBazyCommitsOrRollsBackTheSharedTransaction)
     EXPECT_TRUE(log.contains("[zapisz_do_bazy] ")) << log.toStdString();
     EXPECT_TRUE(log.endsWith("\r\n"));
     EXPECT_EQ(log.count("\r\n"), 1);
+}
+
+TEST_F(DataModuleTest, IndexStatisticsStatementRuns)
+{
+    ASSERT_TRUE(wykonaj_polecenie(baza->u_133, QStringLiteral("u_133"))) << boxes.shown.size();
+    EXPECT_FALSE(baza->IBTransaction1.isActive());
 }
 
 TEST_F(DataModuleTest, BackupHookDecidesTheResult)
