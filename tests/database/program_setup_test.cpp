@@ -1,18 +1,21 @@
-// The entry points the program calls, on the database named in a real setup.ini of the program's
-// folder: the command-line creation and upgrade, the login of the first account afterwards, the
-// upgrade after a login and the first start.
+// The database's pieces as the program calls them, on the database named in a real setup.ini of the
+// program's folder: the command-line creation and upgrade, the login of the first account afterwards,
+// the upgrade after a login and the first start.
 #include "core/baza.h"
 #include "core/program_folder.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
+#include "core/zapytania.h"
+#include "database/aktualizacje.h"
 #include "database/first_start.h"
-#include "database/program_hooks.h"
+#include "database/headless.h"
 #include "database/support/fresh_database.h"
 #include "platform/text/ini.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <gtest/gtest.h>
 
 using namespace kalvora;
@@ -20,7 +23,7 @@ using namespace kalvora;
 namespace
 {
 
-class ProgramHooks : public ::testing::Test
+class ProgramSetup : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -41,19 +44,37 @@ protected:
     }
     QString databasePath() const { return QDir(folder.path()).filePath(QStringLiteral("BAZA_KALVORA.FDB")); }
 
+    // The command line works on a connection set up from setup.ini, as the program's own.
+    template <typename Command> int onConfiguredDatabase(Command &&command)
+    {
+        QString text;
+        QTextStream out(&text);
+        QTextStream err(&text);
+        db::Connection connection;
+        core::ustaw_polaczenie(connection);
+        return command(connection, out, err);
+    }
+
+    // The first post-login task as the login runs it.
+    static void upgradeAfterLogin()
+    {
+        database::TF_Aktualizacje okno(core::Baza->IB_Baza);
+        okno.Spr_aktualizacje();
+    }
+
     QTemporaryDir folder;
     QString previousFolder;
 };
 
-TEST_F(ProgramHooks, CommandLineCreationThenUpgradeThenLoginWithTheFirstAccount)
+TEST_F(ProgramSetup, CommandLineCreationThenUpgradeThenLoginWithTheFirstAccount)
 {
     qputenv("KALVORA_ADMIN_SURNAME", "Zieliński");
     qputenv("KALVORA_ADMIN_FIRSTNAME", "Piotr");
     qputenv("KALVORA_ADMIN_LOGIN", "piotr");
     qputenv("KALVORA_ADMIN_PASSWORD", "Pierwsze hasło");
-    ASSERT_EQ(database::polecenie_utworz_baze({}), 0);
+    ASSERT_EQ(onConfiguredDatabase(database::createDatabaseHeadless), 0);
     ASSERT_TRUE(QFileInfo::exists(databasePath()));
-    ASSERT_EQ(database::polecenie_aktualizuj_baze({}), 0);
+    ASSERT_EQ(onConfiguredDatabase(database::runUpgradeHeadless), 0);
 
     core::TBaza baza;
     core::Baza = &baza;
@@ -63,12 +84,12 @@ TEST_F(ProgramHooks, CommandLineCreationThenUpgradeThenLoginWithTheFirstAccount)
 
     // The upgrade after a login on an up-to-date database shows nothing.
     core::ScriptedMessages boxes;
-    database::aktualizacja_po_zalogowaniu();
+    upgradeAfterLogin();
     EXPECT_TRUE(boxes.shown.empty());
     core::Baza = nullptr;
 }
 
-TEST_F(ProgramHooks, TheFirstStartCreatesTheFileSetupIniNames)
+TEST_F(ProgramSetup, TheFirstStartCreatesTheFileSetupIniNames)
 {
     core::TBaza baza;
     core::Baza = &baza;
@@ -76,14 +97,14 @@ TEST_F(ProgramHooks, TheFirstStartCreatesTheFileSetupIniNames)
         return database::FirstAccount{QStringLiteral("Zielińska"), QStringLiteral("Ewa"),
                                       QStringLiteral("ewa"), QStringLiteral("haslo ewy")};
     });
-    EXPECT_TRUE(database::pierwsze_uruchomienie(nullptr, databasePath()));
+    EXPECT_TRUE(database::firstStart(baza.IB_Baza));
     database::setFirstAccountPrompt(previous);
     EXPECT_TRUE(QFileInfo::exists(databasePath()));
 
     // The next login upgrades the new database to 166.
     core::ScriptedMessages boxes;
     EXPECT_TRUE(baza.autoryzacja(QStringLiteral("ewa"), QStringLiteral("haslo ewy")));
-    database::aktualizacja_po_zalogowaniu();
+    upgradeAfterLogin();
     EXPECT_TRUE(boxes.shown.empty());
     auto version =
         baza.select_baza(QStringLiteral("SELECT FIRST 1 NUMER_1 FROM WERSJA ORDER BY ID_WERSJA DESC"));
