@@ -3,7 +3,8 @@
 #include "core/seams.h"
 #include "platform/db/db_error.h"
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
 KalvoraApplication::KalvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {

@@ -6,9 +6,11 @@
 #include <exception>
 #include <functional>
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
-class KalvoraApplication : public QApplication {
+class KalvoraApplication : public QApplication
+{
 public:
     KalvoraApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;

@@ -12,12 +12,13 @@
 #include <QTextStream>
 #include <cstdio>
 
-namespace kalvora::app {
-namespace {
+namespace kalvora::app
+{
+namespace
+{
 
 // The headless commands work on the database setup.ini names, like the program itself.
-template <typename Command>
-int onConfiguredDatabase(Command &&command)
+template <typename Command> int onConfiguredDatabase(Command &&command)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);

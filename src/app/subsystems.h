@@ -2,7 +2,8 @@
 // the login; the one place that knows which subsystem provides what.
 #pragma once
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
 void zainstaluj_podsystemy();
 

@@ -3,7 +3,7 @@
 #include "app/logowanie.h"
 #include "core/hasla.h"
 #include "platform/widgets/smooth_button.h"
-#include "support/core_database.h"
+#include "support/schema_database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,17 +16,21 @@
 using namespace kalvora;
 using kalvora::app::TF_logowanie;
 
-namespace {
+namespace
+{
 
-class LoginDialogTest : public test::CoreDatabaseTest {
+class LoginDialogTest : public test::SchemaDatabaseTest
+{
 protected:
     std::unique_ptr<TF_logowanie> dialog;
 
     void SetUp() override
     {
-        CoreDatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         app::hooks() = {};
-        sql(QStringLiteral("INSERT INTO PERSONEL VALUES (3, 1, 'anna', 'Nowak', 'Anna', '%1', 'OK')")
+        sql(QStringLiteral(
+                "INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, HASLO, STAN) "
+                "VALUES (3, 1, 'anna', 'Nowak', 'Anna', '%1', 'OK')")
                 .arg(core::hashStaffPassword(QStringLiteral("tajne"))));
         dialog = std::make_unique<TF_logowanie>();
         showActive(*dialog);
@@ -34,7 +38,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        CoreDatabaseTest::TearDown();
+        SchemaDatabaseTest::TearDown();
     }
     static void showActive(QWidget &w)
     {

@@ -10,7 +10,7 @@
 #include "platform/db/db_error.h"
 #include "platform/text/ini.h"
 #include "platform/widgets/smooth_button.h"
-#include "support/core_database.h"
+#include "support/schema_database.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,9 +21,11 @@
 
 using namespace kalvora;
 
-namespace {
+namespace
+{
 
-class MainWindowTest : public test::CoreDatabaseTest {
+class MainWindowTest : public test::SchemaDatabaseTest
+{
 protected:
     std::unique_ptr<app::TF_MG> window;
     std::vector<QString> opened;
@@ -31,12 +33,16 @@ protected:
 
     void SetUp() override
     {
-        CoreDatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         app::hooks() = {};
         app::hooks().oknoWizyt = [this](QWidget *) { opened.push_back(QStringLiteral("wizyty")); };
-        app::hooks().oknoKonfiguracji = [this](QWidget *) { opened.push_back(QStringLiteral("konfiguracja")); };
+        app::hooks().oknoKonfiguracji = [this](QWidget *) {
+            opened.push_back(QStringLiteral("konfiguracja"));
+        };
         app::hooks().oknoNarzedzi = [this](QWidget *) { opened.push_back(QStringLiteral("narzedzia")); };
-        sql(QStringLiteral("INSERT INTO PERSONEL VALUES (3, 1, 'anna', 'Nowak', 'Anna', '%1', 'OK')")
+        sql(QStringLiteral(
+                "INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, HASLO, STAN) "
+                "VALUES (3, 1, 'anna', 'Nowak', 'Anna', '%1', 'OK')")
                 .arg(core::hashStaffPassword(QStringLiteral("tajne"))));
         window = std::make_unique<app::TF_MG>();
         window->show();
@@ -47,7 +53,7 @@ protected:
     {
         window.reset();
         app::hooks() = {};
-        CoreDatabaseTest::TearDown();
+        SchemaDatabaseTest::TearDown();
     }
 
     // Clicks the button; when the login dialog comes up, `answer` acts on it.
