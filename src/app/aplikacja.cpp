@@ -3,7 +3,8 @@
 #include "core/seams.h"
 #include "platform/db/db_error.h"
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
 KalvoraApplication::KalvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -12,8 +13,13 @@ KalvoraApplication::KalvoraApplication(int &argc, char **argv) : QApplication(ar
 
 bool KalvoraApplication::notify(QObject *receiver, QEvent *event)
 {
+    return dostarcz_bezpiecznie([&] { return QApplication::notify(receiver, event); });
+}
+
+bool dostarcz_bezpiecznie(const std::function<bool()> &delivery)
+{
     try {
-        return QApplication::notify(receiver, event);
+        return delivery();
     } catch (const std::exception &e) {
         pokaz_wyjatek(e);
     } catch (...) {

@@ -4,14 +4,20 @@
 
 #include <QApplication>
 #include <exception>
+#include <functional>
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
-class KalvoraApplication : public QApplication {
+class KalvoraApplication : public QApplication
+{
 public:
     KalvoraApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// Runs one delivery of an event; an error escaping it is shown and the event counts as not handled.
+bool dostarcz_bezpiecznie(const std::function<bool()> &delivery);
 
 // Shows an error's message (the engine's message for a database error) in a box captioned "Kalvora".
 void pokaz_wyjatek(const std::exception &e);

@@ -3,7 +3,8 @@
 #include "app/aplikacja.h"
 #include "app/hooks.h"
 #include "app/mg.h"
-#include "app/okna_pacjentow.h"
+#include "app/opcje.h"
+#include "app/subsystems.h"
 #include "core/baza.h"
 #include "core/program_folder.h"
 #include "core/ustawienia.h"
@@ -12,47 +13,10 @@
 #include <QFileInfo>
 #include <cstdio>
 
-namespace kalvora {
-namespace {
-
-struct Options {
-    QString home;
-    const app::Hooks::Polecenie *polecenie = nullptr;
-    QStringList reszta;
-    QString blad;
-};
-
-Options parse(int argc, char **argv)
+namespace kalvora
 {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--home")) {
-            if (i + 1 >= argc) {
-                o.blad = QStringLiteral("--home needs a folder");
-                return o;
-            }
-            o.home = QString::fromLocal8Bit(argv[++i]);
-        } else if (arg.startsWith(QLatin1String("--home="))) {
-            o.home = arg.mid(7);
-        } else if (!o.polecenie) {
-            for (const auto &p : app::hooks().polecenia)
-                if (p.opcja == arg)
-                    o.polecenie = &p;
-            if (!o.polecenie)
-                o.reszta << arg; // Qt's own options (-platform, -style) pass through
-        } else {
-            o.reszta << arg;
-        }
-    }
-    return o;
-}
-
-int runHeadless(int argc, char **argv, const Options &o)
+namespace
 {
-    QCoreApplication application(argc, argv);
-    return o.polecenie->uruchom(o.reszta);
-}
 
 // First start: the local database named in setup.ini is not there yet.
 void checkFirstStart(QWidget *parent)
@@ -63,12 +27,44 @@ void checkFirstStart(QWidget *parent)
     app::hooks().pierwszeUruchomienie(parent, u.baza_db);
 }
 
+int runWindows(int argc, char **argv)
+{
+    app::KalvoraApplication application(argc, argv);
+    app::TF_MG mainWindow;
+    app::F_MG = &mainWindow;
+    int result = 1;
+    try {
+        core::TBaza baza;
+        core::Baza = &baza;
+        try {
+            checkFirstStart(&mainWindow);
+        } catch (const std::exception &e) {
+            app::pokaz_wyjatek(e);
+        }
+        mainWindow.show();
+        result = application.exec();
+        core::Baza = nullptr;
+    } catch (const std::exception &e) {
+        // setup.ini could not configure the connection: nothing can work without it.
+        core::Baza = nullptr;
+        app::pokaz_wyjatek(e);
+    }
+    app::F_MG = nullptr;
+    return result;
+}
+
 } // namespace
 
 int runProgram(int argc, char **argv)
 {
-    app::podlacz_liste_pacjentow();
-    const Options options = parse(argc, argv);
+    app::zainstaluj_podsystemy();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QStringList commands;
+    for (const auto &p : app::hooks().polecenia)
+        commands << p.opcja;
+    const app::Opcje options = app::czytaj_opcje(arguments, commands);
     if (!options.blad.isEmpty()) {
         std::fprintf(stderr, "kalvora: %s\n", qPrintable(options.blad));
         return 2;
@@ -80,25 +76,13 @@ int runProgram(int argc, char **argv)
         }
         core::setProgramFolder(options.home);
     }
-    if (options.polecenie)
-        return runHeadless(argc, argv, options);
-
-    app::KalvoraApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(true);
-    app::TF_MG mainWindow;
-    app::F_MG = &mainWindow;
-    core::TBaza baza;
-    core::Baza = &baza;
-    try {
-        checkFirstStart(&mainWindow);
-    } catch (const std::exception &e) {
-        app::pokaz_wyjatek(e);
+    for (const auto &p : app::hooks().polecenia) {
+        if (p.opcja == options.polecenie) {
+            QCoreApplication application(argc, argv);
+            return p.uruchom(options.reszta);
+        }
     }
-    mainWindow.show();
-    const int result = application.exec();
-    core::Baza = nullptr;
-    app::F_MG = nullptr;
-    return result;
+    return runWindows(argc, argv);
 }
 
 } // namespace kalvora

@@ -2,7 +2,8 @@
 // message loop until the main window closes.
 #pragma once
 
-namespace kalvora {
+namespace kalvora
+{
 
 // Options: --home DIR (the program's folder; KALVORA_HOME does the same), and the headless commands
 // registered in app/hooks.h (for example --create-database), which run instead of the windows.

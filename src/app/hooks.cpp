@@ -1,6 +1,7 @@
 #include "app/hooks.h"
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
 Hooks &hooks()
 {

@@ -10,7 +10,8 @@
 
 class QWidget;
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
 // The eWUŚ account as stored in EWUS_DANE, password deciphered.
 struct KontoEwus {

@@ -18,11 +18,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace kalvora::app {
-namespace {
+namespace kalvora::app
+{
+namespace
+{
 
 // Every typed character of the password shows as '#'.
-class HashEchoStyle : public QProxyStyle {
+class HashEchoStyle : public QProxyStyle
+{
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
@@ -119,6 +122,9 @@ void TF_logowanie::anuluj()
     QDialog::reject();
 }
 
-void TF_logowanie::reject() { anuluj(); }
+void TF_logowanie::reject()
+{
+    anuluj();
+}
 
 } // namespace kalvora::app

@@ -7,15 +7,18 @@
 class QLineEdit;
 class QAction;
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 class ActionList;
 class SmoothButton;
 class RoundedPanel;
 } // namespace kalvora::widgets
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
-class TF_logowanie : public QDialog {
+class TF_logowanie : public QDialog
+{
     Q_OBJECT
 public:
     explicit TF_logowanie(QWidget *parent = nullptr);

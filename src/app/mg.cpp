@@ -14,11 +14,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
 TF_MG *F_MG = nullptr;
 
-namespace {
+namespace
+{
 
 widgets::SmoothButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
 {
@@ -37,7 +39,8 @@ TF_MG::TF_MG(QWidget *parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixedS
     setWindowTitle(QStringLiteral("Kalvora"));
 
     auto *panel = new widgets::RoundedPanel(QStringLiteral("Rodzaj operacji"), this);
-    AdvSmoothButton6 = makeButton(QStringLiteral("AdvSmoothButton6"), QStringLiteral("Przejdź do wizyty"), panel);
+    AdvSmoothButton6 =
+        makeButton(QStringLiteral("AdvSmoothButton6"), QStringLiteral("Przejdź do wizyty"), panel);
     AdvSmoothButton1 = makeButton(QStringLiteral("AdvSmoothButton1"), QStringLiteral("Konfiguracja"), panel);
     AdvSmoothButton2 = makeButton(QStringLiteral("AdvSmoothButton2"), QStringLiteral("Narzędzia"), panel);
     AdvSmoothButton3 = makeButton(QStringLiteral("AdvSmoothButton3"), QStringLiteral("Koniec"), panel);
@@ -58,7 +61,10 @@ TF_MG::TF_MG(QWidget *parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixedS
         move(screen->availableGeometry().center() - rect().center());
 }
 
-bool TF_MG::zalogowany() const { return core::Baza && !core::Baza->Login.isEmpty(); }
+bool TF_MG::zalogowany() const
+{
+    return core::Baza && !core::Baza->Login.isEmpty();
+}
 
 bool TF_MG::pokaz_logowanie()
 {

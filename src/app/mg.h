@@ -4,13 +4,16 @@
 
 #include <QWidget>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 class SmoothButton;
 }
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
-class TF_MG : public QWidget {
+class TF_MG : public QWidget
+{
     Q_OBJECT
 public:
     explicit TF_MG(QWidget *parent = nullptr);

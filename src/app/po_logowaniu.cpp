@@ -7,7 +7,8 @@
 #include "core/hasla.h"
 #include "core/zapytania.h"
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
 using namespace kalvora::core;
 
@@ -29,7 +30,8 @@ void ostrzez_o_puli_recept()
         showMessage({QStringLiteral("Kalvora"),
                      QStringLiteral("UWAGA: Mała ilość dostępnych recept !\rNazwa recept: ") + nazwa +
                          QStringLiteral("\r") + QStringLiteral("Ilość: ") + QString::number(ile) +
-                         QStringLiteral("\r") + QStringLiteral("Proszę w module konfiguracji dodać nowe recepty !"),
+                         QStringLiteral("\r") +
+                         QStringLiteral("Proszę w module konfiguracji dodać nowe recepty !"),
                      QMessageBox::NoIcon, QMessageBox::Ok});
 }
 
@@ -39,9 +41,9 @@ void testuj_konto_ewus()
         return;
     KontoEwus konto;
     {
-        const auto q = Baza->select_baza(
-            QStringLiteral("SELECT a.UZYTKOWNIK, a.HASLO, a.ZAKLAD_OPIEKI, a.CZY_LEKARZ, k.KOD "
-                           "FROM EWUS_DANE a JOIN SL_KASA_CHORYCH k ON a.KASA_CHORYCH_ID = k.ID_KASA_CHORYCH"));
+        const auto q = Baza->select_baza(QStringLiteral(
+            "SELECT a.UZYTKOWNIK, a.HASLO, a.ZAKLAD_OPIEKI, a.CZY_LEKARZ, k.KOD "
+            "FROM EWUS_DANE a JOIN SL_KASA_CHORYCH k ON a.KASA_CHORYCH_ID = k.ID_KASA_CHORYCH"));
         if (q->isEmpty())
             return;
         konto.uzytkownik = q->field(0).toString();
@@ -55,11 +57,11 @@ void testuj_konto_ewus()
         komunikat(QStringLiteral("SYSTEM EWUŚ\r") + wynik.informacja, QStringLiteral("I"));
 }
 
-namespace {
+namespace
+{
 
 // One task's error is shown and the sequence goes on with the next.
-template <typename Task>
-void step(Task &&task)
+template <typename Task> void step(Task &&task)
 {
     try {
         task();

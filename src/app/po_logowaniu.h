@@ -2,7 +2,8 @@
 // pool warning, eWUŚ account test, closing of visits left open on earlier days, new-version notice.
 #pragma once
 
-namespace kalvora::app {
+namespace kalvora::app
+{
 
 void uruchom_zadania_po_logowaniu();
 

@@ -7,11 +7,13 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 TBaza *Baza = nullptr;
 
-namespace {
+namespace
+{
 
 TBaza::OknoKopii &backupWindow()
 {
@@ -75,10 +77,12 @@ bool TBaza::zapisz_do_bazy(const QString &sql_, const Parametry &parametry)
 
 QString TBaza::generator_dla(int typ)
 {
-    static const char *const generators[] = {
-        "GEN_FIRM_ID",     "GEN_FIRM_PRINTER_ID", "GEN_PRINT_ID",    "GEN_PRINTER_MODEL",
-        "GEN_TONER_ID",    "GEN_RECEPTA",         "GEN_RECEPTA_PULA", "GEN_SL_PORADNIA",
-        "GEN_SL_ODDZIAL",  "GEN_WIZYTA_SKIEROWANIE", "GEN_WIZYTA"};
+    static const char *const generators[] = {"GEN_FIRM_ID",      "GEN_FIRM_PRINTER_ID",
+                                             "GEN_PRINT_ID",     "GEN_PRINTER_MODEL",
+                                             "GEN_TONER_ID",     "GEN_RECEPTA",
+                                             "GEN_RECEPTA_PULA", "GEN_SL_PORADNIA",
+                                             "GEN_SL_ODDZIAL",   "GEN_WIZYTA_SKIEROWANIE",
+                                             "GEN_WIZYTA"};
     if (typ < 1 || typ > int(std::size(generators)))
         return {};
     return QString::fromLatin1(generators[typ - 1]);
@@ -153,8 +157,9 @@ void TBaza::upgradeStoredPassword(int id, const QString &haslo)
 bool TBaza::spr_pesel_baza(const QString &pesel, int pacjent_ID)
 {
     startIfIdle(IBTransaction1);
-    db::Statement st(IBTransaction1, QStringLiteral("SELECT P.ID_PACJENT FROM PACJENT P WHERE P.STAN <> 'USUN' "
-                                                    "AND P.PESEL = :PESEL AND P.ID_PACJENT <> :ID"));
+    db::Statement st(IBTransaction1,
+                     QStringLiteral("SELECT P.ID_PACJENT FROM PACJENT P WHERE P.STAN <> 'USUN' "
+                                    "AND P.PESEL = :PESEL AND P.ID_PACJENT <> :ID"));
     st.param(QStringLiteral("PESEL")).setString(pesel);
     st.param(QStringLiteral("ID")).setInt(pacjent_ID);
     st.open();
@@ -176,14 +181,29 @@ bool TBaza::zapisz_stare_wizyty()
                                          "WHERE DATA_START < (current_date) and STAN = 'NOWY'"));
 }
 
-bool TBaza::wykonaj_kopie_fb(int co) { return backupWindow() ? backupWindow()(co) : false; }
+bool TBaza::wykonaj_kopie_fb(int co)
+{
+    return backupWindow() ? backupWindow()(co) : false;
+}
 
-void TBaza::ustaw_okno_kopii(OknoKopii okno) { backupWindow() = std::move(okno); }
+void TBaza::ustaw_okno_kopii(OknoKopii okno)
+{
+    backupWindow() = std::move(okno);
+}
 
-QString TBaza::skrot_md5(const QString &tekst) { return core::skrot_md5(tekst); }
+QString TBaza::skrot_md5(const QString &tekst)
+{
+    return core::skrot_md5(tekst);
+}
 
-QString TBaza::szyfruj_haslo(const QString &tekst) { return core::szyfruj_haslo(tekst); }
+QString TBaza::szyfruj_haslo(const QString &tekst)
+{
+    return core::szyfruj_haslo(tekst);
+}
 
-QString TBaza::odszyfruj_haslo(const QString &tekst) { return core::odszyfruj_haslo(tekst); }
+QString TBaza::odszyfruj_haslo(const QString &tekst)
+{
+    return core::odszyfruj_haslo(tekst);
+}
 
 } // namespace kalvora::core

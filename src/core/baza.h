@@ -4,6 +4,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
 #include <QObject>
@@ -14,13 +15,14 @@
 #include <utility>
 #include <vector>
 
-
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 // Named values bound to the :NAMES of a statement.
 using Parametry = std::vector<std::pair<QString, QVariant>>;
 
-class TBaza : public QObject {
+class TBaza : public QObject
+{
     Q_OBJECT
 public:
     // Configures IB_Baza from setup.ini (creating it when missing) without connecting.
@@ -32,6 +34,14 @@ public:
     db::Transaction IBTransaction1{IB_Baza};
     // The read transaction of select_baza, ended and restarted at every call.
     db::Transaction IBTransaction2{IB_Baza};
+
+    // Recomputes the selectivity of every index; the tools window runs it.
+    db::Statement u_133{IBTransaction1, QStringLiteral("EXECUTE BLOCK AS\r\n"
+                                                       "DECLARE VARIABLE NAZWA VARCHAR(63);\r\n"
+                                                       "BEGIN\r\n"
+                                                       "  FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES INTO :NAZWA DO\r\n"
+                                                       "    EXECUTE STATEMENT 'SET statistics INDEX ' || TRIM(NAZWA);\r\n"
+                                                       "END")};
 
     // NAZWA and ID_PERSONEL of the member of staff logged in; empty and 0 before that.
     QString Login;

@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 bool utworz_katalog(const QString &nazwa)
 {
@@ -16,7 +17,7 @@ bool utworz_katalog(const QString &nazwa)
         return true;
     const QString reason = info.exists() ? QStringLiteral("a file of that name is in the way")
                                          : QStringLiteral("the folder cannot be created");
-    showMessage({QString(), QStringLiteral("EInOutError\r%1: %2\r").arg(nazwa, reason), QMessageBox::NoIcon,
+    showMessage({QString(), QStringLiteral("FileError\r%1: %2\r").arg(nazwa, reason), QMessageBox::NoIcon,
                  QMessageBox::Ok});
     return false;
 }
@@ -38,10 +39,14 @@ void podlacz_podswietlenie(QWidget *przycisk)
     auto *button = qobject_cast<widgets::SmoothButton *>(przycisk);
     if (!button)
         return;
-    QObject::connect(button, &widgets::SmoothButton::entered, button, [button] { podswietl_przycisk(button); });
+    QObject::connect(button, &widgets::SmoothButton::entered, button,
+                     [button] { podswietl_przycisk(button); });
     QObject::connect(button, &widgets::SmoothButton::left, button, [button] { zgas_przycisk(button); });
 }
 
-QString podaj_drukarke(const QString &) { return QStringLiteral("Default"); }
+QString podaj_drukarke(const QString &)
+{
+    return QStringLiteral("Default");
+}
 
 } // namespace kalvora::core

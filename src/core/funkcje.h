@@ -11,7 +11,8 @@
 
 class QWidget;
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 // Makes sure the folder exists; false, after a plain message naming the failure, when it cannot be
 // created.

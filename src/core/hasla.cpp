@@ -7,8 +7,10 @@
 #include <sodium.h>
 #include <stdexcept>
 
-namespace kalvora::core {
-namespace {
+namespace kalvora::core
+{
+namespace
+{
 
 // Interactive limits: a login stays well under a second and the string form stays under 100 characters
 // ("$argon2id$v=19$m=65536,t=2,p=1$" + salt + "$" + hash is 97).
@@ -22,7 +24,10 @@ void initSodium()
         throw std::runtime_error("libsodium could not be initialised");
 }
 
-bool isArgon2Hash(const QString &stored) { return stored.startsWith(QLatin1String("$argon2id$")); }
+bool isArgon2Hash(const QString &stored)
+{
+    return stored.startsWith(QLatin1String("$argon2id$"));
+}
 
 QByteArray shift(const QByteArray &bytes, int direction)
 {
@@ -68,19 +73,32 @@ PasswordCheck checkStaffPassword(const QString &stored, const QString &typed)
         initSodium();
         const QByteArray hash = stored.toLatin1();
         const QByteArray utf8 = typed.toUtf8();
-        const bool ok = crypto_pwhash_str_verify(hash.constData(), utf8.constData(), size_t(utf8.size())) == 0;
+        const bool ok =
+            crypto_pwhash_str_verify(hash.constData(), utf8.constData(), size_t(utf8.size())) == 0;
         return {ok, ok && crypto_pwhash_str_needs_rehash(hash.constData(), opsLimit, memLimit) != 0};
     }
     const bool ok = skrot_md5(typed) == stored;
     return {ok, ok};
 }
 
-QByteArray szyfruj_bajty(const QString &tekst) { return shift(text::toWin1250(tekst), +1); }
+QByteArray szyfruj_bajty(const QString &tekst)
+{
+    return shift(text::toWin1250(tekst), +1);
+}
 
-QString odszyfruj_bajty(const QByteArray &zaszyfrowane) { return text::fromWin1250(shift(zaszyfrowane, -1)); }
+QString odszyfruj_bajty(const QByteArray &zaszyfrowane)
+{
+    return text::fromWin1250(shift(zaszyfrowane, -1));
+}
 
-QString szyfruj_haslo(const QString &tekst) { return text::fromWin1250(szyfruj_bajty(tekst)); }
+QString szyfruj_haslo(const QString &tekst)
+{
+    return text::fromWin1250(szyfruj_bajty(tekst));
+}
 
-QString odszyfruj_haslo(const QString &tekst) { return odszyfruj_bajty(text::toWin1250(tekst)); }
+QString odszyfruj_haslo(const QString &tekst)
+{
+    return odszyfruj_bajty(text::toWin1250(tekst));
+}
 
 } // namespace kalvora::core

@@ -5,7 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 // MD5 of the first N bytes of the password's UTF-16LE form, N being its number of UTF-16 code units,
 // as 32 upper-case hex digits. Older databases hold staff passwords in this form; it covers only about

@@ -8,7 +8,8 @@
 #include <QLocale>
 #include <stdexcept>
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 bool pytanie(const QString &tekst)
 {
@@ -34,7 +35,10 @@ void komunikat(const QString &tekst, const QString &rodzaj)
     showMessage({QStringLiteral("Komunikat"), tekst, icon, QMessageBox::Ok});
 }
 
-QString sciezka_error_txt() { return programFile(QStringLiteral("error.txt")); }
+QString sciezka_error_txt()
+{
+    return programFile(QStringLiteral("error.txt"));
+}
 
 QString linia_dziennika(const QDateTime &when, const QString &nazwa, const QString &tresc)
 {

@@ -5,7 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 // "Pytanie..." with a question mark, Yes and No; true on Yes.
 bool pytanie(const QString &tekst);

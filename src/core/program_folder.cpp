@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace kalvora::core {
-namespace {
+namespace kalvora::core
+{
+namespace
+{
 
 QString &chosenFolder()
 {
@@ -37,6 +39,9 @@ void setProgramFolder(const QString &folder)
     chosenFolder() = folder.isEmpty() ? QString() : withSeparator(folder);
 }
 
-QString programFile(const QString &name) { return programFolder() + name; }
+QString programFile(const QString &name)
+{
+    return programFolder() + name;
+}
 
 } // namespace kalvora::core

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 // The folder, ending in '/'. Until it is set it is KALVORA_HOME when that is set, else the folder of
 // the running executable.

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFileDialog>
 
-namespace kalvora::core {
-namespace {
+namespace kalvora::core
+{
+namespace
+{
 
 MessageHandler &messageHandler()
 {
@@ -65,7 +67,10 @@ ScriptedMessages::ScriptedMessages()
     });
 }
 
-ScriptedMessages::~ScriptedMessages() { setMessageHandler(std::move(previous)); }
+ScriptedMessages::~ScriptedMessages()
+{
+    setMessageHandler(std::move(previous));
+}
 
 QString chooseFile(const FileDialogRequest &request)
 {
@@ -73,9 +78,11 @@ QString chooseFile(const FileDialogRequest &request)
         return fileDialogHandler()(request);
     switch (request.kind) {
     case FileDialogKind::Open:
-        return QFileDialog::getOpenFileName(request.parent, request.caption, request.directory, request.filter);
+        return QFileDialog::getOpenFileName(request.parent, request.caption, request.directory,
+                                            request.filter);
     case FileDialogKind::Save:
-        return QFileDialog::getSaveFileName(request.parent, request.caption, request.directory, request.filter);
+        return QFileDialog::getSaveFileName(request.parent, request.caption, request.directory,
+                                            request.filter);
     case FileDialogKind::Folder:
         return QFileDialog::getExistingDirectory(request.parent, request.caption, request.directory);
     }
@@ -87,10 +94,19 @@ FileDialogHandler setFileDialogHandler(FileDialogHandler handler)
     return std::exchange(fileDialogHandler(), std::move(handler));
 }
 
-QDateTime currentDateTime() { return clockHandler() ? clockHandler()() : QDateTime::currentDateTime(); }
+QDateTime currentDateTime()
+{
+    return clockHandler() ? clockHandler()() : QDateTime::currentDateTime();
+}
 
-QDate currentDate() { return currentDateTime().date(); }
+QDate currentDate()
+{
+    return currentDateTime().date();
+}
 
-ClockHandler setClock(ClockHandler handler) { return std::exchange(clockHandler(), std::move(handler)); }
+ClockHandler setClock(ClockHandler handler)
+{
+    return std::exchange(clockHandler(), std::move(handler));
+}
 
 } // namespace kalvora::core

@@ -12,7 +12,8 @@
 
 class QWidget;
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 // ---- message boxes ------------------------------------------------------------------------------
 
@@ -34,7 +35,8 @@ MessageHandler setMessageHandler(MessageHandler handler);
 
 // Answers boxes from a queue and records every box shown while it lives. A box with no queued answer
 // gets No when it offers No, otherwise its first button; tests check `shown` and `unanswered`.
-class ScriptedMessages {
+class ScriptedMessages
+{
 public:
     ScriptedMessages();
     ~ScriptedMessages();

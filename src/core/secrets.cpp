@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QtDebug>
 
-namespace kalvora::core {
-namespace {
+namespace kalvora::core
+{
+namespace
+{
 
 constexpr const char *section = "SEKRETY";
 

@@ -5,7 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 // The protected file in the program's folder: section [SEKRETY], keys Klucz and HasloAdministratora,
 // Windows-1250. A file that its group or others may read is not used (a warning says why).

@@ -10,14 +10,22 @@
 #include <QMenu>
 #include <QTableView>
 
-namespace kalvora::core {
-namespace {
+namespace kalvora::core
+{
+namespace
+{
 
 constexpr int defaultWidth = 100;
 
-QByteArray sectionOf(const QTableView *siatka) { return text::toWin1250(siatka->objectName()); }
+QByteArray sectionOf(const QTableView *siatka)
+{
+    return text::toWin1250(siatka->objectName());
+}
 
-int columnCount(const QTableView *siatka) { return siatka->model() ? siatka->model()->columnCount() : 0; }
+int columnCount(const QTableView *siatka)
+{
+    return siatka->model() ? siatka->model()->columnCount() : 0;
+}
 
 QString headerOf(const QTableView *siatka, int column)
 {
@@ -25,7 +33,8 @@ QString headerOf(const QTableView *siatka, int column)
 }
 
 // Repainting stays off for the whole change and comes back even when something throws.
-class RepaintSuspended {
+class RepaintSuspended
+{
 public:
     explicit RepaintSuspended(QTableView *v) : view(v), wasEnabled(v->updatesEnabled())
     {
@@ -63,7 +72,8 @@ void wczytaj_siatke(QTableView *siatka)
     RepaintSuspended suspended(siatka);
     showAll(siatka);
     for (int c = 0; c < columnCount(siatka); ++c)
-        siatka->setColumnWidth(c, text::readIniInt(path, sectionOf(siatka), QByteArray::number(c), defaultWidth));
+        siatka->setColumnWidth(
+            c, text::readIniInt(path, sectionOf(siatka), QByteArray::number(c), defaultWidth));
 }
 
 void wczytaj_kolumny(QTableView *siatka, QMenu *menu, const std::function<void(QAction *)> &obsluga)
@@ -108,8 +118,8 @@ void przelacz_kolumne(QTableView *siatka, QMenu *menu, QAction *pozycja,
 {
     // A checkable item has already flipped its mark when `triggered` arrives.
     const bool shown = pozycja->isChecked();
-    text::writeIniBool(sciezka_siatka_ini(), sectionOf(siatka), text::toWin1250(pozycja->data().toString()) + "_A",
-                       shown);
+    text::writeIniBool(sciezka_siatka_ini(), sectionOf(siatka),
+                       text::toWin1250(pozycja->data().toString()) + "_A", shown);
     wczytaj_kolumny(siatka, menu, obsluga);
 }
 

@@ -10,7 +10,8 @@ class QTableView;
 class QMenu;
 class QAction;
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 // Writes the width of every column, hidden ones included, under its zero-based index; all columns are
 // shown afterwards, as the window is closing.

@@ -5,27 +5,43 @@
 #include "core/secrets.h"
 #include "platform/text/ini.h"
 
+#include <QFile>
 #include <QFileInfo>
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 using namespace kalvora::text;
 
-QString sciezka_setup_ini() { return programFile(QStringLiteral("setup.ini")); }
+QString sciezka_setup_ini()
+{
+    return programFile(QStringLiteral("setup.ini"));
+}
 
-QString sciezka_siatka_ini() { return programFile(QStringLiteral("siatka.ini")); }
+QString sciezka_siatka_ini()
+{
+    return programFile(QStringLiteral("siatka.ini"));
+}
 
 bool utworz_setup_ini()
 {
     const QString path = sciezka_setup_ini();
     if (QFileInfo::exists(path))
         return true;
+    // Haslo is only enciphered under a key every installation shares, so the file is kept private.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return false;
+    }
     return writeIniString(path, "POLACZENIE", "Serwer", QStringLiteral("localhost")) &&
            writeIniString(path, "POLACZENIE", "Login", QStringLiteral("sysdba")) &&
            writeIniBytes(path, "POLACZENIE", "Haslo", szyfruj_bajty(defaultAdminPassword())) &&
            writeIniString(path, "POLACZENIE", "Baza_DB", programFile(QString::fromLatin1(domyslnaBaza))) &&
            writeIniBool(path, "POLACZENIE", "Lokalne", true) &&
-           writeIniBool(path, "ARCHIWUM", "Automatyczna", false) && writeIniInt(path, "ARCHIWUM", "Stare", 30);
+           writeIniBool(path, "ARCHIWUM", "Automatyczna", false) &&
+           writeIniInt(path, "ARCHIWUM", "Stare", 30);
 }
 
 QString UstawieniaPolaczenia::nazwa_bazy() const
@@ -45,8 +61,14 @@ UstawieniaPolaczenia wczytaj_ustawienia_polaczenia()
     return u;
 }
 
-bool czy_kopia_automatyczna() { return readIniBool(sciezka_setup_ini(), "ARCHIWUM", "Automatyczna", false); }
+bool czy_kopia_automatyczna()
+{
+    return readIniBool(sciezka_setup_ini(), "ARCHIWUM", "Automatyczna", false);
+}
 
-int podaj_dni_archiwum() { return readIniInt(sciezka_setup_ini(), "ARCHIWUM", "Stare", 30); }
+int podaj_dni_archiwum()
+{
+    return readIniInt(sciezka_setup_ini(), "ARCHIWUM", "Stare", 30);
+}
 
 } // namespace kalvora::core

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 QString sciezka_setup_ini();
 QString sciezka_siatka_ini();

@@ -9,8 +9,10 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
-namespace kalvora::core {
-namespace {
+namespace kalvora::core
+{
+namespace
+{
 
 QString messageOf(const std::exception &e)
 {
@@ -24,7 +26,10 @@ QString classOf(const std::exception &e)
     return dynamic_cast<const db::DbError *>(&e) ? QStringLiteral("DbError") : QStringLiteral("Exception");
 }
 
-db::Transaction &sharedWrite() { return Baza->IBTransaction1; }
+db::Transaction &sharedWrite()
+{
+    return Baza->IBTransaction1;
+}
 
 // Runs `work`; a failure is reported against the query's own transaction.
 template <typename Work>
@@ -168,7 +173,8 @@ int podaj_domyslny(db::DataSet &zapytanie)
 
 bool czy_recepty_numerowane()
 {
-    const auto q = Baza->select_baza(QStringLiteral("SELECT KR.WARTOSC FROM KONFIGURACJA_RECEPTY KR WHERE KR.OBIEKT = 3"));
+    const auto q = Baza->select_baza(
+        QStringLiteral("SELECT KR.WARTOSC FROM KONFIGURACJA_RECEPTY KR WHERE KR.OBIEKT = 3"));
     return !q->isEmpty() && q->field(0).toString() == QLatin1String("T");
 }
 

@@ -5,14 +5,16 @@
 #include <QString>
 #include <QVariant>
 
-namespace kalvora::db {
+namespace kalvora::db
+{
 class Connection;
 class DataSet;
 class Statement;
 class Transaction;
 } // namespace kalvora::db
 
-namespace kalvora::core {
+namespace kalvora::core
+{
 
 // Rolls `transakcja` back when it is active, appends the error line and shows the error box (the
 // lock-conflict notice for a text starting with "deadlock"). A failing rollback does not hide the

@@ -30,9 +30,9 @@ FirstAccountPrompt &currentPrompt()
 
 void storeFirstAccount(db::Transaction &transaction, const FirstAccount &account)
 {
-    db::Statement update(transaction,
-                         QStringLiteral("UPDATE PERSONEL SET NAZWISKO = :NAZWISKO, IMIE = :IMIE, NAZWA = :NAZWA, "
-                                        "HASLO = :HASLO, STAN = 'OK' WHERE ID_PERSONEL = 1"));
+    db::Statement update(
+        transaction, QStringLiteral("UPDATE PERSONEL SET NAZWISKO = :NAZWISKO, IMIE = :IMIE, NAZWA = :NAZWA, "
+                                    "HASLO = :HASLO, STAN = 'OK' WHERE ID_PERSONEL = 1"));
     update.param(QStringLiteral("NAZWISKO")).setString(account.surname.trimmed());
     update.param(QStringLiteral("IMIE")).setString(account.firstName.trimmed());
     update.param(QStringLiteral("NAZWA")).setString(account.login.trimmed());

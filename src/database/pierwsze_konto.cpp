@@ -34,7 +34,8 @@ TF_pierwsze_konto::TF_pierwsze_konto(QWidget *parent)
       E_imie(newEdit(this, QStringLiteral("E_imie"), false)),
       E_login(newEdit(this, QStringLiteral("E_login"), false)),
       E_haslo(newEdit(this, QStringLiteral("E_haslo"), true)),
-      E_haslo2(newEdit(this, QStringLiteral("E_haslo2"), true)), A_zapisz(new QAction(QStringLiteral("Zapisz"), this)),
+      E_haslo2(newEdit(this, QStringLiteral("E_haslo2"), true)),
+      A_zapisz(new QAction(QStringLiteral("Zapisz"), this)),
       A_Anuluj(new QAction(QStringLiteral("Anuluj"), this))
 {
     setObjectName(QStringLiteral("F_pierwsze_konto"));

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 
-static void initialiseDatabaseResources() { Q_INIT_RESOURCE(database); }
+static void initialiseDatabaseResources()
+{
+    Q_INIT_RESOURCE(database);
+}
 
 namespace kalvora::database
 {

@@ -38,7 +38,10 @@ UpgradeRun::UpgradeRun(db::Connection &connection)
 {
 }
 
-UpgradeRun::~UpgradeRun() { delete m_transaction; }
+UpgradeRun::~UpgradeRun()
+{
+    delete m_transaction;
+}
 
 int UpgradeRun::currentVersion()
 {

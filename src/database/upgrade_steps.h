@@ -17,14 +17,23 @@ inline constexpr int currentSchemaVersion = 166;
 // Written as PELNY_NUMER of the records of script steps.
 inline constexpr const char *programVersionNumber = "201702";
 
-inline bool isBuiltinStep(int step) { return step >= firstBuiltinStep && step <= lastBuiltinStep; }
-inline bool isScriptStep(int step) { return step >= firstScriptStep && step <= currentSchemaVersion; }
+inline bool isBuiltinStep(int step)
+{
+    return step >= firstBuiltinStep && step <= lastBuiltinStep;
+}
+inline bool isScriptStep(int step)
+{
+    return step >= firstScriptStep && step <= currentSchemaVersion;
+}
 
 // The statements of a built-in step, each run as it stands (Windows-1250 bytes).
 std::vector<QByteArray> builtinStatements(int step);
 
 // Whether a built-in step runs its own script (and commits) after its statements.
-inline bool builtinStepRunsScript(int step) { return step == 138 || step == 140; }
+inline bool builtinStepRunsScript(int step)
+{
+    return step == 138 || step == 140;
+}
 
 // The whole step as one script in the form isql runs: statements, its script, and "commit" lines where
 // the upgrade run commits. Used to compare the run with the engine's own tool.

@@ -5,39 +5,50 @@
 #include "core/komunikaty.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
+#include "core/zapytania.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/text/ini.h"
-#include "support/core_database.h"
+#include "support/schema_database.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kalvora::core;
 using kalvora::db::DbError;
-using kalvora::test::CoreDatabaseTest;
+using kalvora::test::SchemaDatabaseTest;
+using DataModuleTest = SchemaDatabaseTest;
 
-namespace {
+namespace
+{
 
-class AutoryzacjaTest : public CoreDatabaseTest {
+class AutoryzacjaTest : public SchemaDatabaseTest
+{
 protected:
     void SetUp() override
     {
-        CoreDatabaseTest::SetUp();
-        sql({QStringLiteral("INSERT INTO PERSONEL VALUES (1, 1, 'jan', 'Kowalski', 'Jan', '%1', 'OK')")
+        SchemaDatabaseTest::SetUp();
+        sql({QStringLiteral("INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, "
+                            "HASLO, STAN) VALUES (11, 1, 'jan', 'Kowalski', 'Jan', '%1', 'OK')")
                  .arg(skrot_md5(QStringLiteral("abcd"))),
-             QStringLiteral("INSERT INTO PERSONEL VALUES (2, 1, 'usuniety', 'U', 'U', '%1', 'USUN')")
+             QStringLiteral("INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, "
+                            "HASLO, STAN) VALUES (12, 1, 'usuniety', 'U', 'U', '%1', 'USUN')")
                  .arg(skrot_md5(QStringLiteral("x"))),
-             QStringLiteral("INSERT INTO PERSONEL VALUES (3, 1, 'bezstanu', 'B', 'B', '%1', NULL)")
+             QStringLiteral("INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, "
+                            "HASLO, STAN) VALUES (13, 1, 'bezstanu', 'B', 'B', '%1', NULL)")
                  .arg(skrot_md5(QStringLiteral("x"))),
-             QStringLiteral("INSERT INTO PERSONEL VALUES (4, 1, 'o''brien', 'O', 'O', '%1', 'OK')")
+             QStringLiteral("INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, "
+                            "HASLO, STAN) VALUES (14, 1, 'o''brien', 'O', 'O', '%1', 'OK')")
                  .arg(skrot_md5(QStringLiteral("q"))),
-             QStringLiteral("INSERT INTO PERSONEL VALUES (5, 1, 'male', 'M', 'M', '%1', 'OK')")
+             QStringLiteral("INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, "
+                            "HASLO, STAN) VALUES (15, 1, 'male', 'M', 'M', '%1', 'OK')")
                  .arg(skrot_md5(QStringLiteral("x")).toLower()),
-             QStringLiteral("INSERT INTO PERSONEL VALUES (6, 1, 'nowa', 'N', 'N', '%1', 'OK')")
+             QStringLiteral("INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, "
+                            "HASLO, STAN) VALUES (16, 1, 'nowa', 'N', 'N', '%1', 'OK')")
                  .arg(hashStaffPassword(QStringLiteral("Zażółć"))),
-             QStringLiteral("INSERT INTO PERSONEL VALUES (7, 1, 'pusty', 'P', 'P', NULL, 'OK')")});
+             QStringLiteral("INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, "
+                            "HASLO, STAN) VALUES (17, 1, 'pusty', 'P', 'P', NULL, 'OK')")});
     }
 };
 
@@ -47,7 +58,7 @@ TEST_F(AutoryzacjaTest, AcceptsOnlyLiveStaffWithTheRightPassword)
         QString login, password;
         int id; // 0: refused
     } cases[] = {
-        {QStringLiteral("nowa"), QStringLiteral("Zażółć"), 6},
+        {QStringLiteral("nowa"), QStringLiteral("Zażółć"), 16},
         {QStringLiteral("nowa"), QStringLiteral("Zazolc"), 0},
         {QStringLiteral("usuniety"), QStringLiteral("x"), 0},
         {QStringLiteral("bezstanu"), QStringLiteral("x"), 0}, // a null STAN never passes "<> 'USUN'"
@@ -57,7 +68,7 @@ TEST_F(AutoryzacjaTest, AcceptsOnlyLiveStaffWithTheRightPassword)
         {QStringLiteral("jan' --"), QStringLiteral("abcd"), 0},
         {QStringLiteral("nikt"), QString(), 0},
         {QString(), QString(), 0},
-        {QStringLiteral("o'brien"), QStringLiteral("q"), 4},
+        {QStringLiteral("o'brien"), QStringLiteral("q"), 14},
     };
     for (const Case &c : cases) {
         baza->Login = QStringLiteral("before");
@@ -72,21 +83,23 @@ TEST_F(AutoryzacjaTest, AcceptsOnlyLiveStaffWithTheRightPassword)
 TEST_F(AutoryzacjaTest, LegacyDigestIsReplacedAtTheFirstLogin)
 {
     // The old digest covers half of the password: "abxy" shares it with "abcd".
-    EXPECT_EQ(skrot_md5(QStringLiteral("abxy")), scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString());
+    EXPECT_EQ(skrot_md5(QStringLiteral("abxy")),
+              scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 11")).toString());
     ASSERT_TRUE(baza->autoryzacja(QStringLiteral("jan"), QStringLiteral("abcd")));
     EXPECT_EQ(baza->Login, QStringLiteral("jan"));
-    EXPECT_EQ(baza->ID_login, 1);
+    EXPECT_EQ(baza->ID_login, 11);
 
-    const QString stored = scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString();
+    const QString stored =
+        scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 11")).toString();
     EXPECT_TRUE(stored.startsWith(QLatin1String("$argon2id$"))) << stored.toStdString();
     EXPECT_TRUE(baza->autoryzacja(QStringLiteral("jan"), QStringLiteral("abcd")));
     EXPECT_FALSE(baza->autoryzacja(QStringLiteral("jan"), QStringLiteral("abxy")));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString(), stored);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 11")).toString(), stored);
     // Nothing about the password went into the log.
     EXPECT_FALSE(QFile::exists(sciezka_error_txt()));
 }
 
-TEST_F(CoreDatabaseTest, UnreachableDatabaseErrorsEscapeTheLoginCheck)
+TEST_F(DataModuleTest, UnreachableDatabaseErrorsEscapeTheLoginCheck)
 {
     ASSERT_TRUE(kalvora::text::writeIniString(sciezka_setup_ini(), "POLACZENIE", "Baza_DB",
                                               file(QStringLiteral("missing/NONE.FDB"))));
@@ -95,12 +108,12 @@ TEST_F(CoreDatabaseTest, UnreachableDatabaseErrorsEscapeTheLoginCheck)
     EXPECT_TRUE(other.Login.isEmpty());
 }
 
-TEST_F(CoreDatabaseTest, PeselIsTakenOnlyByAnotherLivePatient)
+TEST_F(DataModuleTest, PeselIsTakenOnlyByAnotherLivePatient)
 {
-    sql({QStringLiteral("INSERT INTO PACJENT VALUES (1, 'A', 'A', '80010112345', 'USUN')"),
-         QStringLiteral("INSERT INTO PACJENT VALUES (2, 'B', 'B', '90020212345', 'OK')"),
-         QStringLiteral("INSERT INTO PACJENT VALUES (3, 'C', 'C', '70030312345', NULL)"),
-         QStringLiteral("INSERT INTO PACJENT VALUES (4, 'D', 'D', '60040412345', 'NOWY')")});
+    addPatient(1, QStringLiteral("80010112345"), QStringLiteral("USUN"));
+    addPatient(2, QStringLiteral("90020212345"), QStringLiteral("OK"));
+    addPatient(3, QStringLiteral("70030312345"), QString());
+    addPatient(4, QStringLiteral("60040412345"), QStringLiteral("NOWY"));
     struct Case {
         const char *pesel;
         int self;
@@ -108,70 +121,84 @@ TEST_F(CoreDatabaseTest, PeselIsTakenOnlyByAnotherLivePatient)
     } cases[] = {
         {"80010112345", 0, false}, // only a deleted patient has it
         {"90020212345", 2, false}, // the patient itself
-        {"90020212345", 0, true},
-        {"90020212345", 5, true},
+        {"90020212345", 0, true},  {"90020212345", 5, true},
         {"70030312345", 0, false}, // a null STAN is never "<> 'USUN'"
-        {"60040412345", 0, true},
-        {"' or '1'='1", 0, false},
+        {"60040412345", 0, true},  {"' or '1'='1", 0, false},
         {"00000000000", 0, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(baza->spr_pesel_baza(QString::fromLatin1(c.pesel), c.self), c.taken) << c.pesel << " " << c.self;
+        EXPECT_EQ(baza->spr_pesel_baza(QString::fromLatin1(c.pesel), c.self), c.taken)
+            << c.pesel << " " << c.self;
 }
 
-TEST_F(CoreDatabaseTest, OldOpenVisitsAreClosedAndTodaysStayOpen)
+TEST_F(DataModuleTest, OldOpenVisitsAreClosedAndTodaysStayOpen)
 {
-    sql({QStringLiteral("INSERT INTO WIZYTA (ID_WIZYTA, DATA_START, STAN) VALUES (1, CURRENT_TIMESTAMP - 1, 'NOWY')"),
-         QStringLiteral("INSERT INTO WIZYTA (ID_WIZYTA, DATA_START, STAN) VALUES (2, CAST(CURRENT_DATE AS TIMESTAMP), 'NOWY')"),
-         QStringLiteral("INSERT INTO WIZYTA (ID_WIZYTA, DATA_START, STAN) VALUES (3, CURRENT_TIMESTAMP - 30, 'OK')")});
+    addPatient(1, QStringLiteral("80010112345"), QStringLiteral("OK"));
+    sql({QStringLiteral(
+             "INSERT INTO WIZYTA (ID_WIZYTA, PACJENT_ID, PERSONEL_ID, STAN) VALUES (1, 1, 1, 'NOWY')"),
+         QStringLiteral(
+             "INSERT INTO WIZYTA (ID_WIZYTA, PACJENT_ID, PERSONEL_ID, STAN) VALUES (2, 1, 1, 'NOWY')"),
+         QStringLiteral(
+             "INSERT INTO WIZYTA (ID_WIZYTA, PACJENT_ID, PERSONEL_ID, STAN) VALUES (3, 1, 1, 'OK')"),
+         QStringLiteral("UPDATE WIZYTA SET DATA_START = CURRENT_TIMESTAMP - 1 WHERE ID_WIZYTA = 1"),
+         // The first moment of today still counts as today.
+         QStringLiteral("UPDATE WIZYTA SET DATA_START = CAST(CURRENT_DATE AS TIMESTAMP) WHERE ID_WIZYTA = 2"),
+         QStringLiteral("UPDATE WIZYTA SET DATA_START = CURRENT_TIMESTAMP - 30 WHERE ID_WIZYTA = 3")});
     ASSERT_TRUE(baza->zapisz_stare_wizyty());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT STAN FROM WIZYTA WHERE ID_WIZYTA = 1")).toString(), QStringLiteral("OK"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(DATA_STOP AS DATE) - CURRENT_DATE FROM WIZYTA WHERE ID_WIZYTA = 1")).toInt(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT STAN FROM WIZYTA WHERE ID_WIZYTA = 2")).toString(), QStringLiteral("NOWY"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT STAN FROM WIZYTA WHERE ID_WIZYTA = 1")).toString(),
+              QStringLiteral("OK"));
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT CAST(DATA_STOP AS DATE) - CURRENT_DATE FROM WIZYTA WHERE ID_WIZYTA = 1"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT STAN FROM WIZYTA WHERE ID_WIZYTA = 2")).toString(),
+              QStringLiteral("NOWY"));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT DATA_STOP FROM WIZYTA WHERE ID_WIZYTA = 2")).isNull());
     EXPECT_TRUE(scalar(QStringLiteral("SELECT DATA_STOP FROM WIZYTA WHERE ID_WIZYTA = 3")).isNull());
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(CoreDatabaseTest, NewKeysComeFromTheGeneratorOfEachCode)
+TEST_F(DataModuleTest, NewKeysComeFromTheGeneratorOfEachCode)
 {
     sql(QStringLiteral("ALTER SEQUENCE GEN_WIZYTA RESTART WITH 41"));
     EXPECT_EQ(baza->Nowe_ID(11), 42);
     EXPECT_EQ(baza->Nowe_ID(11), 43);
-    EXPECT_EQ(baza->Nowe_ID(8), 1);
-    for (int typ = 1; typ <= 11; ++typ)
+    EXPECT_GT(baza->Nowe_ID(8), 62); // above the delivered clinics
+    // Codes 1 to 5 name generators this schema no longer has: the engine's error escapes.
+    for (int typ = 6; typ <= 11; ++typ)
         EXPECT_GT(baza->Nowe_ID(typ), 0) << typ;
+    EXPECT_THROW(baza->Nowe_ID(1), DbError);
     EXPECT_THROW(baza->Nowe_ID(0), DbError);
     EXPECT_THROW(baza->Nowe_ID(12), DbError);
 }
 
-TEST_F(CoreDatabaseTest, DictionaryNamesAreAddedOrReportedAsFailed)
+TEST_F(DataModuleTest, DictionaryNamesAreAddedOrReportedAsFailed)
 {
-    EXPECT_EQ(baza->dopisz_sl_nazwa(1, QStringLiteral("Poradnia O'Neill; --"), 70), 0);
-    EXPECT_EQ(baza->dopisz_sl_nazwa(2, QStringLiteral("Oddział ą"), 5), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = 70")).toString(),
+    EXPECT_EQ(baza->dopisz_sl_nazwa(1, QStringLiteral("Poradnia O'Neill; --"), 700), 0);
+    EXPECT_EQ(baza->dopisz_sl_nazwa(2, QStringLiteral("Oddział ą"), 500), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = 700")).toString(),
               QStringLiteral("Poradnia O'Neill; --"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_ODDZIAL WHERE ID_ODDZIAL = 5")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_ODDZIAL WHERE ID_ODDZIAL = 500")).toString(),
               QStringLiteral("Oddział ą"));
     ASSERT_TRUE(boxes.shown.empty()) << boxes.shown[0].text.toStdString();
 
-    EXPECT_EQ(baza->dopisz_sl_nazwa(1, QStringLiteral("again"), 70), 1); // the key is taken
+    EXPECT_EQ(baza->dopisz_sl_nazwa(1, QStringLiteral("again"), 700), 1); // the key is taken
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
     EXPECT_NE(bytesOf(QStringLiteral("error.txt")).indexOf("[dopisz_sl_nazwa] "), -1);
     EXPECT_FALSE(baza->IBTransaction1.isActive());
 }
 
-TEST_F(CoreDatabaseTest, SelectBazaEndsTheReadTransactionAtEveryCall)
+TEST_F(DataModuleTest, SelectBazaEndsTheReadTransactionAtEveryCall)
 {
-    sql({QStringLiteral("INSERT INTO PACJENT VALUES (1, 'A', 'A', '1', 'OK')"),
-         QStringLiteral("INSERT INTO PACJENT VALUES (2, 'B', 'B', '2', 'OK')")});
+    addPatient(1, QStringLiteral("1"), QStringLiteral("OK"));
+    addPatient(2, QStringLiteral("2"), QStringLiteral("OK"));
     auto first = baza->select_baza(QStringLiteral("SELECT ID_PACJENT FROM PACJENT ORDER BY 1"));
     ASSERT_TRUE(first->isOpen());
     EXPECT_EQ(first->field(0).toInt(), 1);
 
     // Work committed elsewhere in between is seen by the next call.
-    sql(QStringLiteral("INSERT INTO PACJENT VALUES (3, 'C', 'C', '3', 'OK')"));
+    addPatient(3, QStringLiteral("3"), QStringLiteral("OK"));
     auto second = baza->select_baza(QStringLiteral("SELECT COUNT(*) FROM PACJENT WHERE STAN = :STAN"),
                                     {{QStringLiteral("STAN"), QStringLiteral("OK")}});
     EXPECT_FALSE(first->isOpen());
@@ -179,22 +206,27 @@ TEST_F(CoreDatabaseTest, SelectBazaEndsTheReadTransactionAtEveryCall)
     EXPECT_THROW(baza->select_baza(QStringLiteral("SELECT NOPE FROM PACJENT")), DbError);
 }
 
-TEST_F(CoreDatabaseTest, ZapiszDoBazyCommitsOrRollsBackTheSharedTransaction)
+TEST_F(DataModuleTest, ZapiszDoBazyCommitsOrRollsBackTheSharedTransaction)
 {
-    ASSERT_TRUE(baza->zapisz_do_bazy(QStringLiteral("INSERT INTO PACJENT VALUES (:ID, 'A', 'A', :PESEL, 'OK')"),
-                                     {{QStringLiteral("ID"), 1}, {QStringLiteral("PESEL"), QStringLiteral("x'y")}}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT PESEL FROM PACJENT WHERE ID_PACJENT = 1")).toString(), QStringLiteral("x'y"));
+    ASSERT_TRUE(baza->zapisz_do_bazy(
+        QStringLiteral("INSERT INTO SL_ODDZIAL (ID_ODDZIAL, NAZWA) VALUES (:ID, :NAZWA)"),
+        {{QStringLiteral("ID"), 901}, {QStringLiteral("NAZWA"), QStringLiteral("x'y")}}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_ODDZIAL WHERE ID_ODDZIAL = 901")).toString(),
+              QStringLiteral("x'y"));
+    const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM SL_ODDZIAL")).toInt();
 
     // Work pending in the shared transaction goes with the failed statement.
     baza->IBTransaction1.start();
     {
-        kalvora::db::Statement pending(baza->IBTransaction1,
-                                       QStringLiteral("INSERT INTO PACJENT VALUES (2, 'B', 'B', '2', 'OK')"));
+        kalvora::db::Statement pending(
+            baza->IBTransaction1,
+            QStringLiteral("INSERT INTO SL_ODDZIAL (ID_ODDZIAL, NAZWA) VALUES (902, 'b')"));
         pending.execute();
     }
-    EXPECT_FALSE(baza->zapisz_do_bazy(QStringLiteral("INSERT INTO PACJENT VALUES (1, 'A', 'A', '1', 'OK')")));
+    EXPECT_FALSE(
+        baza->zapisz_do_bazy(QStringLiteral("INSERT INTO SL_ODDZIAL (ID_ODDZIAL, NAZWA) VALUES (901, 'a')")));
     EXPECT_FALSE(baza->IBTransaction1.isActive());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PACJENT")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SL_ODDZIAL")).toInt(), before);
     ASSERT_EQ(boxes.shown.size(), 1u);
     const QByteArray log = bytesOf(QStringLiteral("error.txt"));
     EXPECT_TRUE(log.contains("[zapisz_do_bazy] ")) << log.toStdString();
@@ -202,7 +234,13 @@ TEST_F(CoreDatabaseTest, ZapiszDoBazyCommitsOrRollsBackTheSharedTransaction)
     EXPECT_EQ(log.count("\r\n"), 1);
 }
 
-TEST_F(CoreDatabaseTest, BackupHookDecidesTheResult)
+TEST_F(DataModuleTest, IndexStatisticsStatementRuns)
+{
+    ASSERT_TRUE(wykonaj_polecenie(baza->u_133, QStringLiteral("u_133"))) << boxes.shown.size();
+    EXPECT_FALSE(baza->IBTransaction1.isActive());
+}
+
+TEST_F(DataModuleTest, BackupHookDecidesTheResult)
 {
     EXPECT_FALSE(baza->wykonaj_kopie_fb(0));
     int asked = -1;

@@ -14,9 +14,11 @@
 using namespace kalvora::core;
 using kalvora::test::ProgramFolderTest;
 
-namespace {
+namespace
+{
 
-class GridLayoutTest : public ProgramFolderTest {
+class GridLayoutTest : public ProgramFolderTest
+{
 protected:
     QStandardItemModel model;
     QTableView grid;

@@ -1,7 +1,7 @@
 // The standard boxes, the error log line and its lock-conflict box, folders in the program's folder.
 #include "core/funkcje.h"
-#include "program_folder_fixture.h"
 #include "platform/widgets/smooth_button.h"
+#include "program_folder_fixture.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -9,7 +9,8 @@
 using namespace kalvora::core;
 using kalvora::test::ProgramFolderTest;
 
-namespace {
+namespace
+{
 
 TEST(MessageBoxTest, BoxesShowTheirCaptionsIconsAndAnswers)
 {
@@ -47,7 +48,8 @@ TEST(MessageBoxTest, BoxesShowTheirCaptionsIconsAndAnswers)
     }
 }
 
-class ErrorLogTest : public ProgramFolderTest {
+class ErrorLogTest : public ProgramFolderTest
+{
 protected:
     ClockHandler previousClock;
     void SetUp() override
@@ -69,9 +71,9 @@ TEST_F(ErrorLogTest, AppendsOneCodePageLinePerFailure)
 {
     dopisz_do_dziennika(QStringLiteral("p_wizyty"), QStringLiteral("X"));
     dopisz_do_dziennika(QStringLiteral("p_pacjent"), QStringLiteral("Błąd: zażółć\nline two"));
-    EXPECT_EQ(bytesOf(QStringLiteral("error.txt")),
-              QByteArray("2021-03-03 14:05:09[p_wizyty] X\r\n"
-                         "2021-03-03 14:05:09[p_pacjent] B\xb3\xb9" "d: za\xbf\xf3\xb3\xe6\nline two\r\n"));
+    EXPECT_EQ(bytesOf(QStringLiteral("error.txt")), QByteArray("2021-03-03 14:05:09[p_wizyty] X\r\n"
+                                                               "2021-03-03 14:05:09[p_pacjent] B\xb3\xb9"
+                                                               "d: za\xbf\xf3\xb3\xe6\nline two\r\n"));
 }
 
 TEST_F(ErrorLogTest, LockConflictsShowTheRetryNotice)
@@ -80,7 +82,8 @@ TEST_F(ErrorLogTest, LockConflictsShowTheRetryNotice)
         QString message;
         QString shown;
     } cases[] = {
-        {QStringLiteral("deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 12"),
+        {QStringLiteral(
+             "deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 12"),
          QStringLiteral("Blokada transakcji... \rSpróbój za chwilę....")},
         {QStringLiteral("deadlock"), QStringLiteral("Blokada transakcji... \rSpróbój za chwilę....")},
         {QStringLiteral(" deadlock"), QStringLiteral(" deadlock")},

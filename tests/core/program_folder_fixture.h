@@ -3,16 +3,18 @@
 #pragma once
 
 #include "core/program_folder.h"
-#include "core/secrets.h"
 #include "core/seams.h"
+#include "core/secrets.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace kalvora::test {
+namespace kalvora::test
+{
 
-class ProgramFolderTest : public ::testing::Test {
+class ProgramFolderTest : public ::testing::Test
+{
 protected:
     QTemporaryDir home;
     // No real box ever waits for a person; tests read what was shown here.

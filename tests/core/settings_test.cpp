@@ -12,7 +12,8 @@
 using namespace kalvora::core;
 using kalvora::test::ProgramFolderTest;
 
-namespace {
+namespace
+{
 
 using SetupIniTest = ProgramFolderTest;
 
@@ -32,6 +33,8 @@ TEST_F(SetupIniTest, FirstStartWritesTheSevenKeysInOrder)
                                 "Automatyczna=0\r\n"
                                 "Stare=30\r\n";
     EXPECT_EQ(bytesOf(QStringLiteral("setup.ini")), expected);
+    EXPECT_EQ(QFile::permissions(sciezka_setup_ini()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const UstawieniaPolaczenia u = wczytaj_ustawienia_polaczenia();
     EXPECT_TRUE(u.lokalne);
@@ -88,8 +91,9 @@ TEST_F(SecretsTest, EnvironmentThenPrivateFileThenShippedValues)
     qunsetenv(adminPasswordVariable);
 
     // A secrets file others can read is not trusted.
-    ASSERT_TRUE(QFile::setPermissions(file(QString::fromLatin1(secretsFileName)),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(file(QString::fromLatin1(secretsFileName)),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
     EXPECT_EQ(cipherKey(), QByteArray("%^&TROMBALIX)(!~"));
     EXPECT_EQ(defaultAdminPassword(), QStringLiteral("quillform"));
 }
@@ -98,7 +102,8 @@ TEST_F(SecretsTest, NewSetupIniUsesTheConfiguredSecrets)
 {
     ASSERT_TRUE(writeSecretsFile("AAAAAAAAAAAAAAAA", QStringLiteral("abc")));
     ASSERT_TRUE(utworz_setup_ini());
-    EXPECT_EQ(kalvora::text::readIniBytes(sciezka_setup_ini(), "POLACZENIE", "Haslo"), QByteArray("\xa2\xa3\xa4"));
+    EXPECT_EQ(kalvora::text::readIniBytes(sciezka_setup_ini(), "POLACZENIE", "Haslo"),
+              QByteArray("\xa2\xa3\xa4"));
     EXPECT_EQ(wczytaj_ustawienia_polaczenia().haslo, QStringLiteral("abc"));
 }
 
@@ -156,9 +161,11 @@ TEST(StaffPasswordTest, NewPasswordsAreSaltedArgon2idThatFitTheColumn)
 
     EXPECT_EQ(checkStaffPassword(a, QStringLiteral("abcd")).matches, true);
     EXPECT_EQ(checkStaffPassword(a, QStringLiteral("abcd")).needsRehash, false);
-    for (const QString &wrong : {QStringLiteral("abxy"), QStringLiteral("ABCD"), QString(), QStringLiteral("abcde")})
+    for (const QString &wrong :
+         {QStringLiteral("abxy"), QStringLiteral("ABCD"), QString(), QStringLiteral("abcde")})
         EXPECT_FALSE(checkStaffPassword(a, wrong).matches) << wrong.toStdString();
-    EXPECT_TRUE(checkStaffPassword(polish, QStringLiteral("Zażółć gęślą jaźń, and a long tail of words")).matches);
+    EXPECT_TRUE(
+        checkStaffPassword(polish, QStringLiteral("Zażółć gęślą jaźń, and a long tail of words")).matches);
 }
 
 } // namespace

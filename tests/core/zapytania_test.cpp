@@ -8,35 +8,43 @@
 #include "platform/db/dataset.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "support/core_database.h"
+#include "support/schema_database.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace kalvora::core;
 namespace db = kalvora::db;
-using kalvora::test::CoreDatabaseTest;
+using kalvora::test::SchemaDatabaseTest;
 
-namespace {
+namespace
+{
 
-class QueryRoutinesTest : public CoreDatabaseTest {
+class QueryRoutinesTest : public SchemaDatabaseTest
+{
 protected:
     ClockHandler previousClock;
     void SetUp() override
     {
-        CoreDatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
         previousClock = setClock([] { return QDateTime(QDate(2021, 3, 3), QTime(14, 5, 9)); });
-        sql({QStringLiteral("INSERT INTO SL_PORADNIA VALUES (7, 'Pierwsza', 'OK', 'N')"),
-             QStringLiteral("INSERT INTO SL_PORADNIA VALUES (3, 'Druga', 'OK', 'T')"),
-             QStringLiteral("INSERT INTO SL_PORADNIA VALUES (5, 'Trzecia', 'OK', 'T')"),
-             QStringLiteral("INSERT INTO SL_PORADNIA VALUES (9, 'Czwarta', 'OK', 'N')")});
+        // A dictionary of our own beside the delivered kinds of referral.
+        sql({QStringLiteral("DELETE FROM SL_SKIEROWANIE"),
+             QStringLiteral("INSERT INTO SL_SKIEROWANIE (ID_SL_SKIEROWANIE, OPIS, STAN, DOMYSLNY) VALUES (7, "
+                            "'Pierwsza', 'OK', 'N')"),
+             QStringLiteral("INSERT INTO SL_SKIEROWANIE (ID_SL_SKIEROWANIE, OPIS, STAN, DOMYSLNY) VALUES (3, "
+                            "'Druga', 'OK', 'T')"),
+             QStringLiteral("INSERT INTO SL_SKIEROWANIE (ID_SL_SKIEROWANIE, OPIS, STAN, DOMYSLNY) VALUES (5, "
+                            "'Trzecia', 'OK', 'T')"),
+             QStringLiteral("INSERT INTO SL_SKIEROWANIE (ID_SL_SKIEROWANIE, OPIS, STAN, DOMYSLNY) VALUES (9, "
+                            "'Czwarta', 'OK', 'N')")});
     }
     void TearDown() override
     {
         setClock(previousClock);
         QLocale::setDefault(QLocale::system());
-        CoreDatabaseTest::TearDown();
+        SchemaDatabaseTest::TearDown();
     }
     QByteArray log() { return bytesOf(QStringLiteral("error.txt")); }
 };
@@ -46,24 +54,26 @@ TEST_F(QueryRoutinesTest, OpenRefreshAndParameterisedOpen)
     db::Transaction t(baza->IB_Baza);
     db::DataSet p_poradnie(t);
     p_poradnie.setObjectName(QStringLiteral("p_poradnie"));
-    p_poradnie.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, NAZWA, DOMYSLNY FROM SL_PORADNIA ORDER BY NAZWA"));
+    p_poradnie.setSelectSql(
+        QStringLiteral("SELECT ID_SL_SKIEROWANIE, OPIS, DOMYSLNY FROM SL_SKIEROWANIE ORDER BY OPIS"));
     ASSERT_TRUE(otworz_zapytanie(p_poradnie));
     EXPECT_TRUE(p_poradnie.isOpen());
     EXPECT_EQ(p_poradnie.field(0).toInt(), 9); // Czwarta
-    EXPECT_EQ(podaj_domyslny(p_poradnie), 3);   // the first marked row in the query's order
+    EXPECT_EQ(podaj_domyslny(p_poradnie), 3);  // the first marked row in the query's order
 
     ASSERT_TRUE(odswiez_zapytanie(5, p_poradnie));
-    EXPECT_EQ(p_poradnie.field(QStringLiteral("NAZWA")).toString(), QStringLiteral("Trzecia"));
+    EXPECT_EQ(p_poradnie.field(QStringLiteral("OPIS")).toString(), QStringLiteral("Trzecia"));
     ASSERT_TRUE(odswiez_zapytanie(12345, p_poradnie)); // no such row: stays on the first
     EXPECT_EQ(p_poradnie.field(0).toInt(), 9);
 
     db::DataSet p_jedna(t);
     p_jedna.setObjectName(QStringLiteral("p_jedna"));
-    p_jedna.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
+    p_jedna.setSelectSql(
+        QStringLiteral("SELECT ID_SL_SKIEROWANIE, OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = :ID"));
     ASSERT_TRUE(otworz_z_parametrem(7, p_jedna));
-    EXPECT_EQ(p_jedna.field(QStringLiteral("NAZWA")).toString(), QStringLiteral("Pierwsza"));
+    EXPECT_EQ(p_jedna.field(QStringLiteral("OPIS")).toString(), QStringLiteral("Pierwsza"));
     ASSERT_TRUE(otworz_z_parametrem_w_transakcji(3, p_jedna));
-    EXPECT_EQ(p_jedna.field(QStringLiteral("NAZWA")).toString(), QStringLiteral("Druga"));
+    EXPECT_EQ(p_jedna.field(QStringLiteral("OPIS")).toString(), QStringLiteral("Druga"));
     EXPECT_FALSE(QFile::exists(sciezka_error_txt()));
 }
 
@@ -72,29 +82,33 @@ TEST_F(QueryRoutinesTest, ParameterisedOpenInTransactionKeepsPendingWork)
     db::Transaction t(baza->IB_Baza);
     t.start();
     {
-        db::Statement pending(t, QStringLiteral("UPDATE SL_PORADNIA SET NAZWA = 'Zmieniona' WHERE ID_PORADNIA = 7"));
+        db::Statement pending(
+            t, QStringLiteral("UPDATE SL_SKIEROWANIE SET OPIS = 'Zmieniona' WHERE ID_SL_SKIEROWANIE = 7"));
         pending.execute();
     }
     db::DataSet p_jedna(t);
     p_jedna.setObjectName(QStringLiteral("p_jedna"));
-    p_jedna.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
+    p_jedna.setSelectSql(
+        QStringLiteral("SELECT ID_SL_SKIEROWANIE, OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = :ID"));
     ASSERT_TRUE(otworz_z_parametrem_w_transakcji(7, p_jedna));
-    EXPECT_EQ(p_jedna.field(QStringLiteral("NAZWA")).toString(), QStringLiteral("Zmieniona"));
+    EXPECT_EQ(p_jedna.field(QStringLiteral("OPIS")).toString(), QStringLiteral("Zmieniona"));
     t.rollback();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = 7")).toString(),
-              QStringLiteral("Pierwsza"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = 7")).toString(),
+        QStringLiteral("Pierwsza"));
 }
 
 TEST_F(QueryRoutinesTest, DefaultRowOfADictionary)
 {
-    sql(QStringLiteral("UPDATE SL_PORADNIA SET DOMYSLNY = 'N'"));
+    sql(QStringLiteral("UPDATE SL_SKIEROWANIE SET DOMYSLNY = 'N'"));
     db::Transaction t(baza->IB_Baza);
     db::DataSet q(t);
-    q.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, DOMYSLNY FROM SL_PORADNIA ORDER BY ID_PORADNIA DESC"));
+    q.setSelectSql(QStringLiteral(
+        "SELECT ID_SL_SKIEROWANIE, DOMYSLNY FROM SL_SKIEROWANIE ORDER BY ID_SL_SKIEROWANIE DESC"));
     ASSERT_TRUE(otworz_zapytanie(q));
     q.last();
     EXPECT_EQ(podaj_domyslny(q), 1); // none marked: 1, whatever the first key is
-    sql(QStringLiteral("UPDATE SL_PORADNIA SET DOMYSLNY = 'T' WHERE ID_PORADNIA = 3"));
+    sql(QStringLiteral("UPDATE SL_SKIEROWANIE SET DOMYSLNY = 'T' WHERE ID_SL_SKIEROWANIE = 3"));
     ASSERT_TRUE(otworz_zapytanie(q));
     q.last();
     EXPECT_EQ(podaj_domyslny(q), 3); // found from the first row on, wherever the cursor was
@@ -119,7 +133,7 @@ TEST_F(QueryRoutinesTest, FailedOpenRollsBackLogsAndShows)
 
     db::DataSet p_bez(t);
     p_bez.setObjectName(QStringLiteral("p_bez"));
-    p_bez.setSelectSql(QStringLiteral("SELECT ID_PORADNIA FROM SL_PORADNIA"));
+    p_bez.setSelectSql(QStringLiteral("SELECT ID_SL_SKIEROWANIE FROM SL_SKIEROWANIE"));
     EXPECT_FALSE(otworz_z_parametrem(1, p_bez)); // a select without a parameter
     EXPECT_TRUE(log().contains("[p_bez] "));
 }
@@ -129,16 +143,18 @@ TEST_F(QueryRoutinesTest, PostingCommitsTheRightTransaction)
     db::Transaction own(baza->IB_Baza);
     db::DataSet p_poradnia(own);
     p_poradnia.setObjectName(QStringLiteral("p_poradnia"));
-    p_poradnia.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
-    p_poradnia.setModifySql(
-        QStringLiteral("UPDATE SL_PORADNIA SET NAZWA = :NAZWA WHERE ID_PORADNIA = :OLD_ID_PORADNIA"));
+    p_poradnia.setSelectSql(
+        QStringLiteral("SELECT ID_SL_SKIEROWANIE, OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = :ID"));
+    p_poradnia.setModifySql(QStringLiteral(
+        "UPDATE SL_SKIEROWANIE SET OPIS = :OPIS WHERE ID_SL_SKIEROWANIE = :OLD_ID_SL_SKIEROWANIE"));
     ASSERT_TRUE(otworz_z_parametrem(7, p_poradnia));
     p_poradnia.edit();
-    p_poradnia.setValue(QStringLiteral("NAZWA"), QStringLiteral("Własna"));
+    p_poradnia.setValue(QStringLiteral("OPIS"), QStringLiteral("Własna"));
     ASSERT_TRUE(zapisz_rekord_wlasny(p_poradnia)) << log().toStdString();
     EXPECT_FALSE(own.isActive());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = 7")).toString(),
-              QStringLiteral("Własna"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = 7")).toString(),
+        QStringLiteral("Własna"));
 
     // A query bound to the shared write transaction is committed by zapisz_rekord.
     db::DataSet p_wspolna(baza->IBTransaction1);
@@ -147,40 +163,41 @@ TEST_F(QueryRoutinesTest, PostingCommitsTheRightTransaction)
     p_wspolna.setModifySql(p_poradnia.modifySql());
     ASSERT_TRUE(otworz_z_parametrem(3, p_wspolna));
     p_wspolna.edit();
-    p_wspolna.setValue(QStringLiteral("NAZWA"), QStringLiteral("Wspólna"));
+    p_wspolna.setValue(QStringLiteral("OPIS"), QStringLiteral("Wspólna"));
     ASSERT_TRUE(zapisz_rekord(p_wspolna));
     EXPECT_FALSE(baza->IBTransaction1.isActive());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = 3")).toString(),
-              QStringLiteral("Wspólna"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = 3")).toString(),
+        QStringLiteral("Wspólna"));
 
-    db::Statement polecenie(baza->IBTransaction1, QStringLiteral("DELETE FROM SL_PORADNIA WHERE ID_PORADNIA = 9"));
+    db::Statement polecenie(baza->IBTransaction1,
+                            QStringLiteral("DELETE FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = 9"));
     ASSERT_TRUE(wykonaj_polecenie(polecenie, QStringLiteral("u_usun")));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SL_PORADNIA")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SL_SKIEROWANIE")).toInt(), 3);
     EXPECT_FALSE(QFile::exists(sciezka_error_txt()));
 }
 
 TEST_F(QueryRoutinesTest, LockConflictShowsTheRetryNoticeAndLogsTheEngineText)
 {
     // Another desk holds an uncommitted change of the same row.
-    db::Connection otherDesk;
-    otherDesk.setDatabaseName(databasePath());
-    otherDesk.setUserName(QStringLiteral("SYSDBA"));
-    otherDesk.open();
-    db::Transaction held(otherDesk);
+    const auto otherDesk = database->connect();
+    db::Transaction held(*otherDesk);
     held.start();
-    db::Statement change(held, QStringLiteral("UPDATE SL_PORADNIA SET NAZWA = 'Inna' WHERE ID_PORADNIA = 7"));
+    db::Statement change(
+        held, QStringLiteral("UPDATE SL_SKIEROWANIE SET OPIS = 'Inna' WHERE ID_SL_SKIEROWANIE = 7"));
     change.execute();
 
     db::Transaction own(baza->IB_Baza);
     own.setParams({QStringLiteral("nowait")});
     db::DataSet p_poradnia(own);
     p_poradnia.setObjectName(QStringLiteral("p_poradnia"));
-    p_poradnia.setSelectSql(QStringLiteral("SELECT ID_PORADNIA, NAZWA FROM SL_PORADNIA WHERE ID_PORADNIA = :ID"));
-    p_poradnia.setModifySql(
-        QStringLiteral("UPDATE SL_PORADNIA SET NAZWA = :NAZWA WHERE ID_PORADNIA = :OLD_ID_PORADNIA"));
+    p_poradnia.setSelectSql(
+        QStringLiteral("SELECT ID_SL_SKIEROWANIE, OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = :ID"));
+    p_poradnia.setModifySql(QStringLiteral(
+        "UPDATE SL_SKIEROWANIE SET OPIS = :OPIS WHERE ID_SL_SKIEROWANIE = :OLD_ID_SL_SKIEROWANIE"));
     ASSERT_TRUE(otworz_z_parametrem(7, p_poradnia));
     p_poradnia.edit();
-    p_poradnia.setValue(QStringLiteral("NAZWA"), QStringLiteral("Moja"));
+    p_poradnia.setValue(QStringLiteral("OPIS"), QStringLiteral("Moja"));
     EXPECT_FALSE(zapisz_rekord_wlasny(p_poradnia));
     EXPECT_FALSE(own.isActive());
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -200,7 +217,7 @@ TEST_F(QueryRoutinesTest, LockConflictShowsTheRetryNoticeAndLogsTheEngineText)
     p_wspolna.setModifySql(p_poradnia.modifySql());
     ASSERT_TRUE(otworz_z_parametrem(7, p_wspolna));
     p_wspolna.edit();
-    p_wspolna.setValue(QStringLiteral("NAZWA"), QStringLiteral("Moja"));
+    p_wspolna.setValue(QStringLiteral("OPIS"), QStringLiteral("Moja"));
     EXPECT_FALSE(zapisz_rekord(p_wspolna));
     EXPECT_FALSE(baza->IBTransaction1.isActive());
     EXPECT_TRUE(log().contains("[p_wspolna] DbError...deadlock")) << log().toStdString();
@@ -218,10 +235,12 @@ TEST_F(QueryRoutinesTest, SettingsKeptInTheDatabase)
     for (const Case &c : cases) {
         sql(QStringLiteral("DELETE FROM KONFIGURACJA_RECEPTY"));
         if (c.wartosc)
-            sql(QStringLiteral("INSERT INTO KONFIGURACJA_RECEPTY VALUES (3, '%1')").arg(QLatin1String(c.wartosc)));
+            sql(QStringLiteral("INSERT INTO KONFIGURACJA_RECEPTY VALUES (3, '%1')")
+                    .arg(QLatin1String(c.wartosc)));
         sql(QStringLiteral("INSERT INTO KONFIGURACJA_RECEPTY VALUES (0, 'T')"));
         EXPECT_EQ(czy_recepty_numerowane(), c.numbered) << (c.wartosc ? c.wartosc : "none");
     }
+    sql(QStringLiteral("DELETE FROM EWUS_DANE"));
     EXPECT_FALSE(czy_weryfikacja_ewus()); // no row
     sql(QStringLiteral("INSERT INTO EWUS_DANE (ID_EWUS_DANE, AUTOMAT) VALUES (1, NULL)"));
     EXPECT_FALSE(czy_weryfikacja_ewus());

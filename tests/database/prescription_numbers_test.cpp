@@ -10,6 +10,7 @@
 #include <QSet>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <latch>
 #include <thread>
 
 using namespace kalvora;
@@ -26,9 +27,10 @@ struct Drawn {
 };
 
 // One draw in a transaction of its own, committed as the printout's transaction would be.
-Drawn draw(db::Connection &connection, const char *kind = "T")
+Drawn draw(db::Connection &connection, const char *kind = "T", const QStringList &transactionParams = {})
 {
     db::Transaction t(connection);
+    t.setParams(transactionParams);
     t.start();
     Drawn drawn;
     {
@@ -54,44 +56,50 @@ protected:
     // A pool of `count` numbers "P<pool>-<n>" (the test does not need real check digits).
     void addPool(int pool, int count, const char *isDefault, const char *blocked = "N", int firstNumber = 1)
     {
-        exec(*connection, QStringLiteral("INSERT INTO RECEPTA_PULA (ID_RECEPTY_PULA, PERSONEL_ID, NAZWA, ZAKRES_OD, "
-                                         "ZAKRES_DO, DOMYSLNY, ZABLOKOWANA, OSOBA_ID, STAN) VALUES (%1, 1, 'Pula %1', "
-                                         "'od', 'do', '%2', '%3', 1, 'OK')")
-                                  .arg(pool)
-                                  .arg(QString::fromLatin1(isDefault), QString::fromLatin1(blocked)));
-        exec(*connection, QStringLiteral("EXECUTE BLOCK AS DECLARE VARIABLE N INTEGER = %2; BEGIN "
-                                         "WHILE (N < %2 + %3) DO BEGIN "
-                                         "INSERT INTO RECEPTA (RECEPTY_PULA_ID, NUMER, ZABLOKOWANA, WYSTAWIONA, OSOBA_ID, "
-                                         "STAN) VALUES (%1, 'NR-' || LPAD(:N, 6, '0'), 'N', 'N', 1, 'OK'); N = N + 1; "
-                                         "END END")
-                                  .arg(pool)
-                                  .arg(firstNumber)
-                                  .arg(count));
+        exec(*connection,
+             QStringLiteral("INSERT INTO RECEPTA_PULA (ID_RECEPTY_PULA, PERSONEL_ID, NAZWA, ZAKRES_OD, "
+                            "ZAKRES_DO, DOMYSLNY, ZABLOKOWANA, OSOBA_ID, STAN) VALUES (%1, 1, 'Pula %1', "
+                            "'od', 'do', '%2', '%3', 1, 'OK')")
+                 .arg(pool)
+                 .arg(QString::fromLatin1(isDefault), QString::fromLatin1(blocked)));
+        exec(*connection,
+             QStringLiteral("EXECUTE BLOCK AS DECLARE VARIABLE N INTEGER = %2; BEGIN "
+                            "WHILE (N < %2 + %3) DO BEGIN "
+                            "INSERT INTO RECEPTA (RECEPTY_PULA_ID, NUMER, ZABLOKOWANA, WYSTAWIONA, OSOBA_ID, "
+                            "STAN) VALUES (%1, 'NR-' || LPAD(:N, 6, '0'), 'N', 'N', 1, 'OK'); N = N + 1; "
+                            "END END")
+                 .arg(pool)
+                 .arg(firstNumber)
+                 .arg(count));
     }
 
     int ile(int pool)
     {
-        return scalar(*connection, QStringLiteral("SELECT ILE FROM V_RECEPTY_PULA WHERE ID_RECEPTY_PULA = %1").arg(pool))
+        return scalar(*connection,
+                      QStringLiteral("SELECT ILE FROM V_RECEPTY_PULA WHERE ID_RECEPTY_PULA = %1").arg(pool))
             .toInt();
     }
 
     QString flags(int recepta)
     {
-        return scalar(*connection, QStringLiteral("SELECT WYSTAWIONA || ZABLOKOWANA FROM RECEPTA WHERE ID_RECEPTA = %1")
-                                       .arg(recepta))
+        return scalar(*connection,
+                      QStringLiteral("SELECT WYSTAWIONA || ZABLOKOWANA FROM RECEPTA WHERE ID_RECEPTA = %1")
+                          .arg(recepta))
             .toString();
     }
 
     void addMarkedDrugs(int visit, int count)
     {
         for (int i = 0; i < count; ++i)
-            exec(*connection, QStringLiteral("INSERT INTO WIZYTA_LEKI (ID_WIZYTA, ID_LEK, NAZWA, REFUNDACJA, DRUK) "
-                                             "VALUES (%1, 1, 'Lek %2', '100%', 1)")
-                                  .arg(visit)
-                                  .arg(i));
-        exec(*connection, QStringLiteral("INSERT INTO WIZYTA_LEKI (ID_WIZYTA, ID_LEK, NAZWA, REFUNDACJA, DRUK) "
-                                         "VALUES (%1, 1, 'Niezaznaczony', '100%', 0)")
-                              .arg(visit));
+            exec(*connection,
+                 QStringLiteral("INSERT INTO WIZYTA_LEKI (ID_WIZYTA, ID_LEK, NAZWA, REFUNDACJA, DRUK) "
+                                "VALUES (%1, 1, 'Lek %2', '100%', 1)")
+                     .arg(visit)
+                     .arg(i));
+        exec(*connection,
+             QStringLiteral("INSERT INTO WIZYTA_LEKI (ID_WIZYTA, ID_LEK, NAZWA, REFUNDACJA, DRUK) "
+                            "VALUES (%1, 1, 'Niezaznaczony', '100%', 0)")
+                 .arg(visit));
     }
 
     void settle(int task, int visit, int recepta)
@@ -115,9 +123,9 @@ TEST_F(PrescriptionNumbers, AnUnnumberedPrescriptionGetsKeyZero)
 
 TEST_F(PrescriptionNumbers, DrawingTakesTheNextFreeNumberOfTheDefaultUnblockedPool)
 {
-    addPool(1, 3, "N");            // not the default
-    addPool(2, 3, "T", "T", 100);  // default but blocked
-    addPool(3, 3, "T", "N", 200);  // the one to draw from
+    addPool(1, 3, "N");           // not the default
+    addPool(2, 3, "T", "T", 100); // default but blocked
+    addPool(3, 3, "T", "N", 200); // the one to draw from
     EXPECT_EQ(ile(2), 0) << "nothing can be drawn from a blocked pool";
     EXPECT_EQ(ile(3), 3);
 
@@ -148,10 +156,12 @@ TEST_F(PrescriptionNumbers, EachTaskSettlesTheNumberAndClearsTheMarks)
     // 4: printed and confirmed.
     const Drawn printed = draw(*connection);
     settle(4, 10, printed.id);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WIZYTA_LEKI WHERE RECEPTA_ID = %1").arg(printed.id)), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WIZYTA_LEKI WHERE RECEPTA_ID = %1").arg(printed.id)),
+              2);
     EXPECT_EQ(flags(printed.id), QStringLiteral("TN"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WIZYTA_LEKI WHERE ID_WIZYTA = 10 AND DRUK = 1")), 0);
-    EXPECT_TRUE(scalar(*connection, QStringLiteral("SELECT RECEPTA_ID FROM WIZYTA_LEKI WHERE NAZWA = 'Niezaznaczony'"))
+    EXPECT_TRUE(scalar(*connection,
+                       QStringLiteral("SELECT RECEPTA_ID FROM WIZYTA_LEKI WHERE NAZWA = 'Niezaznaczony'"))
                     .isNull());
     EXPECT_EQ(ile(1), 4);
 
@@ -163,7 +173,8 @@ TEST_F(PrescriptionNumbers, EachTaskSettlesTheNumberAndClearsTheMarks)
     EXPECT_EQ(flags(unused.id), QStringLiteral("NN"));
     EXPECT_EQ(ile(1), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WIZYTA_LEKI WHERE ID_WIZYTA = 10 AND DRUK = 1")), 0);
-    EXPECT_TRUE(scalar(*connection, QStringLiteral("SELECT RECEPTA_ID FROM WIZYTA_LEKI WHERE NAZWA = 'Niezaznaczony'"))
+    EXPECT_TRUE(scalar(*connection,
+                       QStringLiteral("SELECT RECEPTA_ID FROM WIZYTA_LEKI WHERE NAZWA = 'Niezaznaczony'"))
                     .isNull());
     EXPECT_EQ(draw(*connection).id, unused.id);
 
@@ -200,8 +211,15 @@ TEST_F(PrescriptionNumbers, ANumberIssuedUnderAnOverlappingPoolIsNotDrawnAgain)
     EXPECT_EQ(draw(*connection).number, QStringLiteral("NR-000002"));
 }
 
-TEST_F(PrescriptionNumbers, TwoDesksDrawingAtOnceNeverGetTheSameNumber)
+// Desks drawing in the engine's default transactions, and in read-committed ones that wait for a
+// lock or fail at once.
+class TwoDesks : public PrescriptionNumbers, public ::testing::WithParamInterface<QStringList>
 {
+};
+
+TEST_P(TwoDesks, DrawingAtOnceNeverGetTheSameNumber)
+{
+    const QStringList transactionParams = GetParam();
     constexpr int perDesk = 500;
     addPool(1, 2 * perDesk + 7, "T");
     connection->close();
@@ -209,14 +227,22 @@ TEST_F(PrescriptionNumbers, TwoDesksDrawingAtOnceNeverGetTheSameNumber)
     std::atomic<int> conflicts{0};
     std::vector<Drawn> drawn[2];
     std::string failures[2];
+    // Both desks are connected before either draws, so that their draws overlap.
+    std::latch connected(2);
     auto desk = [&](int which) {
         try {
             db::Connection own;
             database.configure(own);
-            own.open();
+            try {
+                own.open();
+            } catch (...) {
+                connected.count_down();
+                throw;
+            }
+            connected.arrive_and_wait();
             while (int(drawn[which].size()) < perDesk) {
                 try {
-                    drawn[which].push_back(draw(own));
+                    drawn[which].push_back(draw(own, "T", transactionParams));
                 } catch (const db::DbError &error) {
                     // A lock conflict may be reported to a desk; it then simply draws again.
                     if (!error.isLockConflict())
@@ -249,5 +275,13 @@ TEST_F(PrescriptionNumbers, TwoDesksDrawingAtOnceNeverGetTheSameNumber)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RECEPTA WHERE WYSTAWIONA = 'T'")), 2 * perDesk);
     std::cout << "lock conflicts reported to the desks: " << conflicts << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Transactions, TwoDesks,
+                         ::testing::Values(QStringList{},
+                                           QStringList{QStringLiteral("read_committed"),
+                                                       QStringLiteral("rec_version"), QStringLiteral("wait")},
+                                           QStringList{QStringLiteral("read_committed"),
+                                                       QStringLiteral("rec_version"),
+                                                       QStringLiteral("nowait")}));
 
 } // namespace

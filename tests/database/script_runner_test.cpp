@@ -50,8 +50,10 @@ TEST_P(Split, GivesTheStatementsTheEngineGets)
 INSTANTIATE_TEST_SUITE_P(
     Scripts, Split,
     ::testing::Values(
-        SplitCase{"CrLfLines", "CREATE TABLE A (X INTEGER);\r\n\r\nINSERT INTO A VALUES (1);\r\n",
-                  {"CREATE TABLE A (X INTEGER)", "INSERT INTO A VALUES (1)"}, {1, 3}},
+        SplitCase{"CrLfLines",
+                  "CREATE TABLE A (X INTEGER);\r\n\r\nINSERT INTO A VALUES (1);\r\n",
+                  {"CREATE TABLE A (X INTEGER)", "INSERT INTO A VALUES (1)"},
+                  {1, 3}},
         SplitCase{"TerminatorsInTextAndComments",
                   "INSERT INTO A VALUES ('a;b', 'it''s; here'); -- a comment; still a comment\r\n"
                   "/* ; */ SELECT \"X;\" FROM A;",
@@ -61,16 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"SetTermAroundABody",
                   "SET TERM ^ ;\r\nCREATE PROCEDURE P AS\r\nBEGIN\r\n  X = 1;\r\nEND^\r\nSET TERM ; ^\r\n"
                   "COMMIT;\r\n",
-                  {"CREATE PROCEDURE P AS\r\nBEGIN\r\n  X = 1;\r\nEND", "<commit>"}, {2, 7}},
-        SplitCase{"CommitLinesInAnyCase", "commit;\r\nCOMMIT WORK;\r\nCommit ;\r\n",
-                  {"<commit>", "<commit>", "<commit>"}, {1, 2, 3}},
+                  {"CREATE PROCEDURE P AS\r\nBEGIN\r\n  X = 1;\r\nEND", "<commit>"},
+                  {2, 7}},
+        SplitCase{"CommitLinesInAnyCase",
+                  "commit;\r\nCOMMIT WORK;\r\nCommit ;\r\n",
+                  {"<commit>", "<commit>", "<commit>"},
+                  {1, 2, 3}},
         SplitCase{"SessionSettingsAndEmptyStatementsLeftOut",
-                  "SET SQL DIALECT 3;\r\nSET NAMES WIN1250;\r\n;;\r\n/* only a comment */;\r\nSET GENERATOR G TO 5;",
-                  {"SET GENERATOR G TO 5"}, {5}},
-        SplitCase{"TextAfterTheLastTerminator", "DROP TABLE A;\r\nDROP TABLE B\r\n",
-                  {"DROP TABLE A", "DROP TABLE B"}, {1, 2}},
-        SplitCase{"HashTerminator", "set term # ;\r\nEXECUTE BLOCK AS BEGIN END#\r\nset term ; #\r\nX;",
-                  {"EXECUTE BLOCK AS BEGIN END", "X"}, {2, 4}}),
+                  "SET SQL DIALECT 3;\r\nSET NAMES WIN1250;\r\n;;\r\n/* only a comment */;\r\nSET GENERATOR "
+                  "G TO 5;",
+                  {"SET GENERATOR G TO 5"},
+                  {5}},
+        SplitCase{"TextAfterTheLastTerminator",
+                  "DROP TABLE A;\r\nDROP TABLE B\r\n",
+                  {"DROP TABLE A", "DROP TABLE B"},
+                  {1, 2}},
+        SplitCase{"HashTerminator",
+                  "set term # ;\r\nEXECUTE BLOCK AS BEGIN END#\r\nset term ; #\r\nX;",
+                  {"EXECUTE BLOCK AS BEGIN END", "X"},
+                  {2, 4}}),
     [](const ::testing::TestParamInfo<SplitCase> &info) { return std::string(info.param.name); });
 
 // An empty database of the test's own.

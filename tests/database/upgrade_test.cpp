@@ -96,7 +96,8 @@ TEST_P(FromEveryVersion, StoppingAtAVersionAndRunningAgainEndsInTheSameSchema)
     EXPECT_EQ(second.recorded, range(stopAt + 1, 166));
     EXPECT_EQ(full.versionAfter, 166);
 
-    const QString difference = testdb::schemaDifference(expectedSchema(), testdb::describeSchema(*connection));
+    const QString difference =
+        testdb::schemaDifference(expectedSchema(), testdb::describeSchema(*connection));
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
 }
 
@@ -112,8 +113,9 @@ TEST(UpgradeRun, RecordsEveryStepWithGrowingKeysAndTheVersionOfItsKind)
     EXPECT_EQ(seen.done, 35);
     EXPECT_EQ(seen.pauses, 35);
 
-    const auto rows = testdb::allRows(*connection, QStringLiteral("SELECT ID_WERSJA, PELNY_NUMER, NUMER_1, "
-                                                                   "DATA_AKTUALIZACJI FROM WERSJA ORDER BY ID_WERSJA"));
+    const auto rows =
+        testdb::allRows(*connection, QStringLiteral("SELECT ID_WERSJA, PELNY_NUMER, NUMER_1, "
+                                                    "DATA_AKTUALIZACJI FROM WERSJA ORDER BY ID_WERSJA"));
     ASSERT_EQ(rows.size(), 36u); // the delivered record and one per step
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const int step = 131 + int(i);
@@ -138,7 +140,8 @@ TEST(UpgradeRun, ADatabaseWithoutARecordGetsTheFirstOneAndRunsEveryStep)
     EXPECT_EQ(seen.count, 166);
     EXPECT_EQ(seen.done, 166);
     EXPECT_EQ(seen.recorded, range(132, 166));
-    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT NUMER_1 FROM WERSJA WHERE ID_WERSJA = 1")).toInt(), 1);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT NUMER_1 FROM WERSJA WHERE ID_WERSJA = 1")).toInt(),
+              1);
     EXPECT_EQ(result.versionAfter, 166);
 }
 
@@ -180,10 +183,12 @@ TEST(UpgradeRun, AFailingStepIsReportedNotRecordedAndTheRunGoesOn)
     Seen seen;
     const auto result = runUpgrade(*connection, seen);
     ASSERT_EQ(seen.failed, std::vector<int>{135});
-    EXPECT_TRUE(seen.messages[0].contains(QStringLiteral("IDX_WIZYTA_R_W"))) << seen.messages[0].toStdString();
+    EXPECT_TRUE(seen.messages[0].contains(QStringLiteral("IDX_WIZYTA_R_W")))
+        << seen.messages[0].toStdString();
     EXPECT_EQ(result.failedSteps, std::vector<int>{135});
     EXPECT_EQ(result.versionAfter, 166);
-    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA WHERE NUMER_1 = 135")).toInt(), 0);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA WHERE NUMER_1 = 135")).toInt(),
+              0);
     // The step was rolled back as a whole: its other two indexes are not there.
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
                                                  "('IDX_WIZYTA_R_R', 'IDX_WIZYTA_R_LP')"))
@@ -215,8 +220,9 @@ TEST(UpgradeRun, AFailingScriptKeepsWhatItCommittedAndTheConnectionGoesOn)
               1);
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH")).toInt(), 16);
     // The work after the commit line was rolled back with the step.
-    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH WHERE KRAJOWY = 1")).toInt(),
-              0);
+    EXPECT_EQ(
+        scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH WHERE KRAJOWY = 1")).toInt(),
+        0);
 }
 
 TEST(UpgradeWindow, ShowsAProgressBarOfTheStepsLeftAndABoxForAFailedStep)
@@ -256,6 +262,66 @@ TEST(UpgradeWindow, ReadingTheVersionOfABrokenDatabaseEscapes)
     window.setPauseMilliseconds(0);
     EXPECT_THROW(window.Spr_aktualizacje(), db::DbError);
     EXPECT_FALSE(window.wasShown());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(UpgradeSteps, CarryTheDataOfAnOlderDatabaseAlong)
+{
+    testdb::FreshDatabase database(131);
+    auto connection = database.connect();
+    Seen toStep136;
+    runUpgrade(*connection, toStep136, 136);
+    exec(*connection,
+         QStringLiteral("INSERT INTO PACJENT (ID_PACJENT, NAZWISKO, IMIE, UPRAWNIENIA_ID, KASA_CHORYCH, "
+                        "GRUPA_KRWI_ID, UBEZPIECZENIE_ID, STAN) VALUES (1, 'żółkiewska', 'łucja', 1, 9, 1, "
+                        "1, 'OK')"));
+    exec(*connection,
+         QStringLiteral("INSERT INTO LEKI (ID_LEK, NAZWA, REFUNDACJA, STAN) VALUES (1, 'Własny', '100%', "
+                        "'OK')"));
+
+    Seen toStep160;
+    runUpgrade(*connection, toStep160, 160);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT NAZWISKO || ' ' || IMIE FROM PACJENT")).toString(),
+              QStringLiteral("ŻÓŁKIEWSKA ŁUCJA"));
+    EXPECT_EQ(
+        scalar(*connection, QStringLiteral("SELECT TYP || IMPORT_ID || ULUBIONY FROM LEKI WHERE ID_LEK = 1"))
+            .toString(),
+        QStringLiteral("000"));
+    EXPECT_EQ(
+        scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH WHERE KRAJOWY = 1")).toInt(),
+        16);
+    // A register entry and a visit drug of an older kind, as step 161 finds them.
+    exec(*connection,
+         QStringLiteral("INSERT INTO LEKI (ID_LEK, NAZWA, POSTAC, DAWKA, REFUNDACJA, STAN, TYP, KOD_EAN, "
+                        "IMPORT_ID) VALUES (2, 'Rejestrowy', 'tabletki', '500 mg', '30%', 'OK', 1, "
+                        "'5909990000000', 77)"));
+    exec(*connection,
+         QStringLiteral("INSERT INTO WIZYTA_LEKI (ID_WIZYTA, ID_LEK, NAZWA, REFUNDACJA) VALUES (1, 1, "
+                        "'Własny', '100%')"));
+
+    Seen rest;
+    runUpgrade(*connection, rest);
+    EXPECT_TRUE(rest.failed.empty());
+    const auto moved =
+        testdb::allRows(*connection, QStringLiteral("SELECT NAZWA, POSTAC, DAWKA, REFUNDACJA, KOD_EAN, "
+                                                    "IMPORT_ID, TYP, STAN, OSOBA_ID FROM LEKI_RPM"));
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0][0].toString(), QStringLiteral("Rejestrowy"));
+    EXPECT_EQ(moved[0][1].toString(), QStringLiteral("tabletki"));
+    EXPECT_EQ(moved[0][2].toString(), QStringLiteral("500 mg"));
+    EXPECT_EQ(moved[0][3].toString(), QStringLiteral("30%"));
+    EXPECT_EQ(moved[0][4].toString(), QStringLiteral("5909990000000"));
+    EXPECT_EQ(moved[0][5].toInt(), 77);
+    EXPECT_EQ(moved[0][6].toInt(), 1);
+    EXPECT_EQ(moved[0][7].toString(), QStringLiteral("OK"));
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT LIST(ID_LEK) FROM LEKI")).toString(),
+              QStringLiteral("1"));
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT TYP_LEKU FROM WIZYTA_LEKI")).toInt(), 0);
+    EXPECT_FALSE(scalar(*connection, QStringLiteral("SELECT TYP_LEKU FROM WIZYTA_LEKI")).isNull());
 }
 
 } // namespace

@@ -6,14 +6,16 @@
 #include "platform/db/transaction.h"
 #include "platform/text/win1250.h"
 
-
 namespace kalvora::db
 {
 
 namespace
 {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 // The statement with comments and surrounding white space removed, words separated by one space, in
 // upper case: enough to recognise SET TERM, COMMIT and isql's session settings.
@@ -59,7 +61,10 @@ bool isSessionSetting(const QByteArray &upper)
            upper.startsWith("SET AUTODDL") || upper.startsWith("SET AUTO ");
 }
 
-bool isCommit(const QByteArray &upper) { return upper == "COMMIT" || upper == "COMMIT WORK"; }
+bool isCommit(const QByteArray &upper)
+{
+    return upper == "COMMIT" || upper == "COMMIT WORK";
+}
 
 // "SET TERM <new>" gives the new terminator; anything else gives an empty one.
 QByteArray newTerminator(const QByteArray &normalisedText)
@@ -76,8 +81,8 @@ QByteArray newTerminator(const QByteArray &normalisedText)
 } // namespace
 
 ScriptError::ScriptError(const DbError &cause, const QString &statement, int line)
-    : DbError(cause.message(), cause.sqlCode(), cause.sqlState(), cause.gdsCodes()),
-      m_statement(statement), m_line(line)
+    : DbError(cause.message(), cause.sqlCode(), cause.sqlState(), cause.gdsCodes()), m_statement(statement),
+      m_line(line)
 {
 }
 
@@ -88,7 +93,10 @@ QString ScriptError::fullText() const
 
 ScriptRunner::ScriptRunner(Transaction &transaction) : m_transaction(&transaction) {}
 
-void ScriptRunner::setScriptText(const QString &text) { m_script = text::toWin1250(text); }
+void ScriptRunner::setScriptText(const QString &text)
+{
+    m_script = text::toWin1250(text);
+}
 
 std::vector<ScriptStatement> ScriptRunner::split(QByteArrayView script)
 {

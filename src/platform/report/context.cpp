@@ -15,8 +15,13 @@ QString formatValue(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDateTime: {
+        // A stamp at midnight is a plain date, as the desk's date format shows it.
+        const QDateTime stamp = value.toDateTime();
+        if (stamp.time() == QTime(0, 0))
+            return stamp.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return stamp.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::Double:

@@ -47,19 +47,50 @@ LayoutPass::Instance LayoutPass::measure(const Band &band) const
         piece.object = object.get();
         piece.drawable = object->make(context_);
         piece.rect = object->rect();
-        if (object->stretch() == Stretch::Content) {
+        const Stretch stretch = object->stretch();
+        if (stretch == Stretch::Content || stretch == Stretch::ContentThenBand)
             piece.rect.setHeight(qMax(piece.rect.height(), piece.drawable->contentHeight()));
-            piece.splittable = object->canSplit() && !piece.drawable->breaks().isEmpty();
-            instance.height = qMax(instance.height, piece.rect.bottom());
-        }
-        piece.elastic = object->stretch() == Stretch::BandHeight;
+        piece.splittable = object->canSplit() && !piece.drawable->breaks().isEmpty();
+        piece.elastic = stretch == Stretch::BandHeight || stretch == Stretch::ContentThenBand;
         instance.pieces.push_back(std::move(piece));
+    }
+    shiftBelowGrownObjects(instance);
+    for (const auto &piece : instance.pieces) {
+        if (piece.rect != piece.object->rect())
+            instance.height = qMax(instance.height, piece.rect.bottom());
     }
     for (auto &piece : instance.pieces) {
         if (piece.elastic)
             piece.rect.setBottom(qMax(piece.rect.bottom(), instance.height));
     }
     return instance;
+}
+
+// An object under one that grew moves down by as much, so a label placed under
+// a description stays under it however long the description gets.
+void LayoutPass::shiftBelowGrownObjects(Instance &instance)
+{
+    std::vector<Piece *> order;
+    for (auto &piece : instance.pieces)
+        order.push_back(&piece);
+    std::stable_sort(order.begin(), order.end(), [](const Piece *a, const Piece *b) {
+        return a->object->rect().top() < b->object->rect().top();
+    });
+    for (size_t i = 0; i < order.size(); ++i) {
+        Piece &piece = *order[i];
+        if (!piece.object->shiftsDown())
+            continue;
+        const QRectF designed = piece.object->rect();
+        qreal shift = 0;
+        for (size_t j = 0; j < i; ++j) {
+            const Piece &above = *order[j];
+            const QRectF a = above.object->rect();
+            const bool overlaps = a.left() < designed.right() && designed.left() < a.right();
+            if (overlaps && a.bottom() <= designed.top() + kEps)
+                shift = qMax(shift, above.rect.bottom() - a.bottom());
+        }
+        piece.rect.translate(0, shift);
+    }
 }
 
 void LayoutPass::printBand(const Band &band)
@@ -196,10 +227,14 @@ bool LayoutPass::validCut(const Instance &instance, qreal cut) const
 {
     for (const auto &piece : instance.pieces) {
         const QRectF r = piece.rect;
-        if (r.bottom() <= cut + kEps || r.top() >= cut - kEps || piece.elastic)
+        if (r.bottom() <= cut + kEps || r.top() >= cut - kEps)
             continue;
-        if (!piece.splittable)
+        // A frame or fill stretched to the band is cut anywhere; its text only between lines.
+        if (!piece.splittable) {
+            if (piece.elastic)
+                continue;
             return false;
+        }
         const qreal local = cut - r.top() + piece.from;
         const auto breaks = piece.drawable->breaks();
         const bool atBreak =

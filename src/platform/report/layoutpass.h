@@ -36,6 +36,7 @@ private:
     };
 
     Instance measure(const Band &band) const;
+    static void shiftBelowGrownObjects(Instance &instance);
     void printBand(const Band &band);
     void printData(const DataBand &band);
     void place(Instance instance, bool allowSplit);

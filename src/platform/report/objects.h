@@ -22,9 +22,10 @@ class Context;
 
 // How an object's height follows its content when the band is laid out.
 enum class Stretch {
-    None,      // keeps its height
-    Content,   // grows to what its content needs
-    BandHeight // grows to the bottom of the band (to the tallest object)
+    None,           // keeps its height
+    Content,        // grows to what its content needs
+    BandHeight,     // grows to the bottom of the band (to the tallest object)
+    ContentThenBand // grows to its content, then to the bottom of the band
 };
 
 class ReportObject
@@ -45,6 +46,9 @@ public:
 
     Stretch stretch() const { return stretch_; }
     void setStretch(Stretch stretch) { stretch_ = stretch; }
+    // Moves down with an object above it that grew (true unless turned off).
+    bool shiftsDown() const { return shiftsDown_; }
+    void setShiftsDown(bool shifts) { shiftsDown_ = shifts; }
     // Only content that can be cut between lines lets its band split.
     virtual bool canSplit() const { return false; }
 
@@ -57,6 +61,7 @@ private:
     bool visible_ = true;
     bool printable_ = true;
     Stretch stretch_ = Stretch::None;
+    bool shiftsDown_ = true;
 };
 
 using TextFunction = std::function<QString(const Context &)>;

@@ -1,5 +1,6 @@
 #include "platform/report/pdfexport.h"
 
+#include "platform/report/pdfinfo.h"
 #include "platform/report/render.h"
 #include "platform/report/units.h"
 
@@ -9,27 +10,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-// qpdf 11 otherwise warns about its transition from PointerHolder.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
-
 namespace kalvora::report
 {
-
-namespace
-{
-
-void setInfo(QPDFObjectHandle &info, const char *key, const QString &value)
-{
-    if (value.isNull())
-        return;
-    info.replaceKey(key, QPDFObjectHandle::newUnicodeString(value.toStdString()));
-}
-
-} // namespace
 
 QPageLayout pageLayoutFor(const PageSetup &page)
 {
@@ -77,32 +59,11 @@ bool exportPdf(const PreparedReport &report, const QString &path, const PdfPrope
         return fail(QStringLiteral("Nie można utworzyć dokumentu PDF."));
 
     QByteArray finished;
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        const QByteArray &bytes = raw.data();
-        pdf.processMemoryFile(path.toStdString().c_str(), bytes.constData(), size_t(bytes.size()));
-        QPDFObjectHandle trailer = pdf.getTrailer();
-        QPDFObjectHandle info = trailer.getKey("/Info");
-        if (!info.isDictionary()) {
-            info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            trailer.replaceKey("/Info", info);
-        }
-        setInfo(info, "/Title", properties.title);
-        setInfo(info, "/Subject", properties.subject);
-        setInfo(info, "/Author", properties.author);
-        setInfo(info, "/Producer", properties.producer);
-        setInfo(info, "/Creator", properties.creator);
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.setStaticID(false);
-        writer.write();
-        std::unique_ptr<Buffer> out(writer.getBuffer());
-        finished = QByteArray(reinterpret_cast<const char *>(out->getBuffer()), qsizetype(out->getSize()));
-    } catch (const std::exception &e) {
-        return fail(QString::fromLocal8Bit(e.what()));
-    }
+    QString why;
+    if (!withDocumentInfo(raw.data(), properties, finished, why))
+        return fail(why);
 
+    // The old file stays until the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());

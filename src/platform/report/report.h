@@ -17,6 +17,18 @@ namespace kalvora::report
 
 class RowSource;
 
+// A template is built in code, once, by the window that prints it:
+//
+//     Report card;
+//     card.setPage(PageSetup::a5Landscape());
+//     card.addDataSet("frxDBDataset2", &diagnoses);          // any RowSource
+//     auto &page = card.pageHeader();
+//     page.setHeight(20);
+//     page.add<TextObject>("Strona", QRectF(150, 14, 40, 5), "Strona:[Page]/[TotalPages#]");
+//     auto &rows = card.addDataBand("frxDBDataset2", "Rozpoznania", 5);
+//     rows.addHeader("Naglowek", 6).add<TextObject>("R", QRectF(0, 0, 190, 5), "Rozpoznanie");
+//     rows.add<TextObject>("KOD", QRectF(10, 0, 20, 5), "[frxDBDataset2.\"KOD\"]");
+//     PreparedReport pages = card.prepare();   // then preview, print or exportPdf
 class Report
 {
 public:

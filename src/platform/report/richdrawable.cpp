@@ -42,7 +42,7 @@ void RichDrawable::collectBreaks()
         }
         for (int i = 0; i < text->lineCount(); ++i) {
             const QTextLine line = text->lineAt(i);
-            const qreal top = box.top() + line.y();
+            const qreal top = box.top() - text->boundingRect().top() + line.y();
             lines.append({top, top + line.height()});
         }
     }
@@ -85,8 +85,12 @@ void RichDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qrea
                 continue;
             }
             const QTextLayout *text = block.layout();
-            const QPointF origin = text->position();
-            for (int i = 0; text && i < text->lineCount(); ++i) {
+            if (!text)
+                continue;
+            // Lines are placed from the block's corner in the document (a table
+            // cell's block has its position within the cell).
+            const QPointF origin = box.topLeft() - text->boundingRect().topLeft();
+            for (int i = 0; i < text->lineCount(); ++i) {
                 const QTextLine line = text->lineAt(i);
                 const qreal lineTop = origin.y() + line.y();
                 if (lineTop >= top - eps && lineTop + line.height() <= bottom + eps)

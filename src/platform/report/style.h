@@ -38,6 +38,9 @@ struct TextStyle {
     bool clip = true;
     // <b> <i> <u> <br> in the text are formatting, not characters.
     bool html = false;
+    // Each '…' (U+2026) becomes dots filling its line to the box's right edge,
+    // shared out when a line has several (a form's "Adres: ......" lines).
+    bool dotLeaders = false;
     qreal charSpacingMm = 0;
     qreal lineSpacingMm = 2 * kReportUnitMm;
     qreal gapXMm = 2 * kReportUnitMm;

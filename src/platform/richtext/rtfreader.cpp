@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kalvora::richtext
@@ -32,6 +33,9 @@ constexpr int maxDepth = 512;
 constexpr int maxDigits = 10;
 constexpr int maxUnicodeSkip = 16;
 constexpr int maxTabStops = 64;
+
+// Control words compare against literals with their lengths known at compile time.
+using Word = std::string_view;
 
 enum class Dest {
     Text, // the document's own text
@@ -113,7 +117,6 @@ struct ListDefinition {
     int id = 0;
     int levels = 0;
     int firstLevelFormat = 0; // \levelnfc of level 0
-    int overrideNumber = 0;   // \lsN inside \listoverride
 };
 
 ListKind listKindOfNumberFormat(int nfc)
@@ -196,15 +199,15 @@ public:
 private:
     // Input
     void parse();
-    void controlWord(QByteArrayView word, bool hasParam, int param);
+    void controlWord(Word word, bool hasParam, int param);
     void controlSymbol(char c);
     void openGroup();
     void closeGroup();
     void endDestination(const Group &closed);
-    bool destinationWord(QByteArrayView word);
+    bool destinationWord(Word word);
 
     // Text
-    void textByte(unsigned char b);
+    void textByte(unsigned char b, int codePage);
     void textChars(QStringView text);
     bool consumesSkip();
     void flushBytes();
@@ -219,10 +222,10 @@ private:
     void applyList(const ParaState &p);
 
     // Tables and pictures
-    void fontTableWord(QByteArrayView word, bool hasParam, int param);
+    void fontTableWord(Word word, bool hasParam, int param);
     void fontTableText(QStringView text);
     void colorTableText(QStringView text);
-    void pictureWord(QByteArrayView word, int param);
+    void pictureWord(Word word, int param);
     void pictureText(QByteArrayView bytes);
     void insertPicture(const Picture &p);
 
@@ -315,7 +318,8 @@ void Reader::parse()
                        ((in_[pos_] >= 'a' && in_[pos_] <= 'z') || (in_[pos_] >= 'A' && in_[pos_] <= 'Z')))
                     ++pos_;
                 // Words are at most 32 letters; a longer one is no word we know.
-                const QByteArrayView word = in_.sliced(start, std::min<qsizetype>(pos_ - start, 33));
+                const Word word(in_.data() + start,
+                                static_cast<size_t>(std::min<qsizetype>(pos_ - start, 33)));
                 bool negative = false;
                 bool hasParam = false;
                 std::int64_t value = 0;
@@ -335,7 +339,7 @@ void Reader::parse()
                 if (pos_ < n && in_[pos_] == ' ')
                     ++pos_;
                 value = std::clamp<std::int64_t>(negative ? -value : value, INT32_MIN, INT32_MAX);
-                if (word != "bin" && word != "u" && word != "'")
+                if (word != "bin" && word != "u")
                     flushBytes();
                 controlWord(word, hasParam, static_cast<int>(value));
             } else {
@@ -356,13 +360,14 @@ void Reader::parse()
                 pictureText(chunk);
                 continue;
             }
+            const int codePage = currentCodePage();
             for (char b : chunk) {
                 if (b == '\t') {
                     flushBytes();
                     if (!consumesSkip())
                         textChars(u"\t");
                 } else if (static_cast<unsigned char>(b) >= 0x20) {
-                    textByte(static_cast<unsigned char>(b));
+                    textByte(static_cast<unsigned char>(b), codePage);
                 }
             }
         }
@@ -431,7 +436,7 @@ void Reader::endDestination(const Group &closed)
 }
 
 // The word that opens a destination group; true when the group becomes one.
-bool Reader::destinationWord(QByteArrayView w)
+bool Reader::destinationWord(Word w)
 {
     Group &g = top();
     if (w == "fonttbl") {
@@ -455,21 +460,20 @@ bool Reader::destinationWord(QByteArrayView w)
         // Word's picture in a form every reader understands; a field's visible result.
         g.dest = Dest::Text;
     } else {
-        static const QByteArrayView skipped[] = {
-            "stylesheet",   "info",      "header",     "headerl",
-            "headerr",      "headerf",   "footer",     "footerl",
-            "footerr",      "footerf",   "footnote",   "annotation",
-            "pntext",       "listtext",  "themedata",  "colorschememapping",
-            "latentstyles", "datastore", "xmlnstbl",   "rsidtbl",
-            "generator",    "fldinst",   "nonshppict", "bkmkstart",
-            "bkmkend",      "revtbl",    "filetbl",    "pgdsctbl",
-            "author",       "title",     "subject",    "operator",
-            "keywords",     "comment",   "doccomm",    "company",
-            "manager",      "category",  "atnid",      "atnauthor",
-            "template",     "userprops", "txe",        "xe",
-            "tc",           "pnseclvl",  "private",    "docvar",
-            "falt",         "fname",     "panose",     "objdata",
-            "objclass",     "objname"};
+        static constexpr Word skipped[] = {"stylesheet",   "info",      "header",     "headerl",
+                                           "headerr",      "headerf",   "footer",     "footerl",
+                                           "footerr",      "footerf",   "footnote",   "annotation",
+                                           "pntext",       "listtext",  "themedata",  "colorschememapping",
+                                           "latentstyles", "datastore", "xmlnstbl",   "rsidtbl",
+                                           "generator",    "fldinst",   "nonshppict", "bkmkstart",
+                                           "bkmkend",      "revtbl",    "filetbl",    "pgdsctbl",
+                                           "author",       "title",     "subject",    "operator",
+                                           "keywords",     "comment",   "doccomm",    "company",
+                                           "manager",      "category",  "atnid",      "atnauthor",
+                                           "template",     "userprops", "txe",        "xe",
+                                           "tc",           "pnseclvl",  "private",    "docvar",
+                                           "falt",         "fname",     "panose",     "objdata",
+                                           "objclass",     "objname"};
         if (std::find(std::begin(skipped), std::end(skipped), w) == std::end(skipped))
             return false;
         g.dest = Dest::Skip;
@@ -477,7 +481,7 @@ bool Reader::destinationWord(QByteArrayView w)
     return true;
 }
 
-void Reader::controlWord(QByteArrayView w, bool hasParam, int param)
+void Reader::controlWord(Word w, bool hasParam, int param)
 {
     if (groups_.empty())
         return;
@@ -719,7 +723,7 @@ void Reader::controlSymbol(char c)
             pos_ += 2;
             if (g.dest == Dest::Picture)
                 return;
-            textByte(static_cast<unsigned char>(b));
+            textByte(static_cast<unsigned char>(b), currentCodePage());
         }
         return;
     }
@@ -773,11 +777,10 @@ bool Reader::consumesSkip()
     return true;
 }
 
-void Reader::textByte(unsigned char b)
+void Reader::textByte(unsigned char b, int cp)
 {
     if (consumesSkip())
         return;
-    const int cp = currentCodePage();
     if (!pendingBytes_.isEmpty() && cp != pendingCodePage_)
         flushBytes();
     pendingCodePage_ = cp;
@@ -947,7 +950,7 @@ void Reader::applyList(const ParaState &p)
     cursor_.createList(lf);
 }
 
-void Reader::fontTableWord(QByteArrayView w, bool hasParam, int param)
+void Reader::fontTableWord(Word w, bool hasParam, int param)
 {
     if (w == "f") {
         fontEntry_ = hasParam ? param : 0;
@@ -988,7 +991,7 @@ void Reader::colorTableText(QStringView text)
     }
 }
 
-void Reader::pictureWord(QByteArrayView w, int param)
+void Reader::pictureWord(Word w, int param)
 {
     Picture &p = picture_;
     if (w == "pngblip")

@@ -4,9 +4,11 @@
 
 #include <QKeyEvent>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
-namespace {
+namespace
+{
 
 // An emptied edit leaves the field null, as the required-field checks of the windows expect.
 QVariant textToField(const QString &text)
@@ -30,11 +32,18 @@ QString fieldToText(const QVariant &value)
 BoundLineEdit::BoundLineEdit(QWidget *parent) : QLineEdit(parent), binding_(new FieldBinding(this))
 {
     connect(binding_, &FieldBinding::refreshed, this, [this](const QVariant &v) {
+        limitToField();
         setText(fieldToText(v));
-        setReadOnly(!binding_->hasRow());
+        setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
     });
     connect(this, &QLineEdit::textEdited, this, &BoundLineEdit::userEdited);
     setReadOnly(true);
+}
+
+void BoundLineEdit::setAlwaysReadOnly(bool on)
+{
+    alwaysReadOnly_ = on;
+    setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
 }
 
 void BoundLineEdit::bind(db::DataSet *dataSet, const QString &field)
@@ -42,12 +51,26 @@ void BoundLineEdit::bind(db::DataSet *dataSet, const QString &field)
     binding_->bind(dataSet, field);
 }
 
+void BoundLineEdit::limitToField()
+{
+    // A text field takes no more characters than its column holds, unless the window set a limit of its
+    // own; a longer text would only fail when the row is posted.
+    constexpr int qtDefault = 32767;
+    if (maxLength() != qtDefault && maxLength() != fieldLimit_)
+        return;
+    const int size = binding_->textFieldSize();
+    if (size > 0) {
+        fieldLimit_ = size;
+        setMaxLength(size);
+    }
+}
+
 void BoundLineEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
     if (upperCase_ && !text.isEmpty() && text != text.toUpper()) {
-        QKeyEvent upper(event->type(), event->key(), event->modifiers(), text.toUpper(), event->isAutoRepeat(),
-                        ushort(event->count()));
+        QKeyEvent upper(event->type(), event->key(), event->modifiers(), text.toUpper(),
+                        event->isAutoRepeat(), ushort(event->count()));
         QLineEdit::keyPressEvent(&upper);
         return;
     }
@@ -71,10 +94,16 @@ BoundMemo::BoundMemo(QWidget *parent) : QPlainTextEdit(parent), binding_(new Fie
         loading_ = true;
         setPlainText(fieldToText(v));
         loading_ = false;
-        setReadOnly(!binding_->hasRow());
+        setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
     });
     connect(document(), &QTextDocument::contentsChanged, this, &BoundMemo::contentsChanged);
     setReadOnly(true);
+}
+
+void BoundMemo::setAlwaysReadOnly(bool on)
+{
+    alwaysReadOnly_ = on;
+    setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
 }
 
 void BoundMemo::bind(db::DataSet *dataSet, const QString &field)
@@ -116,7 +145,7 @@ BoundDateEdit::BoundDateEdit(QWidget *parent) : QDateEdit(parent), binding_(new 
         const QDate d = v.toDate();
         setDate(d.isValid() ? d : minimumDate());
         loading_ = false;
-        setReadOnly(!binding_->hasRow());
+        setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
     });
     connect(this, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (loading_)
@@ -124,6 +153,12 @@ BoundDateEdit::BoundDateEdit(QWidget *parent) : QDateEdit(parent), binding_(new 
         binding_->write(d == minimumDate() ? QVariant() : QVariant(d));
     });
     setReadOnly(true);
+}
+
+void BoundDateEdit::setAlwaysReadOnly(bool on)
+{
+    alwaysReadOnly_ = on;
+    setReadOnly(alwaysReadOnly_ || !binding_->hasRow());
 }
 
 void BoundDateEdit::bind(db::DataSet *dataSet, const QString &field)

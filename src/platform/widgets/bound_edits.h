@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-namespace kalvora::db {
+namespace kalvora::db
+{
 class DataSet;
 }
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 class FieldBinding;
 
@@ -22,6 +24,9 @@ public:
 
     void bind(db::DataSet *dataSet, const QString &field);
     FieldBinding *binding() const { return binding_; }
+    // A bound control is read-only while there is no row to edit; this keeps it read-only always (a
+    // field only shown). Use it rather than setReadOnly, which the binding overrides as rows come and go.
+    void setAlwaysReadOnly(bool on);
 
     // Typed letters are turned to capitals as they are typed, and so written.
     void setUpperCase(bool on) { upperCase_ = on; }
@@ -32,9 +37,12 @@ protected:
 
 private:
     void userEdited(const QString &text);
+    void limitToField();
 
     FieldBinding *binding_;
+    bool alwaysReadOnly_ = false;
     bool upperCase_ = false;
+    int fieldLimit_ = -1;
 };
 
 class BoundMemo : public QPlainTextEdit
@@ -45,6 +53,8 @@ public:
 
     void bind(db::DataSet *dataSet, const QString &field);
     FieldBinding *binding() const { return binding_; }
+    // Kept read-only whatever the row (see BoundLineEdit::setAlwaysReadOnly).
+    void setAlwaysReadOnly(bool on);
 
     // Characters beyond the field's length are refused as they are typed; 0 means no limit.
     void setMaxLength(int length) { maxLength_ = length; }
@@ -54,6 +64,7 @@ private:
     void contentsChanged();
 
     FieldBinding *binding_;
+    bool alwaysReadOnly_ = false;
     bool loading_ = false;
     int maxLength_ = 0;
 };
@@ -66,6 +77,8 @@ public:
 
     void bind(db::DataSet *dataSet, const QString &field);
     FieldBinding *binding() const { return binding_; }
+    // Kept read-only whatever the row (see BoundLineEdit::setAlwaysReadOnly).
+    void setAlwaysReadOnly(bool on);
 
     // The shown date also when it was put there in code (a date of birth taken from a PESEL):
     // set in code it is written to the field as well.
@@ -73,6 +86,7 @@ public:
 
 private:
     FieldBinding *binding_;
+    bool alwaysReadOnly_ = false;
     bool loading_ = false;
 };
 

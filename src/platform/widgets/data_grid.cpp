@@ -4,10 +4,12 @@
 #include "platform/widgets/grid_delegates.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(this))
 {
@@ -38,10 +40,15 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(t
             resizedColumns_.append(section);
     });
     connect(model_->link(), &DataSetLink::currentRowChanged, this, &DataGrid::followCurrentRow);
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        followCurrentRow(model_->link()->currentRow());
-    });
+    connect(model_, &QAbstractItemModel::modelReset, this,
+            [this] { followCurrentRow(model_->link()->currentRow()); });
     connect(model_, &GridModel::cellEdited, this, &DataGrid::cellEdited);
+    // A row being inserted becomes the selected one; when it goes, the selection returns to the
+    // data set's current row.
+    connect(model_, &GridModel::pendingRowShown, this,
+            [this] { followCurrentRow(model_->link()->currentRow()); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this,
+            [this] { followCurrentRow(model_->link()->currentRow()); });
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFill);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFill);
 }
@@ -206,11 +213,47 @@ void DataGrid::repaintRow(int row)
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid() || current.row() == previous.row())
+    if (syncing_ || model_->isRestructuring() || !current.isValid() || current.row() == previous.row())
         return;
     syncing_ = true;
-    model_->link()->setCurrentRow(current.row());
+    try {
+        // Leaving an edited row posts it; when that fails the row stays current, and so must the
+        // selection, before the error goes on to be shown.
+        model_->moveTo(current.row());
+    } catch (...) {
+        syncing_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { followCurrentRow(model_->link()->currentRow()); }, Qt::QueuedConnection);
+        throw;
+    }
     syncing_ = false;
+    // Leaving a row being inserted reshapes the rows under the view; show where the cursor ended up.
+    const int dataRow = model_->link()->currentRow();
+    if (currentIndex().row() !=
+        (model_->pendingRow() >= 0 ? model_->pendingRow() : model_->modelRowOf(dataRow)))
+        followCurrentRow(dataRow);
+}
+
+void DataGrid::keyboardSearch(const QString &)
+{
+    // Typed letters belong to the window's own search; the grid does not jump to a matching row.
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (typingHandler_ && state() != QAbstractItemView::EditingState) {
+        const QString text = event->text();
+        const bool control = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (text.size() == 1 && !control) {
+            const QChar ch = text.at(0);
+            const bool reported = ch.isPrint() || ch == QChar(8) || ch == QChar(13) || ch == QChar(27);
+            if (reported && typingHandler_(ch)) {
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DataGrid::followCurrentRow(int row)
@@ -220,11 +263,12 @@ void DataGrid::followCurrentRow(int row)
     syncing_ = true;
     if (row >= model_->rowCount())
         model_->catchUp();
+    row = model_->pendingRow() >= 0 ? model_->pendingRow() : model_->modelRowOf(row);
     if (row >= 0 && row < model_->rowCount()) {
         const int column = currentIndex().isValid() ? currentIndex().column() : realColumnIndex(0);
         const QModelIndex target = model_->index(row, qMax(0, column));
-        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
-                                                      QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(target,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(target);
     } else {
         selectionModel()->clearSelection();

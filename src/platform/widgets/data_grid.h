@@ -7,7 +7,8 @@
 
 #include <QTableView>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 class DataGrid : public QTableView
 {
@@ -39,6 +40,12 @@ public:
         model_->setEditAllowedFunction(std::move(f));
     }
 
+    // Characters typed while the grid has the focus and is not editing a cell: printable ones,
+    // backspace (8), Enter (13) and Escape (27). The handler returns true when it used the key, which
+    // then goes no further.
+    using TypingHandler = std::function<bool(QChar)>;
+    void setTypingHandler(TypingHandler handler) { typingHandler_ = std::move(handler); }
+
     // The sort mark of the clicked column is the window's to place.
     void setSortMark(int column, Qt::SortOrder order);
     void clearSortMark();
@@ -62,6 +69,8 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -73,6 +82,7 @@ private:
     void fillViewport();
 
     GridModel *model_;
+    TypingHandler typingHandler_;
     int suspendDepth_ = 0;
     bool syncing_ = false;
     bool userResizing_ = false;

@@ -2,7 +2,8 @@
 
 #include "platform/db/dataset.h"
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 DataSetLink::DataSetLink(QObject *parent) : QObject(parent) {}
 
@@ -37,7 +38,7 @@ void DataSetLink::wire()
         else
             emit reset();
     });
-    connect(dataSet_, &DataSet::rowsRemoved, this, &DataSetLink::reset);
+    connect(dataSet_, &DataSet::rowsRemoved, this, &DataSetLink::rowsRemoved);
     connect(dataSet_, &DataSet::rowChanged, this, &DataSetLink::rowChanged);
     connect(dataSet_, &DataSet::currentRowChanged, this, &DataSetLink::currentRowChanged);
     connect(dataSet_, &DataSet::stateChanged, this, [this] {
@@ -77,6 +78,14 @@ int DataSetLink::fieldIndex(const QString &name) const
     return dataSet_ ? dataSet_->fieldIndex(name) : -1;
 }
 
+int DataSetLink::numericScale(int field) const
+{
+    if (!isOpen() || field < 0 || field >= dataSet_->fieldCount())
+        return 0;
+    const db::FieldDef &def = dataSet_->fieldDef(field);
+    return def.type == db::FieldType::Numeric ? def.scale : 0;
+}
+
 QVariant DataSetLink::value(int row, int field) const
 {
     if (!isOpen() || field < 0 || field >= dataSet_->fieldCount() || row < 0 || row >= dataSet_->rowCount())
@@ -111,6 +120,21 @@ bool DataSetLink::isEditing() const
 bool DataSetLink::isInserting() const
 {
     return dataSet_ && dataSet_->state() == db::DataSet::State::Insert;
+}
+
+int DataSetLink::editRow() const
+{
+    return isEditing() ? dataSet_->editRow() : -1;
+}
+
+void DataSetLink::finishPending()
+{
+    if (!isEditing())
+        return;
+    if (dataSet_->isModified())
+        dataSet_->post();
+    else
+        dataSet_->cancel();
 }
 
 bool DataSetLink::hasCurrent() const

@@ -6,11 +6,13 @@
 #include <QPointer>
 #include <QVariant>
 
-namespace kalvora::db {
+namespace kalvora::db
+{
 class DataSet;
 }
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 class DataSetLink : public QObject
 {
@@ -29,6 +31,8 @@ public:
     void fetchMore(int count);
 
     int fieldIndex(const QString &name) const;
+    // Decimals of a NUMERIC/DECIMAL field, 0 for any other.
+    int numericScale(int field) const;
     QVariant value(int row, int field) const;
 
     int currentRow() const;
@@ -36,6 +40,10 @@ public:
 
     bool isEditing() const;
     bool isInserting() const;
+    // Where a pending edit or insert stands (see DataSet::editRow), -1 when browsing.
+    int editRow() const;
+    // Posts a pending row that was changed and drops one that was not, as leaving it does.
+    void finishPending();
     // The current row's value as a bound control shows it: while editing or inserting, the pending one.
     QVariant currentValue(int field) const;
     // True when a bound control has something to show and write: a current row or a row being inserted.
@@ -47,6 +55,7 @@ signals:
     // Opened, closed or requeried: every row may differ.
     void reset();
     void rowsAdded(int first, int last);
+    void rowsRemoved(int first, int last);
     void rowChanged(int row);
     void currentRowChanged(int row);
     void stateChanged();

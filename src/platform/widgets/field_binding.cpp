@@ -2,7 +2,10 @@
 
 #include "platform/widgets/dataset_link.h"
 
-namespace kalvora::widgets {
+#include "platform/db/dataset.h"
+
+namespace kalvora::widgets
+{
 
 FieldBinding::FieldBinding(QObject *parent) : QObject(parent), link_(new DataSetLink(this))
 {
@@ -38,6 +41,16 @@ QVariant FieldBinding::value() const
     if (!hasRow())
         return {};
     return link_->currentValue(link_->fieldIndex(field_));
+}
+
+int FieldBinding::textFieldSize() const
+{
+    db::DataSet *ds = link_->dataSet();
+    const int f = link_->fieldIndex(field_);
+    if (!ds || !ds->isOpen() || f < 0)
+        return 0;
+    const db::FieldDef &def = ds->fieldDef(f);
+    return def.type == db::FieldType::Char || def.type == db::FieldType::VarChar ? def.size : 0;
 }
 
 void FieldBinding::write(const QVariant &value)

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QVariant>
 
-namespace kalvora::db {
+namespace kalvora::db
+{
 class DataSet;
 }
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 class DataSetLink;
 
@@ -27,6 +29,8 @@ public:
     // True when there is a current row to show or write.
     bool hasRow() const;
     QVariant value() const;
+    // Characters the bound column holds when it is a CHAR or VARCHAR, else 0.
+    int textFieldSize() const;
     // Writes the current row's field; the data set enters edit state if it was browsing.
     void write(const QVariant &value);
 

@@ -5,9 +5,11 @@
 #include <QLocale>
 #include <QTime>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
-namespace {
+namespace
+{
 
 int decimalsOf(const QString &format)
 {
@@ -17,13 +19,14 @@ int decimalsOf(const QString &format)
 
 } // namespace
 
-QString formatGridValue(const QVariant &value, const QString &displayFormat)
+QString formatGridValue(const QVariant &value, const QString &displayFormat, int scale)
 {
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.metaType().id()) {
     case QMetaType::QDate:
-        return value.toDate().toString(displayFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd") : displayFormat);
+        return value.toDate().toString(displayFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd")
+                                                               : displayFormat);
     case QMetaType::QDateTime:
         return value.toDateTime().toString(displayFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd hh:mm:ss")
                                                                    : displayFormat);
@@ -33,6 +36,8 @@ QString formatGridValue(const QVariant &value, const QString &displayFormat)
     case QMetaType::Float:
         if (!displayFormat.isEmpty())
             return QString::number(value.toDouble(), 'f', decimalsOf(displayFormat));
+        if (scale > 0)
+            return QString::number(value.toDouble(), 'f', scale);
         return QString::number(value.toDouble(), 'g', 15);
     default:
         return value.toString();

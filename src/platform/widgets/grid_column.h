@@ -7,7 +7,8 @@
 #include <QVariant>
 #include <Qt>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 struct GridColumn {
     enum class Kind {
@@ -84,7 +85,8 @@ struct GridColumn {
     }
 };
 
-// The text a column shows for a value.
-QString formatGridValue(const QVariant &value, const QString &displayFormat);
+// The text a column shows for a value. Without a format of its own, a NUMERIC/DECIMAL field shows as
+// many decimals as its scale (12.50, not 12.5).
+QString formatGridValue(const QVariant &value, const QString &displayFormat, int scale = 0);
 
 } // namespace kalvora::widgets

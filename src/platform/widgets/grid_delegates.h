@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 class CheckBoxDelegate : public QStyledItemDelegate
 {
@@ -13,7 +14,8 @@ class CheckBoxDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 };

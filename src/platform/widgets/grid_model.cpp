@@ -2,14 +2,85 @@
 
 #include "platform/widgets/dataset_link.h"
 
-namespace kalvora::widgets {
+#include <QScopeGuard>
+
+namespace kalvora::widgets
+{
 
 GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent), link_(new DataSetLink(this))
 {
     connect(link_, &DataSetLink::reset, this, &GridModel::onReset);
     connect(link_, &DataSetLink::rowsAdded, this, &GridModel::onRowsAdded);
+    connect(link_, &DataSetLink::rowsRemoved, this, &GridModel::onRowsRemoved);
     connect(link_, &DataSetLink::rowChanged, this, &GridModel::onRowChanged);
-    connect(link_, &DataSetLink::fieldChanged, this, [this] { onRowChanged(link_->currentRow()); });
+    connect(link_, &DataSetLink::fieldChanged, this, [this] {
+        if (pending_ >= 0)
+            emit dataChanged(index(pending_, 0), index(pending_, int(columns_.size()) - 1));
+        else
+            onRowChanged(link_->currentRow());
+    });
+    connect(link_, &DataSetLink::stateChanged, this, &GridModel::onStateChanged);
+}
+
+int GridModel::modelRowOf(int dataSetRow) const
+{
+    return pending_ >= 0 && dataSetRow >= pending_ ? dataSetRow + 1 : dataSetRow;
+}
+
+int GridModel::dataSetRowOf(int modelRow) const
+{
+    if (pending_ < 0 || modelRow < pending_)
+        return modelRow;
+    return modelRow == pending_ ? -1 : modelRow - 1;
+}
+
+int GridModel::pendingPosition() const
+{
+    return link_->isInserting() ? qBound(0, link_->editRow(), rows_) : -1;
+}
+
+QVariant GridModel::cellValue(int modelRow, int field) const
+{
+    if (field < 0)
+        return {};
+    if (modelRow == pending_ && pending_ >= 0)
+        return link_->currentValue(field);
+    return link_->value(dataSetRowOf(modelRow), field);
+}
+
+void GridModel::moveTo(int modelRow)
+{
+    if (pending_ < 0) {
+        link_->setCurrentRow(modelRow);
+        return;
+    }
+    if (modelRow == pending_)
+        return;
+    const int at = pending_;
+    const int before = rows_;
+    link_->finishPending();
+    // Posted, the pending row became a fetched row in its place and the numberings agree again;
+    // dropped, the rows below it moved up by one.
+    const int target = rows_ > before ? modelRow : (modelRow > at ? modelRow - 1 : modelRow);
+    link_->setCurrentRow(qMin(target, rows_ - 1));
+}
+
+void GridModel::onStateChanged()
+{
+    const int at = pendingPosition();
+    ++restructuring_;
+    const auto done = qScopeGuard([this] { --restructuring_; });
+    if (at >= 0 && pending_ < 0) {
+        beginInsertRows({}, at, at);
+        pending_ = at;
+        endInsertRows();
+        emit pendingRowShown(at);
+    } else if (at < 0 && pending_ >= 0) {
+        const int was = pending_;
+        beginRemoveRows({}, was, was);
+        pending_ = -1;
+        endRemoveRows();
+    }
 }
 
 GridModel::~GridModel() = default;
@@ -27,6 +98,8 @@ db::DataSet *GridModel::dataSet() const
 
 void GridModel::setColumns(const QList<GridColumn> &columns)
 {
+    ++restructuring_;
+    const auto done = qScopeGuard([this] { --restructuring_; });
     beginResetModel();
     columns_ = columns;
     ownTicks_ = QList<QSet<int>>(columns_.size());
@@ -37,8 +110,8 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
 void GridModel::setRowColorFunction(RowColorFunction f)
 {
     rowColors_ = std::move(f);
-    if (rows_ > 0)
-        emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, int(columns_.size()) - 1));
 }
 
 void GridModel::setEditAllowedFunction(EditAllowedFunction f)
@@ -49,27 +122,31 @@ void GridModel::setEditAllowedFunction(EditAllowedFunction f)
 void GridModel::resolveFields()
 {
     fieldIndexes_.clear();
-    for (const GridColumn &c : std::as_const(columns_))
-        fieldIndexes_.append(c.field.isEmpty() || !link_->isOpen() ? -1 : link_->fieldIndex(c.field));
+    fieldScales_.clear();
+    for (const GridColumn &c : std::as_const(columns_)) {
+        const int f = c.field.isEmpty() || !link_->isOpen() ? -1 : link_->fieldIndex(c.field);
+        fieldIndexes_.append(f);
+        fieldScales_.append(link_->numericScale(f));
+    }
 }
 
 QVariant GridModel::value(int row, const QString &field) const
 {
-    if (row < 0 || row >= rows_)
+    if (row < 0 || row >= rowCount())
         return {};
-    const int f = link_->fieldIndex(field);
-    return f < 0 ? QVariant() : link_->value(row, f);
+    return cellValue(row, link_->fieldIndex(field));
 }
 
 bool GridModel::isChecked(int row, int column) const
 {
-    if (column < 0 || column >= columns_.size() || row < 0 || row >= rows_)
+    if (column < 0 || column >= columns_.size() || row < 0 || row >= rowCount())
         return false;
     const GridColumn &c = columns_.at(column);
+    // The grid's own ticks belong to fetched rows; a row being inserted has none yet.
     if (c.field.isEmpty())
-        return ownTicks_.at(column).contains(row);
+        return ownTicks_.at(column).contains(dataSetRowOf(row));
     const int f = fieldIndexes_.value(column, -1);
-    return f >= 0 && fieldChecked(link_->value(row, f), c);
+    return f >= 0 && fieldChecked(cellValue(row, f), c);
 }
 
 void GridModel::setChecked(int row, int column, bool checked)
@@ -80,7 +157,7 @@ void GridModel::setChecked(int row, int column, bool checked)
 int GridModel::checkedCount(int column) const
 {
     int n = 0;
-    for (int r = 0; r < rows_; ++r)
+    for (int r = 0; r < rowCount(); ++r)
         n += isChecked(r, column) ? 1 : 0;
     return n;
 }
@@ -96,7 +173,7 @@ bool GridModel::fieldChecked(const QVariant &stored, const GridColumn &column) c
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : rows_;
+    return parent.isValid() ? 0 : rows_ + (pending_ >= 0 ? 1 : 0);
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -106,7 +183,7 @@ int GridModel::columnCount(const QModelIndex &parent) const
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_.size())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columns_.size())
         return {};
     const GridColumn &c = columns_.at(index.column());
     const int f = fieldIndexes_.value(index.column(), -1);
@@ -114,9 +191,14 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (c.kind == GridColumn::Kind::CheckBox || f < 0)
             return {};
-        return formatGridValue(link_->value(index.row(), f), c.displayFormat);
+        return formatGridValue(cellValue(index.row(), f), c.displayFormat,
+                               fieldScales_.value(index.column()));
     case Qt::EditRole:
-        return f < 0 ? QVariant() : link_->value(index.row(), f);
+        // Edited as text whatever the field's type: the item editors Qt would pick for numbers clamp
+        // them to a small range, and a null gives no editor at all. The engine converts the text back.
+        if (c.kind == GridColumn::Kind::CheckBox)
+            return cellValue(index.row(), f);
+        return formatGridValue(cellValue(index.row(), f), QString(), fieldScales_.value(index.column()));
     case Qt::CheckStateRole:
         if (c.kind != GridColumn::Kind::CheckBox)
             return {};
@@ -139,9 +221,9 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || index.row() >= rows_)
+    if (!index.isValid() || index.row() >= rowCount())
         return false;
-    const int row = index.row();
+    int row = index.row();
     const int column = index.column();
     const GridColumn &c = columns_.at(column);
     if (c.readOnly)
@@ -154,16 +236,20 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
             return false;
         const bool checked = value.toInt() == Qt::Checked;
         if (c.field.isEmpty()) {
+            const int dataRow = dataSetRowOf(row);
+            if (dataRow < 0)
+                return false;
             if (checked)
-                ownTicks_[column].insert(row);
+                ownTicks_[column].insert(dataRow);
             else
-                ownTicks_[column].remove(row);
+                ownTicks_[column].remove(dataRow);
         } else {
             const int f = fieldIndexes_.value(column, -1);
             if (f < 0)
                 return false;
-            link_->setCurrentRow(row);
+            moveTo(row);
             link_->setCurrentValue(f, checked ? c.checkedValue : c.uncheckedValue);
+            row = pending_ >= 0 ? pending_ : modelRowOf(link_->currentRow());
         }
         // The row's colours may depend on the tick.
         emit dataChanged(this->index(row, 0), this->index(row, int(columns_.size()) - 1));
@@ -176,10 +262,11 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     const int f = fieldIndexes_.value(column, -1);
     if (f < 0)
         return false;
-    if (link_->value(row, f) == value)
+    if (data(index, Qt::EditRole) == value)
         return true;
-    link_->setCurrentRow(row);
+    moveTo(row);
     link_->setCurrentValue(f, value.toString().isEmpty() ? QVariant() : value);
+    row = pending_ >= 0 ? pending_ : modelRowOf(link_->currentRow());
     emit dataChanged(this->index(row, 0), this->index(row, int(columns_.size()) - 1));
     emit cellEdited(row, column);
     return true;
@@ -228,8 +315,11 @@ void GridModel::fetchMore(const QModelIndex &parent)
 
 void GridModel::onReset()
 {
+    ++restructuring_;
+    const auto done = qScopeGuard([this] { --restructuring_; });
     beginResetModel();
     rows_ = link_->isOpen() ? link_->rowCount() : 0;
+    pending_ = pendingPosition();
     for (QSet<int> &ticks : ownTicks_)
         ticks.clear();
     resolveFields();
@@ -244,13 +334,43 @@ void GridModel::catchUp()
 void GridModel::onRowsAdded(int, int)
 {
     const int now = link_->isOpen() ? link_->rowCount() : 0;
+    ++restructuring_;
+    const auto done = qScopeGuard([this] { --restructuring_; });
     if (now > rows_) {
-        beginInsertRows({}, rows_, now - 1);
+        // Fetched rows come after every row shown, the pending one included.
+        const int shift = pending_ >= 0 ? 1 : 0;
+        beginInsertRows({}, rows_ + shift, now - 1 + shift);
         rows_ = now;
         endInsertRows();
     } else if (now < rows_) {
         onReset();
     }
+}
+
+void GridModel::onRowsRemoved(int first, int last)
+{
+    const int count = last - first + 1;
+    const int now = link_->isOpen() ? link_->rowCount() : 0;
+    if (first < 0 || count <= 0 || last >= rows_ || now != rows_ - count) {
+        onReset();
+        return;
+    }
+    ++restructuring_;
+    const auto done = qScopeGuard([this] { --restructuring_; });
+    beginRemoveRows({}, modelRowOf(first), modelRowOf(last));
+    rows_ = now;
+    // The grid's own ticks stay with their rows.
+    for (QSet<int> &ticks : ownTicks_) {
+        QSet<int> moved;
+        for (int r : std::as_const(ticks)) {
+            if (r < first)
+                moved.insert(r);
+            else if (r > last)
+                moved.insert(r - count);
+        }
+        ticks = std::move(moved);
+    }
+    endRemoveRows();
 }
 
 void GridModel::onRowChanged(int row)
@@ -260,8 +380,10 @@ void GridModel::onRowChanged(int row)
         onRowsAdded(row, row);
         return;
     }
-    if (row >= 0 && row < rows_)
-        emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+    if (row >= 0 && row < rows_) {
+        const int m = modelRowOf(row);
+        emit dataChanged(index(m, 0), index(m, int(columns_.size()) - 1));
+    }
 }
 
 } // namespace kalvora::widgets

@@ -10,11 +10,13 @@
 #include <QSet>
 #include <functional>
 
-namespace kalvora::db {
+namespace kalvora::db
+{
 class DataSet;
 }
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 class DataSetLink;
 
@@ -48,7 +50,20 @@ public:
     void setRowColorFunction(RowColorFunction f);
     void setEditAllowedFunction(EditAllowedFunction f);
 
-    // The value of a column's field in a fetched row (for colour callbacks and windows).
+    // Rows of the model are the data set's fetched rows, plus the row being inserted (shown where it
+    // will stand once posted) while there is one. Without a pending insert the two numberings agree.
+    int pendingRow() const { return pending_; }
+    // True while rows are being added, removed or reset: a current index the view moves meanwhile is
+    // the view's bookkeeping, not the user's choice.
+    bool isRestructuring() const { return restructuring_ > 0; }
+    int modelRowOf(int dataSetRow) const;
+    int dataSetRowOf(int modelRow) const; // -1 for the pending row
+
+    // Makes the data set's current row the one shown at modelRow; leaving a pending insert posts it
+    // when it was changed and drops it when not.
+    void moveTo(int modelRow);
+
+    // The value of a column's field in a row (for colour callbacks and windows).
     QVariant value(int row, const QString &field) const;
 
     // Tick boxes of columns without a field are kept here, per row; they are cleared whenever the
@@ -71,18 +86,27 @@ public:
 signals:
     // A cell was changed by the user (tick box toggled or in-place edit finished).
     void cellEdited(int row, int column);
+    // A row being inserted appeared at this model row.
+    void pendingRowShown(int row);
 
 private:
     void onReset();
     void onRowsAdded(int first, int last);
+    void onRowsRemoved(int first, int last);
     void onRowChanged(int row);
+    void onStateChanged();
+    QVariant cellValue(int modelRow, int field) const;
+    int pendingPosition() const;
     void resolveFields();
     bool fieldChecked(const QVariant &stored, const GridColumn &column) const;
 
     DataSetLink *link_;
     QList<GridColumn> columns_;
     QList<int> fieldIndexes_;
-    int rows_ = 0;
+    QList<int> fieldScales_;
+    int rows_ = 0;     // fetched rows of the data set
+    int pending_ = -1; // model row of the row being inserted
+    int restructuring_ = 0;
     RowColorFunction rowColors_;
     EditAllowedFunction editAllowed_;
     QList<QSet<int>> ownTicks_;

@@ -6,9 +6,11 @@
 #include <QAbstractItemView>
 #include <limits>
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
-namespace {
+namespace
+{
 
 bool sameKey(const QVariant &a, const QVariant &b)
 {

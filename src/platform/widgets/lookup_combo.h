@@ -6,11 +6,13 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace kalvora::db {
+namespace kalvora::db
+{
 class DataSet;
 }
 
-namespace kalvora::widgets {
+namespace kalvora::widgets
+{
 
 class DataSetLink;
 class FieldBinding;

@@ -83,21 +83,23 @@ QString defaultPart(const QString &text)
     return d.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + d;
 }
 
-const QString typeColumns = QStringLiteral(
-    "f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH, "
-    "f.RDB$FIELD_PRECISION, f.RDB$FIELD_SCALE");
+const QString typeColumns =
+    QStringLiteral("f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$CHARACTER_LENGTH, f.RDB$FIELD_LENGTH, "
+                   "f.RDB$FIELD_PRECISION, f.RDB$FIELD_SCALE");
 
 void describeColumns(db::Transaction &t, const QString &relation, const QString &indent, QStringList &out)
 {
-    const auto columns = rows(
-        t, QStringLiteral("SELECT rf.RDB$FIELD_NAME, rf.RDB$FIELD_SOURCE, %1, "
-                          "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
-                          "CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) AS VARCHAR(500)) "
-                          "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                          "WHERE rf.RDB$RELATION_NAME = '%2' ORDER BY rf.RDB$FIELD_POSITION")
-               .arg(typeColumns, relation));
+    const auto columns =
+        rows(t, QStringLiteral(
+                    "SELECT rf.RDB$FIELD_NAME, rf.RDB$FIELD_SOURCE, %1, "
+                    "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
+                    "CAST(COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE) AS VARCHAR(500)) "
+                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                    "WHERE rf.RDB$RELATION_NAME = '%2' ORDER BY rf.RDB$FIELD_POSITION")
+                    .arg(typeColumns, relation));
     for (const QStringList &c : columns) {
-        QString line = indent + relation + QLatin1Char('.') + c[0] + QLatin1Char(' ') + typeName(c, 2) + domainPart(c[1]);
+        QString line = indent + relation + QLatin1Char('.') + c[0] + QLatin1Char(' ') + typeName(c, 2) +
+                       domainPart(c[1]);
         if (c[8].toInt() == 1)
             line += QStringLiteral(" NOT NULL");
         line += defaultPart(c[9]);
@@ -114,17 +116,17 @@ QStringList describeSchema(db::Connection &connection)
     t.start();
 
     for (const QStringList &d : rows(t, QStringLiteral("SELECT f.RDB$FIELD_NAME, %1 FROM RDB$FIELDS f "
-                                                        "WHERE COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 AND "
-                                                        "f.RDB$FIELD_NAME NOT STARTING WITH 'RDB$' ORDER BY 1")
-                                             .arg(typeColumns)))
+                                                       "WHERE COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 AND "
+                                                       "f.RDB$FIELD_NAME NOT STARTING WITH 'RDB$' ORDER BY 1")
+                                            .arg(typeColumns)))
         out << QStringLiteral("DOMAIN %1 %2").arg(d[0], typeName(d, 1));
 
     for (const QStringList &g : rows(t, QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
-                                                        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")))
+                                                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")))
         out << QStringLiteral("GENERATOR ") + g[0];
 
     for (const QStringList &e : rows(t, QStringLiteral("SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS "
-                                                        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")))
+                                                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")))
         out << QStringLiteral("EXCEPTION ") + e[0];
 
     const auto relations = rows(t, QStringLiteral("SELECT RDB$RELATION_NAME, "
@@ -144,49 +146,61 @@ QStringList describeSchema(db::Connection &connection)
                                     "FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$RELATION_NAME = '%1' "
                                     "AND c.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY') "
                                     "ORDER BY 1")
-                             .arg(r[0])))
+                         .arg(r[0])))
             out << QStringLiteral("  %1 %2 ON %3 (%4)").arg(k[1], k[0], r[0], k[2]);
     }
 
     for (const QStringList &i :
-         rows(t, QStringLiteral("SELECT i.RDB$INDEX_NAME, i.RDB$RELATION_NAME, COALESCE(i.RDB$UNIQUE_FLAG, 0), "
-                                "COALESCE(i.RDB$INDEX_TYPE, 0), "
-                                "(SELECT LIST(TRIM(s.RDB$FIELD_NAME), ',') FROM "
-                                "(SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-                                "ORDER BY RDB$FIELD_POSITION) s) "
-                                "FROM RDB$INDICES i WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
-                                "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c "
-                                "WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) ORDER BY 1")))
+         rows(t, QStringLiteral(
+                     "SELECT i.RDB$INDEX_NAME, i.RDB$RELATION_NAME, COALESCE(i.RDB$UNIQUE_FLAG, 0), "
+                     "COALESCE(i.RDB$INDEX_TYPE, 0), "
+                     "(SELECT LIST(TRIM(s.RDB$FIELD_NAME), ',') FROM "
+                     "(SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                     "ORDER BY RDB$FIELD_POSITION) s) "
+                     "FROM RDB$INDICES i WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
+                     "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c "
+                     "WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) ORDER BY 1")))
         out << QStringLiteral("INDEX %1 ON %2 (%3)%4%5")
                    .arg(i[0], i[1], i[4], i[2] == QLatin1String("1") ? QStringLiteral(" UNIQUE") : QString(),
                         i[3] == QLatin1String("1") ? QStringLiteral(" DESCENDING") : QString());
 
-    for (const QStringList &p : rows(t, QStringLiteral("SELECT RDB$PROCEDURE_NAME, COALESCE(RDB$PROCEDURE_TYPE, 0) "
-                                                        "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                                        "ORDER BY 1"))) {
+    for (const QStringList &p :
+         rows(t, QStringLiteral("SELECT RDB$PROCEDURE_NAME, COALESCE(RDB$PROCEDURE_TYPE, 0) "
+                                "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                "ORDER BY 1"))) {
         out << QStringLiteral("PROCEDURE %1 %2")
-                   .arg(p[0], p[1] == QLatin1String("1") ? QStringLiteral("SELECTABLE") : QStringLiteral("EXECUTABLE"));
+                   .arg(p[0], p[1] == QLatin1String("1") ? QStringLiteral("SELECTABLE")
+                                                         : QStringLiteral("EXECUTABLE"));
         for (const QStringList &a :
-             rows(t, QStringLiteral("SELECT pp.RDB$PARAMETER_NAME, pp.RDB$PARAMETER_TYPE, pp.RDB$FIELD_SOURCE, %1 "
-                                    "FROM RDB$PROCEDURE_PARAMETERS pp JOIN RDB$FIELDS f "
-                                    "ON f.RDB$FIELD_NAME = pp.RDB$FIELD_SOURCE WHERE pp.RDB$PROCEDURE_NAME = '%2' "
-                                    "ORDER BY pp.RDB$PARAMETER_TYPE, pp.RDB$PARAMETER_NUMBER")
+             rows(t, QStringLiteral(
+                         "SELECT pp.RDB$PARAMETER_NAME, pp.RDB$PARAMETER_TYPE, pp.RDB$FIELD_SOURCE, %1 "
+                         "FROM RDB$PROCEDURE_PARAMETERS pp JOIN RDB$FIELDS f "
+                         "ON f.RDB$FIELD_NAME = pp.RDB$FIELD_SOURCE WHERE pp.RDB$PROCEDURE_NAME = '%2' "
+                         "ORDER BY pp.RDB$PARAMETER_TYPE, pp.RDB$PARAMETER_NUMBER")
                          .arg(typeColumns, p[0])))
             out << QStringLiteral("  %1 %2 %3 %4%5")
-                       .arg(p[0], a[1] == QLatin1String("0") ? QStringLiteral("IN") : QStringLiteral("OUT"), a[0],
-                            typeName(a, 3), domainPart(a[2]));
+                       .arg(p[0], a[1] == QLatin1String("0") ? QStringLiteral("IN") : QStringLiteral("OUT"),
+                            a[0], typeName(a, 3), domainPart(a[2]));
     }
 
-    static const char *const events[] = {"", "BEFORE INSERT", "AFTER INSERT", "BEFORE UPDATE",
-                                         "AFTER UPDATE", "BEFORE DELETE", "AFTER DELETE"};
-    for (const QStringList &g : rows(t, QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$RELATION_NAME, RDB$TRIGGER_TYPE, "
-                                                        "RDB$TRIGGER_SEQUENCE, COALESCE(RDB$TRIGGER_INACTIVE, 0) "
-                                                        "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                                        "ORDER BY 1"))) {
+    static const char *const events[] = {"",
+                                         "BEFORE INSERT",
+                                         "AFTER INSERT",
+                                         "BEFORE UPDATE",
+                                         "AFTER UPDATE",
+                                         "BEFORE DELETE",
+                                         "AFTER DELETE"};
+    for (const QStringList &g :
+         rows(t, QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$RELATION_NAME, RDB$TRIGGER_TYPE, "
+                                "RDB$TRIGGER_SEQUENCE, COALESCE(RDB$TRIGGER_INACTIVE, 0) "
+                                "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                "ORDER BY 1"))) {
         const int type = g[2].toInt();
-        const QString event = type >= 1 && type <= 6 ? QString::fromLatin1(events[type]) : QStringLiteral("TYPE ") + g[2];
+        const QString event =
+            type >= 1 && type <= 6 ? QString::fromLatin1(events[type]) : QStringLiteral("TYPE ") + g[2];
         out << QStringLiteral("TRIGGER %1 FOR %2 %3 POSITION %4%5")
-                   .arg(g[0], g[1], event, g[3], g[4] == QLatin1String("1") ? QStringLiteral(" INACTIVE") : QString());
+                   .arg(g[0], g[1], event, g[3],
+                        g[4] == QLatin1String("1") ? QStringLiteral(" INACTIVE") : QString());
     }
 
     t.commit();

@@ -83,6 +83,21 @@ TEST(Barcode, WideBarsFollowTheRatio)
     }
 }
 
+TEST(Barcode, OddDigitCountGetsALeadingZero)
+{
+    // Interleaved 2 of 5 codes digits in pairs; the digits printed say so too.
+    BarcodeStyle style;
+    BarcodeDrawable code(QStringLiteral("12345"), style, 30);
+    ASSERT_TRUE(code.isValid());
+    EXPECT_EQ(code.text(), QStringLiteral("012345"));
+
+    Report report;
+    report.reportTitle().setHeight(30);
+    report.reportTitle().add<BarcodeObject>(QStringLiteral("bc"), QRectF(20, 10, 40, 12),
+                                            QStringLiteral("12345"));
+    EXPECT_EQ(decodeBarcodes(renderPage(report.prepare(), 0, 600)), QStringList{QStringLiteral("012345")});
+}
+
 TEST(Barcode, TextThatIsNotDigitsDrawsNoBars)
 {
     BarcodeStyle style;

@@ -1,5 +1,6 @@
 // The layout pass: bands over rows onto pages, headings, growing and split
 // bands, page headers and numbers, all read from the prepared pages.
+#include "platform/report/cursorrows.h"
 #include "platform/report/report.h"
 #include "platform/report/rowsource.h"
 
@@ -155,6 +156,8 @@ TEST(Layout, BandsGrowWithTheirTextAndConditionsHideThem)
     text.setStretch(Stretch::Content);
     auto &frame = memo(band, QStringLiteral("frame"), {45, 0, 20, 3}, QStringLiteral("x"));
     frame.setStretch(Stretch::BandHeight);
+    auto &side = memo(band, QStringLiteral("side"), {70, 0, 25, 3}, QStringLiteral("[ds.\"OPIS\"]"));
+    side.setStretch(Stretch::ContentThenBand);
     band.setPrintIf(
         [](const Context &c) { return c.text(QStringLiteral("ds"), QStringLiteral("OPIS")) != "ukryty"; });
     memo(band.addChild(QStringLiteral("child"), 4), QStringLiteral("after"), {0, 0, 20, 4},
@@ -170,9 +173,14 @@ TEST(Layout, BandsGrowWithTheirTextAndConditionsHideThem)
     EXPECT_DOUBLE_EQ(texts[0]->rectMm.height(), 5);
     EXPECT_DOUBLE_EQ(frames[0]->rectMm.height(), 8);
     EXPECT_DOUBLE_EQ(children[0]->rectMm.top(), 10 + 8);
+    const auto sides = page.itemsNamed(QStringLiteral("side"));
+    EXPECT_DOUBLE_EQ(sides[0]->rectMm.height(), 8);
+    // The narrower copy of the long text is the tallest object: the band and
+    // everything stretched to it end with it.
     EXPECT_GT(texts[1]->rectMm.height(), 15);
-    EXPECT_DOUBLE_EQ(frames[1]->rectMm.bottom(), texts[1]->rectMm.bottom());
-    EXPECT_DOUBLE_EQ(children[1]->rectMm.top(), texts[1]->rectMm.bottom());
+    EXPECT_GT(sides[1]->rectMm.height(), texts[1]->rectMm.height() + 1);
+    EXPECT_DOUBLE_EQ(frames[1]->rectMm.bottom(), sides[1]->rectMm.bottom());
+    EXPECT_DOUBLE_EQ(children[1]->rectMm.top(), sides[1]->rectMm.bottom());
 }
 
 TEST(Layout, SplitBandsContinueWithoutLosingLinesAndOthersMoveWhole)
@@ -264,4 +272,61 @@ TEST(Layout, HeadingIsNotLeftAloneAtTheFootOfAPage)
         ASSERT_EQ(page.itemsNamed(QStringLiteral("heading")).size(), 1) << c.masterHeight;
         EXPECT_EQ(page.itemsNamed(QStringLiteral("row")).size(), 1) << c.masterHeight;
     }
+}
+
+TEST(Layout, ObjectsUnderAGrownObjectMoveDownWithIt)
+{
+    MemoryRows rows({QStringLiteral("BADANIE")});
+    rows.addRow(
+        {QStringLiteral("opis wizyty, który zajmuje wiele wierszy: ") + QString(400, QLatin1Char('x'))});
+    Report report;
+    report.addDataSet(QStringLiteral("w"), &rows);
+    DataBand &band = report.addDataBand(QStringLiteral("w"), {}, 20);
+    auto &text = memo(band, QStringLiteral("opis"), {20, 2, 100, 5}, QStringLiteral("[w.\"BADANIE\"]"));
+    text.setStretch(Stretch::Content);
+    memo(band, QStringLiteral("label"), {0, 2, 19, 5}, QStringLiteral("Badania:"));
+    memo(band, QStringLiteral("under"), {0, 10, 60, 5}, QStringLiteral("pod opisem"));
+    memo(band, QStringLiteral("fixed"), {0, 10, 60, 5}, QStringLiteral("na miejscu")).setShiftsDown(false);
+    memo(band, QStringLiteral("beside"), {130, 10, 40, 5}, QStringLiteral("obok"));
+
+    const PreparedPage page = report.prepare().pages[0];
+    const qreal growth = page.itemsNamed(QStringLiteral("opis"))[0]->rectMm.height() - 5;
+    ASSERT_GT(growth, 10);
+    const qreal top = 10; // the page margin
+    EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("label"))[0]->rectMm.top(), top + 2);
+    EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("under"))[0]->rectMm.top(), top + 10 + growth);
+    EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("fixed"))[0]->rectMm.top(), top + 10);
+    EXPECT_DOUBLE_EQ(page.itemsNamed(QStringLiteral("beside"))[0]->rectMm.top(), top + 10);
+}
+
+namespace
+{
+
+// The shape of a database data set: a cursor that reads its rows lazily.
+struct LazyCursor {
+    QStringList names;
+    int fetched = 0;
+    int position = 0;
+    void first() { position = 0, fetched = qMax(fetched, 1); }
+    void next() { ++position, fetched = qMax(fetched, position + 1); }
+    bool eof() const { return position >= names.size(); }
+    bool hasField(const QString &name) const { return name == QLatin1String("NAZWISKO"); }
+    QVariant value(const QString &) const { return names.value(position); }
+    void fetchAll() { fetched = int(names.size()); }
+    int rowCount() const { return qMin(fetched, int(names.size())); }
+};
+
+} // namespace
+
+TEST(Layout, ReportsWalkAnyCursorShapedLikeADataSet)
+{
+    LazyCursor cursor{{QStringLiteral("Nowak"), QStringLiteral("Wiśniewska")}};
+    CursorRows rows(cursor);
+    EXPECT_EQ(rows.rowCount(), 2);
+    Report report;
+    report.addDataSet(QStringLiteral("frx_pacjent"), &rows);
+    DataBand &band = report.addDataBand(QStringLiteral("frx_pacjent"), {}, 6);
+    memo(band, QStringLiteral("n"), {0, 0, 50, 5}, QStringLiteral("[frx_pacjent.\"NAZWISKO\"]"));
+    EXPECT_EQ(textsOf(report.prepare().pages[0]), (QStringList{"Nowak", "Wiśniewska"}));
+    EXPECT_TRUE(cursor.eof());
 }

@@ -89,6 +89,14 @@ QImage PdfReader::render(int page, qreal dpi) const
     return p ? p->renderToImage(dpi, dpi) : QImage();
 }
 
+QSizeF PdfReader::pageSizeMm(int page) const
+{
+    if (!document_)
+        return {};
+    const auto p = document_->page(page);
+    return p ? p->pageSizeF() * kPointMm : QSizeF();
+}
+
 const Word *findWord(const QVector<Word> &words, const QString &text)
 {
     for (const auto &w : words) {

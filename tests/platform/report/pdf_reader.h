@@ -39,6 +39,7 @@ public:
     bool hasOutline() const;
     bool isEncrypted() const;
     QImage render(int page, qreal dpi) const;
+    QSizeF pageSizeMm(int page) const;
 
 private:
     std::unique_ptr<Poppler::Document> document_;

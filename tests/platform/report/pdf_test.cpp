@@ -329,3 +329,88 @@ TEST_F(PdfExport, SpacedPeselDigitsFallIntoTheirCells)
         EXPECT_LT(digits[i].center().x(), cellLeft + 5) << "digit " << i;
     }
 }
+
+TEST_F(PdfExport, PagesHaveTheTemplatesPaperSize)
+{
+    for (const QSizeF size : {QSizeF(210, 297), QSizeF(210, 148), QSizeF(99, 210)}) {
+        Report report;
+        report.setPage({size, {7, 7, 7, 15}});
+        memo(report.reportTitle(), QStringLiteral("corner"), {0, 0, 30, 5}, QStringLiteral("Róg"));
+        report.reportTitle().setHeight(6);
+        const auto reader = exportAndRead(report);
+        const QSizeF read = reader->pageSizeMm(0);
+        EXPECT_NEAR(read.width(), size.width(), 0.5) << size.width() << "x" << size.height();
+        EXPECT_NEAR(read.height(), size.height(), 0.5) << size.width() << "x" << size.height();
+        // The origin is the sheet's corner, whatever the orientation.
+        const auto words = reader->words(0);
+        const auto *word = findWord(words, QStringLiteral("Róg"));
+        ASSERT_NE(word, nullptr);
+        EXPECT_NEAR(word->boxMm.left(), 7, 0.5);
+        EXPECT_NEAR(word->boxMm.top(), 7, 0.5);
+    }
+}
+
+TEST_F(PdfExport, RichTextTableSplitsBetweenRows)
+{
+    QString html = QStringLiteral("<p>Wyniki badań:</p><table border=\"1\" cellpadding=\"3\">");
+    QStringList expected{QStringLiteral("Wyniki"), QStringLiteral("badań:")};
+    for (int r = 1; r <= 45; ++r) {
+        const QString a = QStringLiteral("r%1a").arg(r, 2, 10, QLatin1Char('0'));
+        const QString b = QStringLiteral("r%1b").arg(r, 2, 10, QLatin1Char('0'));
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(a, b);
+        expected << a << b;
+    }
+    html += QStringLiteral("</table>");
+    auto document = std::make_shared<QTextDocument>();
+    document->setDefaultFont(font(QStringLiteral("Arial"), 12));
+    document->setHtml(html);
+
+    Report report;
+    report.setPage(PageSetup::a5Landscape());
+    DataBand &band = report.addDataBand({}, {}, 10);
+    band.setAllowSplit(true);
+    band.add<RichTextObject>(QStringLiteral("BADANIE"), QRectF(0, 0, 150, 10)).setDocument(document);
+    const auto reader = exportAndRead(report);
+    ASSERT_GE(reader->pageCount(), 2);
+    EXPECT_EQ(allWords(*reader), expected) << allWords(*reader).join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(PdfExport, DotLeadersFillTheirLine)
+{
+    const struct {
+        const char *text;
+        QRectF rect;
+    } cases[] = {
+        {"Adres: …", {5, 49, 170, 5}},
+        {"… telefon …", {81, 56, 94, 5}},
+        {"<b>Rozpoznanie:</b> …", {5, 63, 170, 5}},
+    };
+    Report report;
+    report.setPage(PageSetup::a5Landscape({15, 10, 15, 10}));
+    Band &title = report.reportTitle();
+    title.setHeight(100);
+    for (const auto &c : cases) {
+        auto &t = memo(title, QString::fromUtf8(c.text), c.rect, QString::fromUtf8(c.text));
+        t.style().dotLeaders = true;
+        t.style().html = true;
+        t.style().font = font(QStringLiteral("Arial"), 11);
+    }
+    const auto reader = exportAndRead(report);
+    const auto words = reader->words(0);
+    for (const auto &c : cases) {
+        const QRectF box = c.rect.translated(15, 10);
+        qreal right = 0;
+        int dotted = 0;
+        for (const auto &w : words) {
+            if (qAbs(w.boxMm.center().y() - box.center().y()) > 2.5)
+                continue;
+            if (w.boxMm.left() < box.left() - 0.5 || w.boxMm.right() > box.right() + 0.5)
+                continue;
+            right = qMax(right, w.boxMm.right());
+            if (w.text.startsWith(QLatin1String("...")))
+                ++dotted;
+        }
+        EXPECT_EQ(dotted, QString::fromUtf8(c.text).count(QChar(0x2026))) << c.text;
+        EXPECT_NEAR(right, box.right(), 2.5) << c.text;
+    }
+}

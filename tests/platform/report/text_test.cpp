@@ -64,8 +64,11 @@ TEST(SimpleHtml, ItalicAndUnderlineRanges)
 TEST(Expressions, FieldsDatesAndPageNumbers)
 {
     MemoryRows patient({QStringLiteral("NAZWISKO"), QStringLiteral("DATA_URODZENIA"), QStringLiteral("WAGA"),
-                        QStringLiteral("TELEFON")});
-    patient.addRow({QStringLiteral("Żółkiewska"), QDate(1985, 3, 7), 72.5, QVariant()});
+                        QStringLiteral("TELEFON"), QStringLiteral("DATA_START"),
+                        QStringLiteral("DATA_EWUS")});
+    patient.addRow({QStringLiteral("Żółkiewska"), QDate(1985, 3, 7), 72.5, QVariant(),
+                    QDateTime(QDate(2026, 12, 22), QTime(9, 15, 3)),
+                    QDateTime(QDate(2026, 12, 21), QTime(0, 0))});
     patient.first();
     Context context;
     context.addDataSet(QStringLiteral("frx_pacjent"), &patient);
@@ -80,6 +83,7 @@ TEST(Expressions, FieldsDatesAndPageNumbers)
         {"ur. [frx_pacjent.\"DATA_URODZENIA\"]", "ur. 1985-03-07"},
         {"[frx_pacjent.\"WAGA\"] kg", "72,5 kg"},
         {"tel. [frx_pacjent.\"TELEFON\"].", "tel. ."},
+        {"[frx_pacjent.\"DATA_START\"] / [frx_pacjent.\"DATA_EWUS\"]", "2026-12-22 09:15:03 / 2026-12-21"},
         {"Data wystawienia: [Date] [Time]", "Data wystawienia: 2026-12-22 09:05:07"},
         {" [postać]:[ilość]", " [postać]:[ilość]"},
         {"Strona: [Page]/[TotalPages#]", "Strona: [Page]/[TotalPages#]"},

@@ -1,4 +1,4 @@
-// Small helpers the rich-text tests share: the samples under data/, the raw text
+// What the rich-text tests share: the samples under data/, the raw text
 // of a document, and the character format found at a piece of text.
 #pragma once
 

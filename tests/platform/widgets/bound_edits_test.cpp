@@ -18,7 +18,8 @@ using kalvora::widgets::GridColumn;
 using kalvora::widgets::LookupCombo;
 using kalvora::widgets::test::WidgetsDatabase;
 
-namespace {
+namespace
+{
 
 struct EditsFixture : ::testing::Test {
     EditsFixture() : db(300), rows(db.openRows())
@@ -61,6 +62,15 @@ TEST_F(EditsFixture, EditsShowTheCurrentRowAsTheCursorMoves)
     EXPECT_EQ(date->date(), QDate(2021, 1, 1).addDays(id));
     EXPECT_EQ(rows->state(), DataSet::State::Browse);
 
+    // A field only shown stays read-only as the rows come and go.
+    EXPECT_FALSE(name->isReadOnly());
+    info->setAlwaysReadOnly(true);
+    rows->moveTo(3);
+    EXPECT_TRUE(info->isReadOnly());
+    info->setFocus();
+    QTest::keyClicks(info, QStringLiteral("abc"));
+    EXPECT_EQ(rows->state(), DataSet::State::Browse);
+
     rows->close();
     EXPECT_TRUE(name->text().isEmpty());
     EXPECT_TRUE(name->isReadOnly());
@@ -99,13 +109,20 @@ TEST_F(EditsFixture, TypingWritesTheFieldInEditState)
     EXPECT_TRUE(rows->field(QStringLiteral("NAZWA")).isNull());
     rows->cancel();
     EXPECT_EQ(name->text(), QStringLiteral("KOWALSKI"));
+
+    // No more characters than NAZWA VARCHAR(30) holds, so the post cannot fail on length.
+    name->selectAll();
+    QTest::keyClicks(name, QString(35, QLatin1Char('x')));
+    EXPECT_EQ(rows->value(QStringLiteral("NAZWA")).toString(), QString(30, QLatin1Char('X')));
+    rows->post();
 }
 
 TEST_F(EditsFixture, LookupComboShowsTheDictionaryAndStoresTheKey)
 {
     auto dictionary = db.openDictionary();
     LookupCombo combo(&window);
-    combo.setListSource(dictionary.get(), QStringLiteral("ID_KASA"), {QStringLiteral("KOD"), QStringLiteral("NAZWA")});
+    combo.setListSource(dictionary.get(), QStringLiteral("ID_KASA"),
+                        {QStringLiteral("KOD"), QStringLiteral("NAZWA")});
     combo.bind(rows.get(), QStringLiteral("KASA_ID"));
     combo.setDropDownRows(10);
     combo.setDropDownWidth(600);

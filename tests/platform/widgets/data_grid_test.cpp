@@ -1,10 +1,12 @@
 #include "platform/widgets/data_grid.h"
 
+#include "platform/db/db_error.h"
 #include "widgets_database.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,9 +18,10 @@ using kalvora::widgets::GridColumn;
 using kalvora::widgets::RowColors;
 using kalvora::widgets::test::WidgetsDatabase;
 
-namespace {
+namespace
+{
 
-enum Col { Id, Nazwa, Druk, Znak, Data, Refundacja, Wybor };
+enum Col { Id, Nazwa, Druk, Znak, Data, Refundacja, Wybor, Kwota, Info };
 
 QList<GridColumn> columns()
 {
@@ -28,11 +31,15 @@ QList<GridColumn> columns()
         GridColumn::checkBox(QStringLiteral("DRUK"), QStringLiteral("Druk"), 1, 0),
         GridColumn::checkBox(QStringLiteral("ZNAK"), QStringLiteral("Znak"), QStringLiteral("T"),
                              QStringLiteral("N")),
-        GridColumn::text(QStringLiteral("DATA"), QStringLiteral("Data"), 90).format(QStringLiteral("dd.MM.yyyy")),
+        GridColumn::text(QStringLiteral("DATA"), QStringLiteral("Data"), 90)
+            .format(QStringLiteral("dd.MM.yyyy")),
         GridColumn::combo(QStringLiteral("REFUNDACJA"), QStringLiteral("Refundacja"),
                           {QStringLiteral("100%"), QStringLiteral("50%"), QStringLiteral("30%"),
                            QStringLiteral("R"), QStringLiteral("B")}),
         GridColumn::checkBox(QString(), QStringLiteral("Wybór")),
+        GridColumn::text(QStringLiteral("KWOTA"), QStringLiteral("Kwota"))
+            .aligned(Qt::AlignRight | Qt::AlignVCenter),
+        GridColumn::text(QStringLiteral("INFO"), QStringLiteral("Info")).editable(),
     };
 }
 
@@ -157,6 +164,9 @@ TEST_F(GridFixture, HiddenColumnsKeepTheirPlaceAndWidth)
     EXPECT_EQ(grid.realColumnIndex(0), int(Id));
     EXPECT_EQ(grid.columnCaption(Data), QStringLiteral("Data"));
     EXPECT_EQ(grid.model()->index(0, Data).data().toString(), QStringLiteral("02.01.2021"));
+    EXPECT_EQ(grid.model()->index(1, Kwota).data().toString(), QStringLiteral("3.00")); // NUMERIC(9,2)
+    EXPECT_EQ(grid.model()->index(1, Kwota).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignRight | Qt::AlignVCenter);
 }
 
 TEST_F(GridFixture, TickBoxesWriteTheirFieldAndTheGridKeepsItsOwn)
@@ -188,6 +198,15 @@ TEST_F(GridFixture, TickBoxesWriteTheirFieldAndTheGridKeepsItsOwn)
     EXPECT_EQ(grid.gridModel()->checkedCount(Wybor), 1);
     EXPECT_EQ(edited.count(), 3);
     EXPECT_EQ(rows->state(), DataSet::State::Browse);
+
+    // Ticks stay with their rows when a row above them goes.
+    rows->setDeleteSql(QStringLiteral("DELETE FROM POZYCJA WHERE ID = :OLD_ID"));
+    rows->moveTo(3);
+    rows->remove();
+    EXPECT_TRUE(grid.gridModel()->isChecked(4, Wybor));
+    EXPECT_EQ(grid.gridModel()->checkedCount(Wybor), 1);
+    EXPECT_EQ(grid.currentIndex().row(), rows->currentRow());
+    EXPECT_EQ(grid.model()->rowCount(), rows->rowCount());
     rows->close();
     rows->open();
     EXPECT_EQ(grid.gridModel()->checkedCount(Wybor), 0);
@@ -225,7 +244,7 @@ TEST_F(GridFixture, RowColoursComeFromTheCallbackAndFollowATick)
     EXPECT_EQ(image.pixelColor(cell.left() + 2, cell.center().y()), chosen);
 }
 
-TEST_F(GridFixture, ComboEditorWritesTheChoiceUnlessTheRowIsLocked)
+TEST_F(GridFixture, InPlaceEditorsWriteTheirFieldUnlessTheRowIsLocked)
 {
     QSignalSpy edited(&grid, &DataGrid::cellEdited);
     grid.setEditAllowedFunction([](int row, int) { return row != 2; });
@@ -245,6 +264,24 @@ TEST_F(GridFixture, ComboEditorWritesTheChoiceUnlessTheRowIsLocked)
     EXPECT_EQ(edited.count(), 1);
     EXPECT_EQ(grid.model()->index(0, Refundacja).data().toString(), QStringLiteral("50%"));
     EXPECT_EQ(grid.model()->index(2, Refundacja).data().toString(), QStringLiteral("100%"));
+
+    // A text column edited in place; a read-only one opens no editor.
+    grid.setEditAllowedFunction({});
+    const QModelIndex info = grid.model()->index(3, Info);
+    grid.setCurrentIndex(info);
+    grid.edit(info);
+    auto *line = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, QStringLiteral("uwagi"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits and closes through a queued call
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows->currentRow(), 3);
+    EXPECT_EQ(rows->value(QStringLiteral("INFO")).toString(), QStringLiteral("uwagi"));
+    EXPECT_EQ(edited.count(), 2);
+    EXPECT_EQ(edited.last().at(0).toInt(), 3);
+    grid.edit(grid.model()->index(3, Nazwa));
+    EXPECT_EQ(grid.viewport()->findChild<QLineEdit *>(), nullptr);
 }
 
 TEST_F(GridFixture, OnlyAResizeByTheUserIsReported)
@@ -276,4 +313,83 @@ TEST_F(GridFixture, RepaintSuspensionNests)
     EXPECT_TRUE(grid.updatesEnabled());
     grid.resumeRepaint(); // one too many does no harm
     EXPECT_TRUE(grid.updatesEnabled());
+}
+
+TEST_F(GridFixture, AFailedPostOnLeavingARowKeepsThatRowCurrentInBoth)
+{
+    click(1, Nazwa);
+    rows->edit();
+    rows->setValue(QStringLiteral("NAZWA"), QString(40, QLatin1Char('X'))); // longer than VARCHAR(30)
+    EXPECT_THROW(grid.setCurrentIndex(grid.model()->index(5, Nazwa)), kalvora::db::DbError);
+    QApplication::processEvents();
+    EXPECT_EQ(rows->currentRow(), 1);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(1, {}));
+    rows->cancel();
+}
+
+TEST_F(GridFixture, TypedCharactersGoToTheWindowNotToARowSearch)
+{
+    QString typed;
+    grid.setTypingHandler([&typed](QChar ch) {
+        typed += ch;
+        return ch != QLatin1Char('x');
+    });
+    grid.setFocus();
+    click(0, Nazwa);
+    QTest::keyClicks(&grid, QStringLiteral("N3x"));
+    QTest::keyClick(&grid, Qt::Key_Backspace);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QTest::keyClick(&grid, Qt::Key_Down); // no text: moves as usual
+    EXPECT_EQ(typed, QStringLiteral("N3x\b\r"));
+    EXPECT_EQ(rows->currentRow(), 1);
+}
+
+TEST_F(GridFixture, ARowBeingAppendedIsShownAndSelectedUntilPostedOrDropped)
+{
+    auto *m = grid.model();
+    rows->append();
+    ASSERT_EQ(m->rowCount(), 41);
+    EXPECT_EQ(grid.currentIndex().row(), 40);
+    rows->setValue(QStringLiteral("ID"), 1000);
+    rows->setValue(QStringLiteral("NAZWA"), QStringLiteral("NOWY"));
+    EXPECT_EQ(m->index(40, Nazwa).data().toString(), QStringLiteral("NOWY"));
+    EXPECT_EQ(m->index(39, Nazwa).data().toString(), QStringLiteral("N40"));
+    rows->post();
+    EXPECT_EQ(m->rowCount(), 41);
+    EXPECT_EQ(grid.currentIndex().row(), 40);
+    EXPECT_EQ(m->index(40, Nazwa).data().toString(), QStringLiteral("NOWY"));
+
+    click(3, Nazwa);
+    rows->append();
+    EXPECT_EQ(m->rowCount(), 42);
+    rows->cancel();
+    EXPECT_EQ(m->rowCount(), 41);
+    EXPECT_EQ(rows->currentRow(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+}
+
+TEST_F(GridFixture, LeavingARowBeingInsertedPostsItWhenChangedAndDropsItWhenNot)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        click(2, Nazwa);
+        rows->insert();
+        auto *m = grid.model();
+        ASSERT_EQ(grid.currentIndex().row(), 2);
+        EXPECT_TRUE(m->index(2, Nazwa).data().toString().isEmpty());
+        EXPECT_EQ(m->index(5, Nazwa).data().toString(), QStringLiteral("N5"));
+        const int before = rows->rowCount();
+        if (changed) {
+            rows->setValue(QStringLiteral("ID"), 2000);
+            rows->setValue(QStringLiteral("NAZWA"), QStringLiteral("WSTAWIONY"));
+        }
+        click(5, Nazwa); // the row showing N5
+        EXPECT_EQ(rows->state(), DataSet::State::Browse);
+        EXPECT_EQ(rows->rowCount(), before + (changed ? 1 : 0));
+        EXPECT_EQ(rows->value(QStringLiteral("NAZWA")).toString(), QStringLiteral("N5"));
+        EXPECT_EQ(m->index(grid.currentIndex().row(), Nazwa).data().toString(), QStringLiteral("N5"));
+        EXPECT_EQ(m->index(2, Nazwa).data().toString(),
+                  changed ? QStringLiteral("WSTAWIONY") : QStringLiteral("N3"));
+    }
 }

@@ -8,13 +8,15 @@
 
 #include <memory>
 
-namespace kalvora::widgets::test {
+namespace kalvora::widgets::test
+{
 
 class WidgetsDatabase
 {
 public:
     // rows rows in POZYCJA: ID 1..rows, NAZWA "N<id>", DRUK 1 on even ids, ZNAK 'T' on ids divisible
-    // by 3, DATA 2021-01-01 plus id days, KASA_ID 1 + id % 3, REFUNDACJA '100%'.
+    // by 3, DATA 2021-01-01 plus id days, KASA_ID 1 + id % 3, REFUNDACJA '100%',
+    // KWOTA NUMERIC(9,2) 1.5 * id.
     explicit WidgetsDatabase(int rows);
 
     db::Connection &connection() { return database_.connection(); }
