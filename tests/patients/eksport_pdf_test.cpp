@@ -137,6 +137,31 @@ TEST_F(EksportPdfTest, HistoryHoldsThePatientAndEveryVisitWithItsDetails)
     EXPECT_FALSE(pdf.hasOutline());
 }
 
+TEST_F(EksportPdfTest, LongHistoryRunsOverPagesUnderThePageHeader)
+{
+    const int nowak = addPatient(QStringLiteral("NOWAK"), QStringLiteral("ANNA"),
+                                 QStringLiteral("90010112345"), QDate(1990, 1, 1));
+    constexpr int visits = 40;
+    for (int i = 1; i <= visits; ++i)
+        addVisit(nowak, QStringLiteral("Wizyta kontrolna numer %1.").arg(i).toLatin1().constData());
+    exportFor(QStringLiteral("nowak"));
+    PdfReader pdf(pdfFolder() + QStringLiteral("/NOWAK_ANNA_wizyty.pdf"));
+    ASSERT_TRUE(pdf.isOpen());
+    const int pages = pdf.pageCount();
+    ASSERT_GE(pages, 2);
+    const QString text = allText(pdf);
+    for (int i = 1; i <= visits; ++i)
+        EXPECT_TRUE(text.contains(QStringLiteral("Wizyta kontrolna numer %1.").arg(i))) << i;
+    EXPECT_FALSE(text.contains(QStringLiteral("Kaszel"))) << "another patient's visit";
+    for (int p = 0; p < pages; ++p) {
+        const QString page = pdf.text(p).simplified();
+        EXPECT_TRUE(page.contains(QStringLiteral("Strona: %1/%2").arg(p + 1).arg(pages))) << "page " << p + 1;
+        EXPECT_EQ(page.count(QStringLiteral("Lista wizyt dla pacjenta: NOWAK ANNA")), 1) << "page " << p + 1;
+        EXPECT_EQ(page.contains(QStringLiteral("Adres:")), p == 0)
+            << "the patient box is on the first page only";
+    }
+}
+
 TEST_F(EksportPdfTest, FileNamesNeverLeaveThePdfFolder)
 {
     struct Case {

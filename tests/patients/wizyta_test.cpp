@@ -191,7 +191,15 @@ TEST_F(WizytaTest, F1ReopensWithTheSearchAndSortAndStaysOnThePatient)
 TEST_F(WizytaTest, HiddenColumnsAreStoredUnderTheGridAndRestored)
 {
     const QString siatka = home.filePath(QStringLiteral("siatka.ini"));
-    ASSERT_TRUE(text::writeIniInt(siatka, "S_01", "Nazwisko", 150));
+    {
+        // The first resize creates the file; the column menu is filled from it.
+        auto okno = open();
+        EXPECT_TRUE(okno->PopupMenu1->actions().isEmpty());
+        const int nazwisko = columnOf(*okno, QStringLiteral("NAZWISKO"));
+        okno->S_01->horizontalHeader()->resizeSection(nazwisko, 150);
+        emit okno->S_01->columnResized(nazwisko, 150);
+        EXPECT_EQ(text::readIniInt(siatka, "S_01", "Nazwisko", 0), 150);
+    }
     {
         auto okno = open();
         const int pesel = columnOf(*okno, QStringLiteral("PESEL"));
