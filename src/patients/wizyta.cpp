@@ -436,7 +436,7 @@ void TF_wizyta::A_Wizyta()
     core::otworz_zapytanie(p_lista_pacjentow);
 }
 
-bool TF_wizyta::eksportuj(const QString &plik)
+bool TF_wizyta::zapisz_pdf(const QString &plik)
 {
     try {
         auto wydruk = reports::wydruk_historii_wizyt();
@@ -464,35 +464,45 @@ bool TF_wizyta::eksportuj(const QString &plik)
     }
 }
 
-void TF_wizyta::A_PDF()
+TF_wizyta::Eksport TF_wizyta::eksportuj_historie(const QString &folder)
 {
     ZamknijSzczegoly zamknij{{&t_ewus, &t_rozpoznanie, &t_leki, &t_skierowanie}};
     const int id = biezacy_pacjent();
     p_wizyty.close();
     p_wizyty.setParam(QStringLiteral("PACJENT"), id);
     if (!core::otworz_zapytanie(p_wizyty))
-        return;
+        return Eksport::Przerwany;
     try {
         for (db::DataSet *z : {&t_ewus, &t_rozpoznanie, &t_leki, &t_skierowanie})
             z->open();
         if (!p_kalvora.isOpen())
             p_kalvora.open();
     } catch (const db::DbError &e) {
-        core::zapisz_blad(QStringLiteral("p_wizyty"), e.message(), &tr_wizyty);
-        return;
+        core::zapisz_blad(p_wizyty.objectName(), e.message(), &tr_wizyty);
+        return Eksport::Przerwany;
     }
-    const QString folder = core::programFile(QStringLiteral("PDF"));
     if (!core::utworz_katalog(folder))
-        return;
+        return Eksport::Przerwany;
     QString nazwisko, imie;
     if (id != 0) {
         nazwisko = p_lista_pacjentow.field(QStringLiteral("NAZWISKO")).toString();
         imie = p_lista_pacjentow.field(QStringLiteral("IMIE")).toString();
     }
-    if (eksportuj(plik_pdf_wizyt(folder, nazwisko, imie)))
+    return zapisz_pdf(plik_pdf_wizyt(folder, nazwisko, imie)) ? Eksport::Wykonany : Eksport::BladPliku;
+}
+
+void TF_wizyta::A_PDF()
+{
+    switch (eksportuj_historie(core::programFile(QStringLiteral("PDF")))) {
+    case Eksport::Wykonany:
         core::komunikat(QStringLiteral("Export wykonany."), QStringLiteral("I"));
-    else
+        break;
+    case Eksport::BladPliku:
         core::komunikat(QStringLiteral("Nie można zapisać pliku."), QStringLiteral("O"));
+        break;
+    case Eksport::Przerwany:
+        break;
+    }
 }
 
 void TF_wizyta::A_zamknij()

@@ -84,6 +84,12 @@ public:
     void A_PDF();
     void A_zamknij();
 
+    // The visit history of the list's current patient into `folder` (made when missing), under the
+    // name plik_pdf_wizyt gives; "Export PDF" and the bulk export of the configuration both use it.
+    // Przerwany: a database or folder failure, already logged and shown.
+    enum class Eksport { Wykonany, Przerwany, BladPliku };
+    Eksport eksportuj_historie(const QString &folder);
+
     // The SQL the list opens with for the current search and sort; :SZUKAJ holds the search pattern.
     QString zapytanie_listy() const;
 
@@ -102,7 +108,7 @@ private:
     void menu_klik(QAction *pozycja);
     void edytuj_pacjenta(int ID);
     int biezacy_pacjent() const;
-    bool eksportuj(const QString &plik);
+    bool zapisz_pdf(const QString &plik);
 
     bool malejaco = false;
 };
