@@ -392,14 +392,20 @@ void TF_wizyta::A_odswiez()
 
 void TF_wizyta::edytuj_pacjenta(int ID)
 {
+    bool zaladowane = false;
     {
         TF_pacjent okno(this);
-        if (okno.zaladuj_dane(ID) && okno.exec() == QDialog::Accepted) {
+        zaladowane = okno.zaladuj_dane(ID);
+        if (zaladowane && okno.exec() == QDialog::Accepted) {
             const int nowy = okno.NOWY_ID;
             // The dialog's own transaction has committed the row; the list reloads in a fresh one.
             zaladuj_dane(nowy);
         }
     }
+    // The patient may have gone meanwhile, or a failure rolled the shared transaction back and
+    // closed the list: show what the database holds now.
+    if (!zaladowane || !p_lista_pacjentow.isOpen())
+        A_odswiez();
     S_01->setFocus();
 }
 

@@ -26,22 +26,28 @@ namespace kalvora::test
 void typeText(QWidget *widget, const QString &text);
 
 // Once a modal dialog of type T is on screen, runs `work` on it; a dialog still open afterwards is
-// rejected, so a failing test never waits for a person. Returns a flag that says whether it ran.
+// rejected, so a failing test never waits for a person. The flag it returns says whether it ran;
+// dropping the flag stops the watch, so it never reaches into a later test.
 template <typename T> std::shared_ptr<bool> whenModal(std::function<void(T &)> work)
 {
     auto ran = std::make_shared<bool>(false);
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    std::weak_ptr<bool> watch = ran;
     auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [ran, tries, poll, work = std::move(work)] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            if (++*tries < 300)
-                QTimer::singleShot(10, *poll);
-            else
-                *poll = nullptr;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, watch, tries, work = std::move(work)] {
+        const std::shared_ptr<bool> flag = watch.lock();
+        if (!flag || ++*tries > 300) {
+            timer->stop();
+            timer->deleteLater();
             return;
         }
-        *ran = true;
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *flag = true;
         // Function keys reach only the active window.
         QApplication::setActiveWindow(dialog);
         if (!QTest::qWaitForWindowActive(dialog))
@@ -49,9 +55,8 @@ template <typename T> std::shared_ptr<bool> whenModal(std::function<void(T &)> w
         work(*dialog);
         if (dialog->isVisible())
             dialog->reject();
-        *poll = nullptr;
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    timer->start();
     return ran;
 }
 

@@ -264,6 +264,20 @@ TEST_F(WizytaTest, PatientAddedThroughF2IsCurrentAfterTheDialog)
     EXPECT_EQ(okno->p_lista_pacjentow.field(QStringLiteral("IMIE")).toString(), QStringLiteral("OLALA"));
 }
 
+TEST_F(WizytaTest, EditingAPatientRemovedMeanwhileRefreshesTheList)
+{
+    auto okno = open();
+    typeText(okno->S_01, QStringLiteral("kowals"));
+    ASSERT_EQ(currentId(*okno), kowalski);
+    sql(QStringLiteral("DELETE FROM PACJENT WHERE ID_PACJENT = %1").arg(kowalski));
+    auto shown = whenModal<TF_pacjent>([](TF_pacjent &) {});
+    QTest::keyClick(okno->S_01, Qt::Key_F3);
+    EXPECT_FALSE(*shown) << "no record dialog for a patient who is gone";
+    EXPECT_TRUE(surnames(*okno).isEmpty());
+    EXPECT_EQ(okno->Label1->text(), QStringLiteral("kowals"));
+    EXPECT_EQ(okno->focusWidget(), okno->S_01);
+}
+
 TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
 {
     const int zInfo = addPatient(QStringLiteral("ADAMSKA"), QStringLiteral("IGA"), QStringLiteral("3"),
