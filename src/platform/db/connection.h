@@ -31,6 +31,9 @@ public:
     void setUserName(const QString &user) { m_userName = user; }
     const QString &userName() const { return m_userName; }
     void setPassword(const QString &password) { m_password = password; }
+    // For the services (backup, restore) that attach with the same account;
+    // never for display or logs.
+    const QString &password() const { return m_password; }
     void setRoleName(const QString &role) { m_roleName = role; }
     const QString &roleName() const { return m_roleName; }
     // Connection character set; the program always uses WIN1250.

@@ -130,13 +130,6 @@ void DataSet::requireOpen() const
         throw DbError(QStringLiteral("the data set %1 is not open").arg(objectName()));
 }
 
-void DataSet::requireBrowse() const
-{
-    requireOpen();
-    if (m_state != State::Browse)
-        throw DbError(QStringLiteral("the data set %1 has a pending edit").arg(objectName()));
-}
-
 void DataSet::open()
 {
     requireTransaction();
@@ -150,9 +143,11 @@ void DataSet::open()
     const bool masterRow = m_master && m_master->isOpen() && m_master->currentRow() >= 0;
     for (int i = 0; i < m_select->paramCount(); ++i) {
         const QString &name = m_select->paramNames()[i];
-        if (masterRow && m_master->hasField(name))
+        if (m_indexParams.contains(i))
+            m_select->param(i).setValue(m_indexParams.value(i));
+        else if (masterRow && !name.isEmpty() && m_master->hasField(name))
             m_select->param(i).setValue(m_master->value(name));
-        else if (m_params.contains(name))
+        else if (!name.isEmpty() && m_params.contains(name))
             m_select->param(i).setValue(m_params.value(name));
     }
     m_select->open();
@@ -579,6 +574,7 @@ void DataSet::post()
         st.prepare();
         bindStatement(st, inserting ? -1 : m_editRow, &m_editValues);
         st.execute();
+        m_lastRowsAffected = st.rowsAffected();
     }
     const int row = m_editRow;
     std::vector<QVariant> values = std::move(m_editValues);
@@ -628,6 +624,7 @@ void DataSet::remove()
         st.prepare();
         bindStatement(st, m_current, nullptr);
         st.execute();
+        m_lastRowsAffected = st.rowsAffected();
     }
     const int row = m_current;
     m_rows->removeRow(row);

@@ -53,8 +53,14 @@ public:
 
     // Parameters of the select, kept across openings.
     void setParam(const QString &name, const QVariant &value);
+    // By position among the distinct parameters (paramNames()), also for bare '?'.
+    void setParam(int index, const QVariant &value) { m_indexParams.insert(index, value); }
     QVariant paramValue(const QString &name) const { return m_params.value(name.toUpper()); }
-    void clearParams() { m_params.clear(); }
+    void clearParams()
+    {
+        m_params.clear();
+        m_indexParams.clear();
+    }
     // Parameter names of the select text.
     QStringList paramNames() const;
 
@@ -124,6 +130,9 @@ public:
     void cancel();
     // Deletes the current row through the delete statement.
     void remove();
+    // Rows the last post() or remove() statement changed (0 when another user
+    // had removed the row meanwhile).
+    qint64 lastRowsAffected() const { return m_lastRowsAffected; }
 
     bool locate(const QString &field, const QVariant &value, int options = NoLocateOptions);
 
@@ -146,6 +155,10 @@ public:
     void transactionGone() override;
 
 signals:
+    // Every row signal comes after the change: rowCount() already counts the
+    // rows of rowsFetched/rowsInserted and no longer counts those of rowsRemoved.
+    // Do not reopen the data set from closed(): it may come from the end of
+    // its transaction, which is still finishing.
     void opened();
     void closed();
     // Rows changed wholesale (open, close, refresh): a grid rebuilds.
@@ -159,7 +172,6 @@ signals:
 
 private:
     void requireOpen() const;
-    void requireBrowse() const;
     void requireTransaction() const;
     int fetchRows(int upTo); // fetches until rowCount() > upTo or the end
     void setCurrent(int row, bool force = false);
@@ -175,6 +187,7 @@ private:
     Transaction *m_transaction = nullptr;
     QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql;
     QHash<QString, QVariant> m_params;
+    QHash<int, QVariant> m_indexParams;
     QString m_generatorField, m_generatorName;
     GeneratorApply m_generatorApply = GeneratorApply::OnPost;
 
@@ -190,6 +203,7 @@ private:
     std::vector<QVariant> m_editValues;
     int m_editRow = -1;
     bool m_modified = false;
+    qint64 m_lastRowsAffected = 0;
 
     Hook m_beforePost, m_afterOpen, m_afterScroll;
     DataSet *m_master = nullptr;

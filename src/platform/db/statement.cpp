@@ -370,11 +370,6 @@ void Statement::prepare()
     }
 }
 
-void Statement::requirePrepared()
-{
-    prepare();
-}
-
 void Statement::describeOutput()
 {
     detail::guarded([&](ThrowStatusWrapper *s) {

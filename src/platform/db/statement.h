@@ -140,7 +140,6 @@ public:
 
 private:
     friend class Param;
-    void requirePrepared();
     void freeHandle();
     void describeOutput();
     std::vector<unsigned char> buildInput(Firebird::IMessageMetadata **meta);

@@ -116,7 +116,8 @@ TEST_F(DataSetTest, WalksAndReadsTypedFields)
     ds.setParam("od", 3);
     ds.open();
     EXPECT_EQ(ds.rowCount(), 1);
-    ds.setParam("od", 4);
+    ds.clearParams();
+    ds.setParam(0, 4); // the first parameter, as the query routines set it
     ds.open();
     EXPECT_TRUE(ds.isEmpty());
     EXPECT_TRUE(ds.eof());
@@ -143,6 +144,7 @@ TEST_F(DataSetTest, PostsThroughTheWindowsStatements)
     ds.setValue("OPIS", QString::fromUtf8("zmieniony opis ąę"));
     EXPECT_EQ(ds.field("ID").toInt(), 20);
     ds.post();
+    EXPECT_EQ(ds.lastRowsAffected(), 1);
     EXPECT_EQ(ds.state(), DataSet::State::Browse);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(states.size(), 2);

@@ -272,6 +272,18 @@ TEST(Statement, ErrorsCarryTheEnginesTextAndCodes)
         EXPECT_TRUE(e.message().contains("INTEG_") || e.message().contains("PRIMARY"))
             << e.message().toStdString();
     }
+    // Polish text in the statement and in the engine's message both pass as WIN1250.
+    db.exec(QString::fromUtf8("create exception e_zapis 'Błąd zapisu: zażółć'"));
+    try {
+        Statement st(t, QString::fromUtf8(
+                            "execute block as begin if ('ODDZIAŁ' = 'ODDZIAŁ') then exception e_zapis; end"));
+        st.execute();
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("Błąd zapisu: zażółć")))
+            << e.message().toStdString();
+        EXPECT_STREQ(e.what(), e.message().toUtf8().constData());
+    }
     // The transaction survives a failed statement.
     EXPECT_TRUE(t.isActive());
     Statement ok(t, "select count(*) from t");

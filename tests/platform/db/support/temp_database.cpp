@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 
 #include <QDir>
+#include <ibase.h>
 #include <memory>
 #include <ostream>
 

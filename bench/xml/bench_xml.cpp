@@ -1,0 +1,154 @@
+// Parsing a 20 MB SOAP-like answer and writing it back: our XML library beside libxml2's
+// tree parser and pugixml, on the same bytes in the same run. Prints MB/s and ratios.
+#include "insurance/lq_xml.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <pugixml.hpp>
+
+#include <QByteArray>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+// ASCII only, so that the bytes are the same text in UTF-8 and in Windows-1250.
+QByteArray soapDocument(qsizetype target)
+{
+    QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<soapenv:Envelope "
+                     "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                     "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">\n<soapenv:Body>\n";
+    int i = 0;
+    while (doc.size() < target) {
+        const QByteArray n = QByteArray::number(i++);
+        doc += "  <ns2:status_cwu_odp data_czas_operacji=\"2020-11-22T10:31:06.756+01:00\" "
+               "id_operacji=\"L1712M" +
+               n +
+               "\" xmlns:ns2=\"https://ewus.nfz.gov.pl/ws/broker/ewus/status_cwu/v5\">\n"
+               "    <ns2:status_cwu>1</ns2:status_cwu>\n    <ns2:numer_pesel>790608" +
+               n +
+               "</ns2:numer_pesel>\n    <ns2:system_nfz nazwa=\"eWUS\" wersja=\"test\"/>\n"
+               "    <ns2:pacjent>\n      <ns2:status_ubezp>1</ns2:status_ubezp>\n"
+               "      <ns2:imie>Imi&#281; &amp; drugie</ns2:imie>\n      <ns2:nazwisko>Nazwisko" +
+               n +
+               "</ns2:nazwisko>\n    </ns2:pacjent>\n    <!-- podpis -->\n"
+               "    <ds:SignatureValue>KJCWdx9wDvDXsqsVLwhMe+wEa6SUmb1iXPwUcbufvhn0G7sq1SkayC/SRi68Qa2D"
+               "</ds:SignatureValue>\n  </ns2:status_cwu_odp>\n";
+    }
+    doc += "</soapenv:Body>\n</soapenv:Envelope>\n";
+    return doc;
+}
+
+double seconds(const std::function<void()> &f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), size); }
+};
+
+struct Figures {
+    double parse = 0;
+    double write = 0;
+    double written = 0;
+    double peakMb = 0;
+};
+
+// Each library runs in a child process of its own, so that none inherits a heap warmed or
+// fragmented by another; the child reports its times through a pipe.
+Figures measured(const std::function<Figures()> &run)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        Figures f = run();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        f.peakMb = double(usage.ru_maxrss) / 1024.0;
+        (void)!write(fds[1], &f, sizeof f);
+        _exit(0);
+    }
+    close(fds[1]);
+    Figures f;
+    if (read(fds[0], &f, sizeof f) != sizeof f)
+        f = {};
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return f;
+}
+
+} // namespace
+
+int main()
+{
+    const QByteArray input = soapDocument(20 * 1024 * 1024);
+    const double mb = double(input.size()) / (1024.0 * 1024.0);
+
+    const Figures ours = measured([&] {
+        Figures f;
+        TlqXML doc;
+        f.parse = seconds([&] {
+            if (!doc.LoadFromBytes(input))
+                std::fprintf(stderr, "our parser refused the document\n");
+        });
+        f.write = seconds([&] { f.written = double(doc.SaveToBytes().size()); });
+        return f;
+    });
+
+    const Figures libxml = measured([&] {
+        Figures f;
+        xmlDocPtr doc = nullptr;
+        f.parse = seconds([&] {
+            doc = xmlReadMemory(input.constData(), int(input.size()), "bench.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+            if (!doc)
+                std::fprintf(stderr, "libxml2 refused the document\n");
+        });
+        f.write = seconds([&] {
+            xmlChar *out = nullptr;
+            int size = 0;
+            xmlDocDumpMemory(doc, &out, &size);
+            f.written = size;
+            xmlFree(out);
+        });
+        xmlFreeDoc(doc);
+        return f;
+    });
+
+    const Figures pugi = measured([&] {
+        Figures f;
+        pugi::xml_document doc;
+        f.parse = seconds([&] { doc.load_buffer(input.constData(), size_t(input.size())); });
+        f.write = seconds([&] {
+            StringWriter w;
+            doc.save(w);
+            f.written = double(w.out.size());
+        });
+        return f;
+    });
+
+    std::printf("document: %.1f MB of SOAP-like text; each library in a fresh process\n", mb);
+    std::printf("%-10s %12s %12s %14s %12s\n", "", "parse MB/s", "write MB/s", "written bytes", "peak MB");
+    for (const auto &[name, f] :
+         {std::pair{"lqXML", ours}, std::pair{"libxml2", libxml}, std::pair{"pugixml", pugi}})
+        std::printf("%-10s %12.1f %12.1f %14.0f %12.1f\n", name, mb / f.parse, mb / f.write, f.written,
+                    f.peakMb);
+    std::printf("speed ratio lqXML/libxml2: parse %.2f, write %.2f\n", libxml.parse / ours.parse,
+                libxml.write / ours.write);
+    std::printf("speed ratio lqXML/pugixml: parse %.2f, write %.2f\n", pugi.parse / ours.parse,
+                pugi.write / ours.write);
+    return 0;
+}

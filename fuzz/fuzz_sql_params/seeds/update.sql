@@ -1,0 +1,1 @@
+update t set x = q'{:no}', y = ? where id = :OLD_ID /* :z */

@@ -1,0 +1,45 @@
+// One blocking HTTP(S) exchange with a deadline, safe to run on a worker thread:
+// a POST of a text body and a GET of a file, with certificate checks always on.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <stdexcept>
+
+namespace kalvora::net
+{
+
+struct ExchangeOptions {
+    // A PEM file of certificate authorities trusted beside the system's own.
+    QString extraCaFile;
+    std::chrono::milliseconds connectTimeout{10000};
+    std::chrono::milliseconds totalTimeout{30000};
+    // Plain http:// is refused unless a caller asks for it (a public file that carries no secret).
+    bool allowPlainHttp = false;
+    // An answer larger than this ends the exchange with an error instead of filling memory.
+    qsizetype maxResponseBytes = 32 * 1024 * 1024;
+};
+
+struct Response {
+    long status = 0;
+    QByteArray body;
+};
+
+// Raised for every failure of the exchange itself: address, connection, TLS, time limit.
+class ExchangeError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Posts `body` as it stands with the given extra header lines ("Name: value") and returns the
+// answer, whatever its HTTP status. Redirects are not followed; no cookies are kept.
+Response post(const QString &url, const QByteArray &body, const QList<QByteArray> &headers,
+              const ExchangeOptions &options);
+
+// Fetches `url` and returns the answer, whatever its HTTP status.
+Response get(const QString &url, const ExchangeOptions &options);
+
+} // namespace kalvora::net
