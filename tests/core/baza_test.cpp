@@ -140,14 +140,15 @@ TEST_F(DataModuleTest, PeselCheckSeesWhatOtherDesksCommittedSince)
     // Work a window has pending in the shared transaction is neither committed nor lost by the check.
     baza->IBTransaction1.start();
     {
-        kalvora::db::Statement pending(baza->IBTransaction1,
-                                       QStringLiteral("UPDATE PACJENT SET IMIE = 'EWA' WHERE ID_PACJENT = 8"));
+        kalvora::db::Statement pending(
+            baza->IBTransaction1, QStringLiteral("UPDATE PACJENT SET IMIE = 'EWA' WHERE ID_PACJENT = 8"));
         pending.execute();
     }
     EXPECT_TRUE(baza->spr_pesel_baza(QStringLiteral("85050512345"), 0));
     EXPECT_TRUE(baza->IBTransaction1.isActive());
     baza->IBTransaction1.rollback();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT IMIE FROM PACJENT WHERE ID_PACJENT = 8")).toString(), QStringLiteral("ANNA"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IMIE FROM PACJENT WHERE ID_PACJENT = 8")).toString(),
+              QStringLiteral("ANNA"));
 }
 
 TEST_F(DataModuleTest, OldOpenVisitsAreClosedAndTodaysStayOpen)
