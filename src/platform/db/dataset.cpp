@@ -510,6 +510,7 @@ void DataSet::setValue(int column, const QVariant &value)
         throw DbError(QStringLiteral("the data set %1 is not being edited").arg(objectName()));
     m_editValues[std::size_t(column)] = value;
     m_modified = true;
+    emit fieldChanged(column);
 }
 
 void DataSet::drawGeneratorKey()

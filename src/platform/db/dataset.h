@@ -118,6 +118,10 @@ public:
 
     // Editing.
     State state() const { return m_state; }
+    // The row an edit changes, or where a row being inserted will stand once posted; -1 when browsing.
+    int editRow() const { return m_editRow; }
+    // True once a value of the pending edit or insert has been set.
+    bool isModified() const { return m_modified; }
     void edit();
     void append(); // a new row after the last one
     void insert(); // a new row before the current one
@@ -168,6 +172,8 @@ signals:
     void rowsRemoved(int from, int to);
     void currentRowChanged(int row);
     void rowChanged(int row);
+    // A value of the row being edited or inserted was set (bound edit controls redisplay it).
+    void fieldChanged(int column);
     void stateChanged(kalvora::db::DataSet::State state);
 
 private:

@@ -72,6 +72,13 @@ void SmoothButton::setEndColor(const QColor &color)
 
 void SmoothButton::setBadgeText(const QString &text)
 {
+    ownBadge_ = text;
+    const QString fromAction = badgeTextFor(action_);
+    showBadge(fromAction.isEmpty() ? text : fromAction);
+}
+
+void SmoothButton::showBadge(const QString &text)
+{
     if (badgeText_ == text)
         return;
     badgeText_ = text;
@@ -116,7 +123,8 @@ void SmoothButton::syncFromAction()
     if (!action_)
         return;
     setText(withoutMnemonic(action_->text()));
-    setBadgeText(badgeTextFor(action_));
+    const QString fromAction = badgeTextFor(action_);
+    showBadge(fromAction.isEmpty() ? ownBadge_ : fromAction);
     setEnabled(action_->isEnabled());
     if (parentWidget())
         setVisible(action_->isVisible());

@@ -36,7 +36,8 @@ public:
     QColor endColor() const { return endColor_; }
     void setEndColor(const QColor &color);
 
-    // An empty text hides the badge.
+    // An empty text hides the badge. A badge set here stays when the button follows an action that has
+    // no key of its own (a button labelled F4 whose action takes no key).
     QString badgeText() const { return badgeText_; }
     void setBadgeText(const QString &text);
     Qt::Corner badgeCorner() const { return badgeCorner_; }
@@ -68,10 +69,12 @@ protected:
 
 private:
     void syncFromAction();
+    void showBadge(const QString &text);
 
     QColor startColor_{defaultStartColor};
     QColor endColor_{defaultEndColor};
     QString badgeText_;
+    QString ownBadge_;
     Qt::Corner badgeCorner_ = Qt::TopRightCorner;
     int cornerRadius_ = 8;
     QPointer<QAction> action_;

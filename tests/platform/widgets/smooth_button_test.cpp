@@ -55,6 +55,13 @@ TEST(SmoothButton, BadgeShowsTheShortcutOfItsActionAndFollowsChanges)
     save.setShortcut(QKeySequence());
     EXPECT_TRUE(button->badgeText().isEmpty());
     EXPECT_TRUE(button->badgeRect().isNull());
+
+    // An action without a key keeps the badge its button was given.
+    button->setBadgeText(QStringLiteral("F4"));
+    save.setEnabled(true);
+    EXPECT_EQ(button->badgeText(), QStringLiteral("F4"));
+    save.setShortcut(Qt::Key_F6);
+    EXPECT_EQ(button->badgeText(), QStringLiteral("F6"));
 }
 
 TEST(SmoothButton, ClickTriggersTheActionOnlyWhileEnabled)
