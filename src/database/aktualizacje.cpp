@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -61,8 +62,8 @@ bool TF_Aktualizacje::Spr_aktualizacje()
         m_progress->setMaximum(count);
         m_progress->setValue(0);
         m_lastMaximum = count;
-        if (parentWidget())
-            move(parentWidget()->geometry().center() - rect().center());
+        const QRect area = parentWidget() ? parentWidget()->geometry() : screen()->availableGeometry();
+        move(area.center() - rect().center());
         show();
         m_wasShown = true;
     };

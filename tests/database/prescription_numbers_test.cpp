@@ -10,6 +10,7 @@
 #include <QSet>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <latch>
 #include <thread>
 
 using namespace kalvora;
@@ -26,9 +27,10 @@ struct Drawn {
 };
 
 // One draw in a transaction of its own, committed as the printout's transaction would be.
-Drawn draw(db::Connection &connection, const char *kind = "T")
+Drawn draw(db::Connection &connection, const char *kind = "T", const QStringList &transactionParams = {})
 {
     db::Transaction t(connection);
+    t.setParams(transactionParams);
     t.start();
     Drawn drawn;
     {
@@ -209,8 +211,15 @@ TEST_F(PrescriptionNumbers, ANumberIssuedUnderAnOverlappingPoolIsNotDrawnAgain)
     EXPECT_EQ(draw(*connection).number, QStringLiteral("NR-000002"));
 }
 
-TEST_F(PrescriptionNumbers, TwoDesksDrawingAtOnceNeverGetTheSameNumber)
+// Desks drawing in the engine's default transactions, and in read-committed ones that wait for a
+// lock or fail at once.
+class TwoDesks : public PrescriptionNumbers, public ::testing::WithParamInterface<QStringList>
 {
+};
+
+TEST_P(TwoDesks, DrawingAtOnceNeverGetTheSameNumber)
+{
+    const QStringList transactionParams = GetParam();
     constexpr int perDesk = 500;
     addPool(1, 2 * perDesk + 7, "T");
     connection->close();
@@ -218,14 +227,22 @@ TEST_F(PrescriptionNumbers, TwoDesksDrawingAtOnceNeverGetTheSameNumber)
     std::atomic<int> conflicts{0};
     std::vector<Drawn> drawn[2];
     std::string failures[2];
+    // Both desks are connected before either draws, so that their draws overlap.
+    std::latch connected(2);
     auto desk = [&](int which) {
         try {
             db::Connection own;
             database.configure(own);
-            own.open();
+            try {
+                own.open();
+            } catch (...) {
+                connected.count_down();
+                throw;
+            }
+            connected.arrive_and_wait();
             while (int(drawn[which].size()) < perDesk) {
                 try {
-                    drawn[which].push_back(draw(own));
+                    drawn[which].push_back(draw(own, "T", transactionParams));
                 } catch (const db::DbError &error) {
                     // A lock conflict may be reported to a desk; it then simply draws again.
                     if (!error.isLockConflict())
@@ -258,5 +275,13 @@ TEST_F(PrescriptionNumbers, TwoDesksDrawingAtOnceNeverGetTheSameNumber)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RECEPTA WHERE WYSTAWIONA = 'T'")), 2 * perDesk);
     std::cout << "lock conflicts reported to the desks: " << conflicts << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Transactions, TwoDesks,
+                         ::testing::Values(QStringList{},
+                                           QStringList{QStringLiteral("read_committed"),
+                                                       QStringLiteral("rec_version"), QStringLiteral("wait")},
+                                           QStringList{QStringLiteral("read_committed"),
+                                                       QStringLiteral("rec_version"),
+                                                       QStringLiteral("nowait")}));
 
 } // namespace

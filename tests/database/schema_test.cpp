@@ -1,9 +1,11 @@
 // The schema of a database made by the delivered scripts and upgraded to 166, against the expected
 // schema kept beside this test as readable text.
+#include "database/scripts.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 using namespace kalvora;
@@ -43,4 +45,38 @@ TEST(Schema, UpgradedDatabaseHasExactlyTheExpectedObjects)
     const QString difference = testdb::schemaDifference(expected, actual);
     EXPECT_TRUE(difference.isEmpty()) << "schema differs from expected_schema_166.txt:\n"
                                       << difference.toStdString();
+}
+
+TEST(Schema, CarriedScriptsAreWindows1250TextWithCrLfLineEnds)
+{
+    std::vector<std::pair<QString, QByteArray>> scripts;
+    int part = 0;
+    for (const QByteArray &script : database::deliveredScripts())
+        scripts.emplace_back(QStringLiteral("delivered %1").arg(++part), script);
+    for (int step : {138, 140})
+        scripts.emplace_back(QStringLiteral("step %1").arg(step), database::upgradeScript(step));
+    for (int step = 141; step <= 166; ++step)
+        scripts.emplace_back(QStringLiteral("SQL_%1").arg(step), database::upgradeScript(step));
+    ASSERT_EQ(scripts.size(), 3u + 2u + 26u);
+
+    int polish = 0;
+    for (const auto &[name, bytes] : scripts) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') {
+                ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "a bare line feed at byte " << i;
+            }
+        }
+        // Polish letters in Windows-1250 are single bytes that do not form UTF-8.
+        if (std::any_of(bytes.begin(), bytes.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            ++polish;
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            (void)QString(utf8(bytes));
+            EXPECT_TRUE(utf8.hasError()) << "the script was saved as UTF-8";
+        }
+    }
+    EXPECT_GE(polish, 5);
 }

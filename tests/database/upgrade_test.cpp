@@ -265,3 +265,63 @@ TEST(UpgradeWindow, ReadingTheVersionOfABrokenDatabaseEscapes)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(UpgradeSteps, CarryTheDataOfAnOlderDatabaseAlong)
+{
+    testdb::FreshDatabase database(131);
+    auto connection = database.connect();
+    Seen toStep136;
+    runUpgrade(*connection, toStep136, 136);
+    exec(*connection,
+         QStringLiteral("INSERT INTO PACJENT (ID_PACJENT, NAZWISKO, IMIE, UPRAWNIENIA_ID, KASA_CHORYCH, "
+                        "GRUPA_KRWI_ID, UBEZPIECZENIE_ID, STAN) VALUES (1, 'żółkiewska', 'łucja', 1, 9, 1, "
+                        "1, 'OK')"));
+    exec(*connection,
+         QStringLiteral("INSERT INTO LEKI (ID_LEK, NAZWA, REFUNDACJA, STAN) VALUES (1, 'Własny', '100%', "
+                        "'OK')"));
+
+    Seen toStep160;
+    runUpgrade(*connection, toStep160, 160);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT NAZWISKO || ' ' || IMIE FROM PACJENT")).toString(),
+              QStringLiteral("ŻÓŁKIEWSKA ŁUCJA"));
+    EXPECT_EQ(
+        scalar(*connection, QStringLiteral("SELECT TYP || IMPORT_ID || ULUBIONY FROM LEKI WHERE ID_LEK = 1"))
+            .toString(),
+        QStringLiteral("000"));
+    EXPECT_EQ(
+        scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH WHERE KRAJOWY = 1")).toInt(),
+        16);
+    // A register entry and a visit drug of an older kind, as step 161 finds them.
+    exec(*connection,
+         QStringLiteral("INSERT INTO LEKI (ID_LEK, NAZWA, POSTAC, DAWKA, REFUNDACJA, STAN, TYP, KOD_EAN, "
+                        "IMPORT_ID) VALUES (2, 'Rejestrowy', 'tabletki', '500 mg', '30%', 'OK', 1, "
+                        "'5909990000000', 77)"));
+    exec(*connection,
+         QStringLiteral("INSERT INTO WIZYTA_LEKI (ID_WIZYTA, ID_LEK, NAZWA, REFUNDACJA) VALUES (1, 1, "
+                        "'Własny', '100%')"));
+
+    Seen rest;
+    runUpgrade(*connection, rest);
+    EXPECT_TRUE(rest.failed.empty());
+    const auto moved =
+        testdb::allRows(*connection, QStringLiteral("SELECT NAZWA, POSTAC, DAWKA, REFUNDACJA, KOD_EAN, "
+                                                    "IMPORT_ID, TYP, STAN, OSOBA_ID FROM LEKI_RPM"));
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0][0].toString(), QStringLiteral("Rejestrowy"));
+    EXPECT_EQ(moved[0][1].toString(), QStringLiteral("tabletki"));
+    EXPECT_EQ(moved[0][2].toString(), QStringLiteral("500 mg"));
+    EXPECT_EQ(moved[0][3].toString(), QStringLiteral("30%"));
+    EXPECT_EQ(moved[0][4].toString(), QStringLiteral("5909990000000"));
+    EXPECT_EQ(moved[0][5].toInt(), 77);
+    EXPECT_EQ(moved[0][6].toInt(), 1);
+    EXPECT_EQ(moved[0][7].toString(), QStringLiteral("OK"));
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT LIST(ID_LEK) FROM LEKI")).toString(),
+              QStringLiteral("1"));
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT TYP_LEKU FROM WIZYTA_LEKI")).toInt(), 0);
+    EXPECT_FALSE(scalar(*connection, QStringLiteral("SELECT TYP_LEKU FROM WIZYTA_LEKI")).isNull());
+}
+
+} // namespace

@@ -15,7 +15,9 @@ FROM LEKI l
 WHERE COALESCE(l.STAN, '') <> 'USUN';
 
 /* ILE counts exactly what SP_RECEPTA may still draw from the pool: neither issued nor spoiled, not
-   already on paper under another pool that covers the same range, and nothing at all in a blocked pool. */
+   already on paper under another pool that covers the same range, and nothing at all in a blocked pool.
+   Pools come in key order, the order SP_RECEPTA takes the default ones in, so the first default,
+   unblocked row is the pool the next number comes from. */
 CREATE VIEW V_RECEPTY_PULA (ID_RECEPTY_PULA, PERSONEL_ID, NAZWA, ZAKRES_OD, ZAKRES_DO, DOMYSLNY, ZABLOKOWANA,
                             DATA_MODYFIKACJI, OSOBA_ID, STAN, ILE) AS
 SELECT p.ID_RECEPTY_PULA, p.PERSONEL_ID, p.NAZWA, p.ZAKRES_OD, p.ZAKRES_DO, p.DOMYSLNY, p.ZABLOKOWANA,
@@ -28,7 +30,8 @@ SELECT p.ID_RECEPTY_PULA, p.PERSONEL_ID, p.NAZWA, p.ZAKRES_OD, p.ZAKRES_DO, p.DO
           AND NOT EXISTS (SELECT 1 FROM RECEPTA u
                           WHERE u.NUMER = r.NUMER AND u.ID_RECEPTA <> r.ID_RECEPTA
                             AND (u.WYSTAWIONA = 'T' OR u.ZABLOKOWANA = 'T'))) END
-FROM RECEPTA_PULA p;
+FROM RECEPTA_PULA p
+ORDER BY p.ID_RECEPTY_PULA;
 
 /* The visit header as the lists read it before the snapshot of the patient was kept per visit. */
 CREATE VIEW V_WYDRUK_WIZYTA_NAG (ID_WIZYTA, OPIS_PERSONEL, DATA_START, OPIS_MIEJSCE_BADANIA, OPIS_PACJENT,

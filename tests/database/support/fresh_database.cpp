@@ -1,9 +1,17 @@
 // Databases for tests; see fresh_database.h.
 #include "database/support/fresh_database.h"
 
+#include "core/program_folder.h"
+#include "core/ustawienia.h"
 #include "database/first_start.h"
+#include "database/scripts.h"
 #include "database/upgrade_run.h"
+#include "database/upgrade_steps.h"
 
+#include "platform/text/ini.h"
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <map>
 #include <mutex>
@@ -15,15 +23,26 @@ namespace kalvora::testdb
 namespace
 {
 
-QTemporaryDir &templateFolder()
+// Every test process of a build shares the databases made from the same scripts: the folder is named
+// after a digest of every script and built-in step, so a changed script makes new ones.
+QString templateFolder()
 {
-    static QTemporaryDir dir;
-    return dir;
+    static const QString folder = [] {
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        for (const QByteArray &script : database::deliveredScripts())
+            digest.addData(script);
+        for (int step = database::firstBuiltinStep; step <= database::currentSchemaVersion; ++step)
+            digest.addData(database::stepAsScript(step));
+        const QString path = QStringLiteral(KALVORA_TEST_DATABASE_CACHE) + QLatin1Char('/') +
+                             QString::fromLatin1(digest.result().toHex().left(16));
+        QDir().mkpath(path);
+        return path;
+    }();
+    return folder;
 }
 
-QString makeTemplate(int version)
+QString makeTemplate(int version, const QString &path)
 {
-    const QString path = templateFolder().filePath(QStringLiteral("wersja_%1.fdb").arg(version));
     if (version <= 131) {
         database::FirstAccount account{QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
                                        QString::fromLatin1(testAdminLogin),
@@ -33,6 +52,7 @@ QString makeTemplate(int version)
             throw std::runtime_error("cannot create the delivered database: " + error.toStdString());
         return path;
     }
+    QFile::remove(path);
     if (!QFile::copy(templateDatabase(131), path))
         throw std::runtime_error("cannot copy the delivered database");
     db::Connection connection;
@@ -72,9 +92,19 @@ QString templateDatabase(int version)
     auto found = made.find(version);
     if (found != made.end())
         return found->second;
-    if (!templateFolder().isValid())
-        throw std::runtime_error("no temporary folder for test databases");
-    const QString path = makeTemplate(version);
+    const QString path = QDir(templateFolder()).filePath(QStringLiteral("wersja_%1.fdb").arg(version));
+    if (!QFile::exists(path)) {
+        // Made under a name of this process's own and renamed at once, so that a process running beside
+        // this one never copies a file that is still being made.
+        const QString own = QDir(templateFolder())
+                                .filePath(QStringLiteral("tworzona_%1_%2.fdb")
+                                              .arg(version)
+                                              .arg(QCoreApplication::applicationPid()));
+        QFile::remove(own);
+        makeTemplate(version, own);
+        if (!QFile::rename(own, path))
+            QFile::remove(own); // another process was quicker; its file is the same
+    }
     made.emplace(version, path);
     return path;
 }
@@ -100,6 +130,21 @@ std::unique_ptr<db::Connection> FreshDatabase::connect() const
     configure(*connection);
     connection->open();
     return connection;
+}
+
+} // namespace kalvora::testdb
+
+namespace kalvora::testdb
+{
+
+QString FreshDatabase::makeProgramFolder() const
+{
+    core::setProgramFolder(m_dir.path());
+    const QString setup = core::sciezka_setup_ini();
+    if (!core::utworz_setup_ini() || !text::writeIniBool(setup, "POLACZENIE", "Lokalne", true) ||
+        !text::writeIniString(setup, "POLACZENIE", "Baza_DB", m_path))
+        throw std::runtime_error("cannot write setup.ini for a test database");
+    return setup;
 }
 
 } // namespace kalvora::testdb

@@ -30,6 +30,10 @@ public:
     // A new connection, open.
     std::unique_ptr<db::Connection> connect() const;
 
+    // Makes the database's folder the program's folder, with a setup.ini that names this database as a
+    // local file, so that a core::TBaza created afterwards connects to it. Returns setup.ini's path.
+    QString makeProgramFolder() const;
+
 private:
     QTemporaryDir m_dir;
     QString m_path;

@@ -1,4 +1,4 @@
-// Small helpers for tests that look into a database; see sql.h.
+// Small routines for tests that look into a database; see sql.h.
 #include "database/support/sql.h"
 
 #include "platform/db/script_runner.h"

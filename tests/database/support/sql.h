@@ -1,4 +1,4 @@
-// Small helpers for tests that look into a database: one value, all rows, a statement, each in a
+// Small routines for tests that look into a database: one value, all rows, a statement, each in a
 // transaction of its own that is committed at once.
 #pragma once
 

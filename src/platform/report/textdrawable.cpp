@@ -1,0 +1,180 @@
+#include "platform/report/textdrawable.h"
+
+#include "platform/report/context.h"
+#include "platform/report/simplehtml.h"
+#include "platform/report/units.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QTextOption>
+
+namespace kalvora::report
+{
+
+namespace
+{
+
+// Replaces the leader characters by as many dots as fill each line.
+void fillLeaders(FormattedText &formatted, const QFont &font, qreal lineWidth)
+{
+    const QChar leader(0x2026);
+    if (!formatted.text.contains(leader))
+        return;
+    const QFontMetricsF metrics(font, layoutDevice());
+    const qreal dot = metrics.horizontalAdvance(QLatin1Char('.'));
+    if (dot <= 0)
+        return;
+    // Natural widths of the lines as they will be drawn, formats included.
+    QTextLayout probe(formatted.text, font, layoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setUseDesignMetrics(true);
+    probe.setTextOption(option);
+    probe.setFormats(formatted.formats);
+    QVector<qreal> widths;
+    probe.beginLayout();
+    for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine()) {
+        line.setLineWidth(1e9);
+        widths.append(line.naturalTextWidth());
+    }
+    probe.endLayout();
+    const qreal leaderWidth = metrics.horizontalAdvance(leader);
+
+    QString out;
+    QVector<int> shift(formatted.text.size() + 1, 0); // old index -> new index
+    const QStringList lines = formatted.text.split(QChar::LineSeparator);
+    int old = 0;
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        const QString &line = lines[l];
+        const int leaders = int(line.count(leader));
+        int total = 0;
+        if (leaders > 0) {
+            const qreal natural = l < widths.size() ? widths[l] - leaders * leaderWidth : lineWidth;
+            // Half a dot to spare keeps rounding from pushing a dot onto a new line.
+            const qreal room = lineWidth - natural - dot / 2;
+            total = qMax(0, int(room / dot));
+        }
+        int seen = 0;
+        for (QChar c : line) {
+            shift[old++] = int(out.size());
+            if (c == leader) {
+                // The first leaders take the dots that do not share out evenly.
+                const int dots = total / leaders + (seen < total % leaders ? 1 : 0);
+                out += QString(dots, QLatin1Char('.'));
+                ++seen;
+            } else {
+                out += c;
+            }
+        }
+        if (l + 1 < lines.size()) {
+            shift[old++] = int(out.size());
+            out += QChar::LineSeparator;
+        }
+    }
+    shift[old] = int(out.size());
+    for (auto &range : formatted.formats) {
+        const int end = shift[range.start + range.length];
+        range.start = shift[range.start];
+        range.length = end - range.start;
+    }
+    formatted.text = out;
+}
+
+} // namespace
+
+TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style, qreal widthMm)
+    : source_(std::move(text)), style_(std::move(style)), widthMm_(widthMm)
+{
+    const TextStyle &s = *style_;
+    FormattedText formatted = s.html ? parseSimpleHtml(source_) : plainText(source_);
+    // The layout resolves the font for its device, scaling the spacing from
+    // report pixels (96 per inch) with it.
+    QFont f(s.font);
+    if (s.charSpacingMm != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, s.charSpacingMm / kReportUnitMm);
+
+    const qreal lineWidth = qMax<qreal>(1, mmToDots(widthMm_ - 2 * s.gapXMm));
+    if (s.dotLeaders)
+        fillLeaders(formatted, f, lineWidth);
+
+    layout_ = std::make_unique<QTextLayout>(formatted.text, f, layoutDevice());
+    QTextOption option;
+    option.setAlignment(s.align & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+    option.setUseDesignMetrics(true);
+    layout_->setTextOption(option);
+    layout_->setFormats(formatted.formats);
+    layout_->setCacheEnabled(true);
+
+    const qreal spacing = mmToDots(s.lineSpacingMm);
+    qreal y = 0;
+    breaks_.append(0);
+    layout_->beginLayout();
+    for (;;) {
+        QTextLine line = layout_->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + spacing;
+        breaks_.append(s.gapYMm + dotsToMm(y));
+    }
+    layout_->endLayout();
+    height_ = dotsToMm(y) + 2 * s.gapYMm;
+    if (!breaks_.isEmpty())
+        breaks_.last() = height_;
+}
+
+void TextDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qreal to) const
+{
+    const TextStyle &s = *style_;
+    if (s.fill.isValid())
+        painter.fillRect(rect, s.fill);
+
+    qreal offset = 0;
+    const qreal free = rect.height() - height_;
+    if (from == 0 && free > 0) {
+        if (s.valign == VAlign::Center)
+            offset = free / 2;
+        else if (s.valign == VAlign::Bottom)
+            offset = free;
+    }
+    const bool fragment = from > 0 || to < height_;
+
+    painter.save();
+    if (s.clip || fragment)
+        painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setPen(s.colour);
+    painter.translate(rect.left() + s.gapXMm, rect.top() + offset + s.gapYMm - from);
+    painter.scale(25.4 / kLayoutDpi, 25.4 / kLayoutDpi);
+    // Only the lines wholly inside the window are drawn, so a text cut between
+    // two pages prints each line once (a clip alone would still emit the text).
+    const qreal top = mmToDots(from - s.gapYMm) - 0.5;
+    const qreal bottom = mmToDots(to - s.gapYMm) + 0.5;
+    for (int i = 0; i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        if (!fragment || (line.y() >= top && line.y() + line.height() <= bottom))
+            line.draw(&painter, QPointF(0, 0));
+    }
+    painter.restore();
+
+    paintFrame(painter, rect, s.frame);
+}
+
+QString TextDrawable::text() const
+{
+    return layout_->text();
+}
+
+bool TextDrawable::hasPageTokens() const
+{
+    return report::hasPageTokens(source_);
+}
+
+DrawablePtr TextDrawable::withPageNumbers(int page, int totalPages) const
+{
+    return std::make_shared<TextDrawable>(expandPageTokens(source_, page, totalPages), style_, widthMm_);
+}
+
+} // namespace kalvora::report

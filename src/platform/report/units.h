@@ -1,0 +1,38 @@
+// Units and colours of report templates: positions in millimetres, colours as
+// the Windows BGR integers that the printout templates are written with.
+#pragma once
+
+#include <QColor>
+#include <QtGlobal>
+
+namespace kalvora::report
+{
+
+// Text and rich text are laid out at this resolution and scaled when painted,
+// so a prepared page looks the same on a printer, in a PDF and in the preview.
+inline constexpr qreal kLayoutDpi = 1200.0;
+
+inline constexpr qreal mmToDots(qreal mm)
+{
+    return mm * kLayoutDpi / 25.4;
+}
+inline constexpr qreal dotsToMm(qreal dots)
+{
+    return dots * 25.4 / kLayoutDpi;
+}
+inline constexpr qreal mmToPoints(qreal mm)
+{
+    return mm * 72.0 / 25.4;
+}
+inline constexpr qreal pointsToMm(qreal pt)
+{
+    return pt * 25.4 / 72.0;
+}
+
+// Template designers pick colours as 0x00BBGGRR (16700346 is a light blue).
+inline QColor fromBgr(quint32 bgr)
+{
+    return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+}
+
+} // namespace kalvora::report

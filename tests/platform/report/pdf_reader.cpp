@@ -1,0 +1,134 @@
+#include "platform/report/pdf_reader.h"
+
+#include <poppler/qt6/poppler-qt6.h>
+#include <zbar.h>
+
+namespace kalvora::report::test
+{
+
+namespace
+{
+constexpr qreal kPointMm = 25.4 / 72.0;
+}
+
+PdfReader::PdfReader(const QString &path) : document_(Poppler::Document::load(path)) {}
+
+PdfReader::~PdfReader() = default;
+
+int PdfReader::pageCount() const
+{
+    return document_ ? document_->numPages() : 0;
+}
+
+QVector<Word> PdfReader::words(int page) const
+{
+    QVector<Word> result;
+    if (!document_)
+        return result;
+    const auto p = document_->page(page);
+    if (!p)
+        return result;
+    for (const auto &box : p->textList()) {
+        const QRectF b = box->boundingBox();
+        result.append({box->text(), QRectF(b.x() * kPointMm, b.y() * kPointMm, b.width() * kPointMm,
+                                           b.height() * kPointMm)});
+    }
+    return result;
+}
+
+QString PdfReader::text(int page) const
+{
+    if (!document_)
+        return {};
+    const auto p = document_->page(page);
+    return p ? p->text(QRectF()) : QString();
+}
+
+QString PdfReader::info(const QString &key) const
+{
+    return document_ ? document_->info(key) : QString();
+}
+
+QStringList PdfReader::embeddedFonts() const
+{
+    QStringList names;
+    if (!document_)
+        return names;
+    for (const auto &f : document_->fonts()) {
+        if (f.isEmbedded())
+            names.append(f.name());
+    }
+    return names;
+}
+
+QStringList PdfReader::fonts() const
+{
+    QStringList names;
+    if (!document_)
+        return names;
+    for (const auto &f : document_->fonts())
+        names.append(f.name());
+    return names;
+}
+
+bool PdfReader::hasOutline() const
+{
+    return document_ && !document_->outline().isEmpty();
+}
+
+bool PdfReader::isEncrypted() const
+{
+    return document_ && document_->isEncrypted();
+}
+
+QImage PdfReader::render(int page, qreal dpi) const
+{
+    if (!document_)
+        return {};
+    const auto p = document_->page(page);
+    return p ? p->renderToImage(dpi, dpi) : QImage();
+}
+
+QSizeF PdfReader::pageSizeMm(int page) const
+{
+    if (!document_)
+        return {};
+    const auto p = document_->page(page);
+    return p ? p->pageSizeF() * kPointMm : QSizeF();
+}
+
+const Word *findWord(const QVector<Word> &words, const QString &text)
+{
+    for (const auto &w : words) {
+        if (w.text == text)
+            return &w;
+    }
+    return nullptr;
+}
+
+QStringList decodeBarcodes(const QImage &image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray pixels;
+    pixels.reserve(gray.width() * gray.height());
+    for (int y = 0; y < gray.height(); ++y)
+        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
+
+    zbar::zbar_image_scanner_t *scanner = zbar::zbar_image_scanner_create();
+    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_I25, zbar::ZBAR_CFG_ENABLE, 1);
+    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_I25, zbar::ZBAR_CFG_MIN_LEN, 2);
+    zbar::zbar_image_t *img = zbar::zbar_image_create();
+    zbar::zbar_image_set_format(img, zbar_fourcc('Y', '8', '0', '0'));
+    zbar::zbar_image_set_size(img, unsigned(gray.width()), unsigned(gray.height()));
+    zbar::zbar_image_set_data(img, pixels.constData(), unsigned(pixels.size()), nullptr);
+    zbar::zbar_scan_image(scanner, img);
+    QStringList codes;
+    for (auto *s = zbar::zbar_image_first_symbol(img); s; s = zbar::zbar_symbol_next(s))
+        codes.append(QString::fromLatin1(zbar::zbar_symbol_get_data(s)));
+    zbar::zbar_image_destroy(img);
+    zbar::zbar_image_scanner_destroy(scanner);
+    return codes;
+}
+
+} // namespace kalvora::report::test
