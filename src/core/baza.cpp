@@ -36,7 +36,8 @@ void startIfIdle(db::Transaction &t)
 // A check that starts the shared write transaction only to read ends it again: left running, its
 // snapshot would hide what other desks commit later (a PESEL taken since, a login added). Work a window
 // has pending in it stays untouched.
-class ReadInShared {
+class ReadInShared
+{
 public:
     explicit ReadInShared(db::Transaction &t) : transaction(t), started(!t.isActive())
     {
