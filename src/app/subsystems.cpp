@@ -69,8 +69,8 @@ void zainstaluj_podsystemy()
     h.polecenia.push_back({QStringLiteral("--upgrade-database"), [](const QStringList &) {
                                return onConfiguredDatabase(database::runUpgradeHeadless);
                            }});
-    // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja, TF_narzedzia) and the
-    // new-version notice are installed here as their folders provide them.
+    // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja, TF_narzedzia), the eWUŚ
+    // account test and the new-version notice are installed here as their folders provide them.
 }
 
 } // namespace kalvora::app
