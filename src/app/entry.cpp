@@ -4,6 +4,7 @@
 #include "app/hooks.h"
 #include "app/mg.h"
 #include "app/opcje.h"
+#include "app/start.h"
 #include "app/subsystems.h"
 #include "core/baza.h"
 #include "core/program_folder.h"
@@ -18,15 +19,6 @@ namespace kalvora
 namespace
 {
 
-// First start: the local database named in setup.ini is not there yet.
-void checkFirstStart(QWidget *parent)
-{
-    const core::UstawieniaPolaczenia u = core::wczytaj_ustawienia_polaczenia();
-    if (!u.lokalne || QFileInfo::exists(u.baza_db) || !app::hooks().pierwszeUruchomienie)
-        return;
-    app::hooks().pierwszeUruchomienie(parent, u.baza_db);
-}
-
 int runWindows(int argc, char **argv)
 {
     app::KalvoraApplication application(argc, argv);
@@ -37,7 +29,7 @@ int runWindows(int argc, char **argv)
         core::TBaza baza;
         core::Baza = &baza;
         try {
-            checkFirstStart(&mainWindow);
+            app::pierwsze_uruchomienie(&mainWindow);
         } catch (const std::exception &e) {
             app::pokaz_wyjatek(e);
         }

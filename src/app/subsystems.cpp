@@ -4,10 +4,13 @@
 #include "app/mg.h"
 #include "app/okna_pacjentow.h"
 #include "core/baza.h"
+#include "core/hasla.h"
+#include "core/ustawienia.h"
 #include "core/zapytania.h"
 #include "database/aktualizacje.h"
 #include "database/first_start.h"
 #include "database/headless.h"
+#include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
 
 #include <QTextStream>
@@ -28,6 +31,26 @@ template <typename Command> int onConfiguredDatabase(Command &&command)
     return command(connection, out, err);
 }
 
+// Logs in with the practice's account and out again at once; a failure of the exchange counts as a
+// failed login, which the post-login sequence passes over in silence.
+WynikTestuEwus testuj_konto(const KontoEwus &konto)
+{
+    WynikTestuEwus wynik;
+    try {
+        Tlq_eWUS client(readEwusSettings(core::sciezka_setup_ini(), core::odszyfruj_haslo));
+        wynik.zalogowany = client.Login(konto.uzytkownik, konto.haslo, konto.zaklad_opieki, konto.czy_lekarz,
+                                        konto.kod_oddzialu);
+        if (wynik.zalogowany) {
+            wynik.aktywny = client.aktywny();
+            wynik.informacja = client.Informacja();
+            client.Logout();
+        }
+    } catch (const std::exception &) {
+        wynik.zalogowany = false;
+    }
+    return wynik;
+}
+
 } // namespace
 
 void zainstaluj_podsystemy()
@@ -40,6 +63,7 @@ void zainstaluj_podsystemy()
     h.pierwszeUruchomienie = [](QWidget *parent, const QString &) {
         return database::firstStart(core::Baza->IB_Baza, parent);
     };
+    h.testKontaEwus = testuj_konto;
     h.polecenia.push_back({QStringLiteral("--create-database"), [](const QStringList &) {
                                return onConfiguredDatabase(database::createDatabaseHeadless);
                            }});

@@ -33,6 +33,35 @@ void startIfIdle(db::Transaction &t)
         t.start();
 }
 
+// A check that starts the shared write transaction only to read ends it again: left running, its
+// snapshot would hide what other desks commit later (a PESEL taken since, a login added). Work a window
+// has pending in it stays untouched.
+class ReadInShared
+{
+public:
+    explicit ReadInShared(db::Transaction &t) : transaction(t), started(!t.isActive())
+    {
+        if (started)
+            transaction.start();
+    }
+    ~ReadInShared()
+    {
+        if (!started || !transaction.isActive())
+            return;
+        try {
+            transaction.commit();
+        } catch (const std::exception &) {
+            // Nothing was written; a connection gone by now is reported by the next use.
+        }
+    }
+    ReadInShared(const ReadInShared &) = delete;
+    ReadInShared &operator=(const ReadInShared &) = delete;
+
+private:
+    db::Transaction &transaction;
+    bool started;
+};
+
 } // namespace
 
 TBaza::TBaza(QObject *parent) : QObject(parent)
@@ -93,7 +122,7 @@ int TBaza::Nowe_ID(int typ)
     const QString generator = generator_dla(typ);
     if (generator.isEmpty())
         throw db::DbError(QStringLiteral("Nowe_ID: no generator for code %1").arg(typ));
-    startIfIdle(IBTransaction1);
+    ReadInShared reading(IBTransaction1);
     db::Statement st(IBTransaction1,
                      QStringLiteral("select GEN_ID(%1, 1) as ID from RDB$DATABASE").arg(generator));
     st.open();
@@ -104,11 +133,11 @@ int TBaza::Nowe_ID(int typ)
 
 bool TBaza::autoryzacja(const QString &osoba, const QString &haslo)
 {
-    startIfIdle(IBTransaction1);
     int id = 0;
     QString name;
     PasswordCheck check;
     {
+        ReadInShared reading(IBTransaction1);
         db::Statement st(IBTransaction1,
                          QStringLiteral("SELECT a.ID_PERSONEL, a.NAZWA, a.HASLO FROM PERSONEL a "
                                         "where stan <> 'USUN' and a.NAZWA = :NAZWA"));
@@ -156,7 +185,7 @@ void TBaza::upgradeStoredPassword(int id, const QString &haslo)
 
 bool TBaza::spr_pesel_baza(const QString &pesel, int pacjent_ID)
 {
-    startIfIdle(IBTransaction1);
+    ReadInShared reading(IBTransaction1);
     db::Statement st(IBTransaction1,
                      QStringLiteral("SELECT P.ID_PACJENT FROM PACJENT P WHERE P.STAN <> 'USUN' "
                                     "AND P.PESEL = :PESEL AND P.ID_PACJENT <> :ID"));

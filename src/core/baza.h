@@ -36,12 +36,13 @@ public:
     db::Transaction IBTransaction2{IB_Baza};
 
     // Recomputes the selectivity of every index; the tools window runs it.
-    db::Statement u_133{IBTransaction1, QStringLiteral("EXECUTE BLOCK AS\r\n"
-                                                       "DECLARE VARIABLE NAZWA VARCHAR(63);\r\n"
-                                                       "BEGIN\r\n"
-                                                       "  FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES INTO :NAZWA DO\r\n"
-                                                       "    EXECUTE STATEMENT 'SET statistics INDEX ' || TRIM(NAZWA);\r\n"
-                                                       "END")};
+    db::Statement u_133{IBTransaction1,
+                        QStringLiteral("EXECUTE BLOCK AS\r\n"
+                                       "DECLARE VARIABLE NAZWA VARCHAR(63);\r\n"
+                                       "BEGIN\r\n"
+                                       "  FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES INTO :NAZWA DO\r\n"
+                                       "    EXECUTE STATEMENT 'SET statistics INDEX ' || TRIM(NAZWA);\r\n"
+                                       "END")};
 
     // NAZWA and ID_PERSONEL of the member of staff logged in; empty and 0 before that.
     QString Login;

@@ -1,5 +1,5 @@
 // The shared routines every window uses: settings, boxes, the error log, query routines, grid layouts
-// and the small helpers below. One include for a window that needs the lot.
+// and the small routines below. One include for a window that needs the lot.
 #pragma once
 
 #include "core/komunikaty.h"

@@ -3,6 +3,7 @@
 #include "core/ustawienia.h"
 #include "platform/text/ini.h"
 #include "platform/text/win1250.h"
+#include "platform/widgets/data_grid.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
@@ -36,14 +37,25 @@ QString headerOf(const QTableView *siatka, int column)
 class RepaintSuspended
 {
 public:
-    explicit RepaintSuspended(QTableView *v) : view(v), wasEnabled(v->updatesEnabled())
+    explicit RepaintSuspended(QTableView *v)
+        : view(v), grid(qobject_cast<widgets::DataGrid *>(v)), wasEnabled(v->updatesEnabled())
     {
-        view->setUpdatesEnabled(false);
+        if (grid)
+            grid->suspendRepaint();
+        else
+            view->setUpdatesEnabled(false);
     }
-    ~RepaintSuspended() { view->setUpdatesEnabled(wasEnabled); }
+    ~RepaintSuspended()
+    {
+        if (grid)
+            grid->resumeRepaint();
+        else
+            view->setUpdatesEnabled(wasEnabled);
+    }
 
 private:
     QTableView *view;
+    widgets::DataGrid *grid;
     bool wasEnabled;
 };
 
@@ -51,6 +63,35 @@ void showAll(QTableView *siatka)
 {
     for (int c = 0; c < columnCount(siatka); ++c)
         siatka->setColumnHidden(c, false);
+}
+
+// The program's data grids keep the widths of hidden columns themselves; other views are asked directly.
+int widthOf(QTableView *siatka, int column)
+{
+    if (auto *grid = qobject_cast<widgets::DataGrid *>(siatka))
+        return grid->columnWidth(column);
+    return siatka->columnWidth(column);
+}
+
+void setWidth(QTableView *siatka, int column, int width)
+{
+    if (auto *grid = qobject_cast<widgets::DataGrid *>(siatka))
+        grid->setColumnWidth(column, width);
+    else
+        siatka->setColumnWidth(column, width);
+}
+
+// The real index of the n-th shown column, hidden columns counted; -1 past the last.
+int realColumn(QTableView *siatka, int shown)
+{
+    const QHeaderView *header = siatka->horizontalHeader();
+    int seen = -1;
+    for (int visual = 0; visual < columnCount(siatka); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!siatka->isColumnHidden(logical) && ++seen == shown)
+            return logical;
+    }
+    return -1;
 }
 
 } // namespace
@@ -61,7 +102,7 @@ void zapisz_siatke(QTableView *siatka)
     RepaintSuspended suspended(siatka);
     showAll(siatka);
     for (int c = 0; c < columnCount(siatka); ++c)
-        text::writeIniInt(path, sectionOf(siatka), QByteArray::number(c), siatka->columnWidth(c));
+        text::writeIniInt(path, sectionOf(siatka), QByteArray::number(c), widthOf(siatka, c));
 }
 
 void wczytaj_siatke(QTableView *siatka)
@@ -72,8 +113,7 @@ void wczytaj_siatke(QTableView *siatka)
     RepaintSuspended suspended(siatka);
     showAll(siatka);
     for (int c = 0; c < columnCount(siatka); ++c)
-        siatka->setColumnWidth(
-            c, text::readIniInt(path, sectionOf(siatka), QByteArray::number(c), defaultWidth));
+        setWidth(siatka, c, text::readIniInt(path, sectionOf(siatka), QByteArray::number(c), defaultWidth));
 }
 
 void wczytaj_kolumny(QTableView *siatka, QMenu *menu, const std::function<void(QAction *)> &obsluga)
@@ -91,7 +131,7 @@ void wczytaj_kolumny(QTableView *siatka, QMenu *menu, const std::function<void(Q
     for (int c = 1; c < columnCount(siatka); ++c) {
         const QString header = headerOf(siatka, c);
         const QByteArray key = text::toWin1250(header);
-        siatka->setColumnWidth(c, text::readIniInt(path, section, key, defaultWidth));
+        setWidth(siatka, c, text::readIniInt(path, section, key, defaultWidth));
         // A literal '&' would otherwise turn into an accelerator and the caption would differ from the
         // header it stands for.
         QAction *item = menu->addAction(QString(header).replace(QLatin1Char('&'), QLatin1String("&&")));
@@ -125,11 +165,11 @@ void przelacz_kolumne(QTableView *siatka, QMenu *menu, QAction *pozycja,
 
 void zapisz_kolumne(QTableView *siatka, int kolumna)
 {
-    const int column = siatka->horizontalHeader()->logicalIndex(kolumna);
+    const int column = realColumn(siatka, kolumna);
     if (column < 0)
         return;
     text::writeIniInt(sciezka_siatka_ini(), sectionOf(siatka), text::toWin1250(headerOf(siatka, column)),
-                      siatka->columnWidth(column));
+                      widthOf(siatka, column));
 }
 
 } // namespace kalvora::core

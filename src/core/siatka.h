@@ -30,8 +30,8 @@ void wczytaj_kolumny(QTableView *siatka, QMenu *menu, const std::function<void(Q
 void przelacz_kolumne(QTableView *siatka, QMenu *menu, QAction *pozycja,
                       const std::function<void(QAction *)> &obsluga);
 
-// Stores the width of the column shown at `kolumna` (visual position, hidden columns counted) under
-// its header.
+// Stores, under its header, the width of the `kolumna`-th column shown (counting only shown columns in
+// their displayed order); the real column is found with hidden columns counted.
 void zapisz_kolumne(QTableView *siatka, int kolumna);
 
 } // namespace kalvora::core

@@ -1,6 +1,7 @@
 // The post-login tasks in their order: upgrade, pool warning, eWUŚ account test, old visits, notice.
 #include "app/hooks.h"
 #include "app/po_logowaniu.h"
+#include "app/subsystems.h"
 #include "core/hasla.h"
 #include "support/schema_database.h"
 
@@ -164,6 +165,32 @@ TEST_F(PostLoginTest, TasksRunInOrderAndOneFailureDoesNotStopTheRest)
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("upgrade step failed"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT STAN FROM WIZYTA WHERE ID_WIZYTA = 1")).toString(),
               QStringLiteral("OK"));
+}
+
+// A database as delivered is brought up to date by the first task of the first login.
+class FirstLoginTest : public test::SchemaDatabaseTest
+{
+protected:
+    int schemaVersion() const override { return 131; }
+    void TearDown() override
+    {
+        app::hooks() = {};
+        SchemaDatabaseTest::TearDown();
+    }
+};
+
+TEST_F(FirstLoginTest, UpgradeRunComesFirstAndTheRestRunsOnTheNewSchema)
+{
+    app::hooks() = {};
+    app::zainstaluj_podsystemy();
+    app::hooks().nowszaWersja = {};
+    const QString version =
+        QStringLiteral("SELECT FIRST 1 NUMER_1 FROM WERSJA WHERE MODUL = 'BAZA' ORDER BY ID_WERSJA DESC");
+    ASSERT_EQ(scalar(version).toInt(), 131);
+    app::uruchom_zadania_po_logowaniu();
+    EXPECT_EQ(scalar(version).toInt(), 166);
+    for (const auto &b : boxes.shown)
+        ADD_FAILURE() << b.caption.toStdString() << ": " << b.text.toStdString();
 }
 
 } // namespace

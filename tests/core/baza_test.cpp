@@ -131,6 +131,26 @@ TEST_F(DataModuleTest, PeselIsTakenOnlyByAnotherLivePatient)
             << c.pesel << " " << c.self;
 }
 
+TEST_F(DataModuleTest, PeselCheckSeesWhatOtherDesksCommittedSince)
+{
+    EXPECT_FALSE(baza->spr_pesel_baza(QStringLiteral("85050512345"), 0));
+    addPatient(8, QStringLiteral("85050512345"), QStringLiteral("OK")); // another connection, committed
+    EXPECT_TRUE(baza->spr_pesel_baza(QStringLiteral("85050512345"), 0));
+
+    // Work a window has pending in the shared transaction is neither committed nor lost by the check.
+    baza->IBTransaction1.start();
+    {
+        kalvora::db::Statement pending(
+            baza->IBTransaction1, QStringLiteral("UPDATE PACJENT SET IMIE = 'EWA' WHERE ID_PACJENT = 8"));
+        pending.execute();
+    }
+    EXPECT_TRUE(baza->spr_pesel_baza(QStringLiteral("85050512345"), 0));
+    EXPECT_TRUE(baza->IBTransaction1.isActive());
+    baza->IBTransaction1.rollback();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IMIE FROM PACJENT WHERE ID_PACJENT = 8")).toString(),
+              QStringLiteral("ANNA"));
+}
+
 TEST_F(DataModuleTest, OldOpenVisitsAreClosedAndTodaysStayOpen)
 {
     addPatient(1, QStringLiteral("80010112345"), QStringLiteral("OK"));

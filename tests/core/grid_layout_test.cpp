@@ -2,6 +2,7 @@
 #include "core/siatka.h"
 #include "core/ustawienia.h"
 #include "platform/text/ini.h"
+#include "platform/widgets/data_grid.h"
 #include "program_folder_fixture.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,50 @@ TEST_F(GridLayoutTest, ByHeaderBuildsTheMenuAndHidesUncheckedColumns)
     ASSERT_EQ(menu.actions().size(), 5);
     EXPECT_FALSE(menu.actions()[0]->isChecked());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(GridLayoutTest, TheProgramsDataGridKeepsHiddenWidthsThroughSaveAndLoad)
+{
+    using kalvora::widgets::GridColumn;
+    kalvora::widgets::DataGrid saved;
+    saved.setObjectName(QStringLiteral("S_02"));
+    saved.setColumns({GridColumn::text(QStringLiteral("A"), QStringLiteral("A"), 40),
+                      GridColumn::text(QStringLiteral("B"), QStringLiteral("B"), 55),
+                      GridColumn::text(QStringLiteral("C"), QStringLiteral("C"), 70)});
+    saved.setColumnVisible(1, false);
+    zapisz_siatke(&saved);
+    const int widths[] = {40, 55, 70};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(kalvora::text::readIniInt(sciezka_siatka_ini(), "S_02", QByteArray::number(c), -1),
+                  widths[c]);
+
+    kalvora::widgets::DataGrid loaded;
+    loaded.setObjectName(QStringLiteral("S_02"));
+    loaded.setColumns({GridColumn::text(QStringLiteral("A"), QStringLiteral("A")),
+                       GridColumn::text(QStringLiteral("B"), QStringLiteral("B")),
+                       GridColumn::text(QStringLiteral("C"), QStringLiteral("C"))});
+    loaded.setColumnVisible(2, false);
+    wczytaj_siatke(&loaded);
+    EXPECT_EQ(loaded.columnWidth(1), 55);
+    EXPECT_TRUE(loaded.isColumnVisible(2));
+    EXPECT_EQ(loaded.columnWidth(2), 70);
+    EXPECT_FALSE(loaded.isRepaintSuspended());
+    loaded.setColumnVisible(1, false); // the grid still knows the width it will come back with
+    EXPECT_EQ(loaded.columnWidth(1), 55);
+}
+
+TEST_F(GridLayoutTest, ResizedColumnIsFoundAmongTheShownOnes)
+{
+    headers(
+        {QStringLiteral("ID"), QStringLiteral("Nazwisko"), QStringLiteral("Imię"), QStringLiteral("PESEL")});
+    grid.setColumnHidden(1, true);
+    grid.setColumnWidth(2, 77);
+    grid.setColumnWidth(3, 88);
+    zapisz_kolumne(&grid, 1); // the second shown column is Imię, real index 2
+    EXPECT_EQ(width("Imi\xea"), 77);
+    EXPECT_EQ(width("Nazwisko"), -1);
+    zapisz_kolumne(&grid, 3); // past the shown columns: nothing
+    EXPECT_EQ(width("PESEL"), -1);
 }
 
 TEST_F(GridLayoutTest, ResizedColumnIsStoredUnderItsHeader)

@@ -75,7 +75,9 @@ void RoundedPanel::updateMargins()
 
 QSize RoundedPanel::sizeHint() const
 {
-    QSize s = layout() ? layout()->sizeHint() : QSize(100, 40);
+    // The layout's hint leaves out the panel's own margins (title strip and border).
+    const QMargins m = contentsMargins();
+    QSize s = layout() ? layout()->sizeHint().grownBy(m) : QSize(100, 40);
     const int titleWidth = QFontMetrics(titleFont(font())).horizontalAdvance(title_) + 2 * cornerRadius_ + 8;
     return {qMax(s.width(), titleWidth), s.height()};
 }

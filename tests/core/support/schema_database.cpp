@@ -11,7 +11,7 @@ namespace kalvora::test
 void SchemaDatabaseTest::SetUp()
 {
     ProgramFolderTest::SetUp();
-    database = std::make_unique<testdb::FreshDatabase>(166);
+    database = std::make_unique<testdb::FreshDatabase>(schemaVersion());
     ASSERT_TRUE(core::utworz_setup_ini());
     ASSERT_TRUE(text::writeIniString(core::sciezka_setup_ini(), "POLACZENIE", "Baza_DB", database->path()));
     baza = std::make_unique<core::TBaza>();

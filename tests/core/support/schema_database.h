@@ -19,6 +19,9 @@ protected:
     std::unique_ptr<testdb::FreshDatabase> database;
     std::unique_ptr<core::TBaza> baza;
 
+    // The schema version the test starts from: the current one unless a test needs an older database.
+    virtual int schemaVersion() const { return 166; }
+
     void SetUp() override;
     void TearDown() override;
 

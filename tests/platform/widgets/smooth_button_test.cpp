@@ -139,3 +139,22 @@ TEST(RoundedPanel, ChildrenAreLaidOutBelowTheTitle)
     panel.setTitle(QString());
     EXPECT_TRUE(panel.titleRect().isNull());
 }
+
+TEST(RoundedPanel, AtItsSizeHintChildrenKeepClearOfTheBorder)
+{
+    QWidget window;
+    auto *outer = new QVBoxLayout(&window);
+    auto *panel = new RoundedPanel(QStringLiteral("Rodzaj operacji"));
+    auto *layout = new QVBoxLayout(panel);
+    auto *button = new SmoothButton(QStringLiteral("Przejdź do wizyty"));
+    button->setMinimumWidth(200);
+    layout->addWidget(button);
+    outer->addWidget(panel);
+    window.setFixedSize(window.sizeHint());
+    window.show();
+    QApplication::processEvents();
+    const QMargins m = panel->contentsMargins();
+    EXPECT_GE(button->geometry().left(), m.left());
+    EXPECT_LE(button->geometry().right(), panel->width() - 1 - m.right());
+    EXPECT_LE(button->geometry().bottom(), panel->height() - 1 - m.bottom());
+}
