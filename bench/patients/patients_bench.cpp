@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <firebird/Interface.h>
@@ -102,18 +101,57 @@ private:
     IAttachment *att_;
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct Step {
     QString name;
     double ours = 0;
     double raw = 0;
     int rows = 0;
 };
+
+// Opening the list and each keystroke of a search, up to the moment the grid holds its first screen
+// of rows (painting is timed apart), against the same statement and as many rows through the OO API.
+void measure(patients::TF_wizyta &okno, RawList &raw, const char *title)
+{
+    const QString typed = QStringLiteral("kowal");
+    std::vector<Step> steps(1 + std::size_t(typed.size()));
+    steps[0].name = QStringLiteral("open the list");
+    for (int k = 0; k < typed.size(); ++k)
+        steps[std::size_t(k + 1)].name = QStringLiteral("keystroke '%1'").arg(typed.left(k + 1));
+    double painting = 0;
+    int paints = 0;
+    QElapsedTimer timer;
+    const auto paint = [&] {
+        timer.restart();
+        QApplication::processEvents();
+        painting += double(timer.nsecsElapsed());
+        ++paints;
+    };
+    raw.read(okno.zapytanie_listy(), {}, 100); // warm the page cache for both paths
+    for (int r = 0; r < repeats; ++r) {
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            timer.restart();
+            if (s == 0)
+                okno.zaladuj_dane(0);
+            else
+                QTest::keyClick(okno.S_01, typed.at(int(s) - 1).toLatin1());
+            steps[s].ours += double(timer.nsecsElapsed()) / repeats;
+            steps[s].rows = okno.p_lista_pacjentow.rowCount();
+            const QString sql = okno.zapytanie_listy();
+            const QString pattern =
+                s == 0 ? QString() : QLatin1Char('%') + okno.tekst_szukania() + QLatin1Char('%');
+            timer.restart();
+            raw.read(sql, pattern, steps[s].rows);
+            steps[s].raw += double(timer.nsecsElapsed()) / repeats;
+            paint();
+        }
+    }
+    std::printf("%d patients, %s; mean of %d runs\n", patientCount, title, repeats);
+    for (const Step &s : steps)
+        std::printf("  %-18s rows %3d  list %8.2f ms  raw %8.2f ms  ratio %.2f (aim <= 1.2)\n",
+                    qPrintable(s.name), s.rows, s.ours / 1e6, s.raw / 1e6, s.ours / s.raw);
+    std::printf("  painting the grid afterwards: %.2f ms a time\n", painting / paints / 1e6);
+    std::fflush(stdout);
+}
 
 } // namespace
 
@@ -155,49 +193,20 @@ int run(int argc, char **argv)
     patients::TF_wizyta okno;
     okno.resize(1000, 640);
     okno.show();
-    const QString typed = QStringLiteral("kowal");
-    std::vector<Step> steps(1 + typed.size());
-    steps[0].name = QStringLiteral("open the list");
-    for (int k = 0; k < typed.size(); ++k)
-        steps[std::size_t(k + 1)].name = QStringLiteral("keystroke '%1'").arg(typed.left(k + 1));
+    measure(okno, raw, "as delivered (the list sorts every row on the server)");
 
-    QElapsedTimer timer;
-    raw.read(okno.zapytanie_listy(), {}, 100); // warm the page cache for both paths
-    for (int r = 0; r < repeats; ++r) {
-        std::vector<double> ours(steps.size()), bare(steps.size());
-        timer.start();
-        okno.zaladuj_dane(0);
-        QApplication::processEvents();
-        ours[0] = double(timer.nsecsElapsed());
-        steps[0].rows = okno.p_lista_pacjentow.rowCount();
-        const QString openSql = okno.zapytanie_listy();
-        timer.restart();
-        raw.read(openSql, {}, steps[0].rows);
-        bare[0] = double(timer.nsecsElapsed());
-        for (int k = 0; k < typed.size(); ++k) {
-            const std::size_t s = std::size_t(k + 1);
-            timer.restart();
-            QTest::keyClick(okno.S_01, typed.at(k).toLatin1());
-            QApplication::processEvents();
-            ours[s] = double(timer.nsecsElapsed());
-            steps[s].rows = okno.p_lista_pacjentow.rowCount();
-            const QString sql = okno.zapytanie_listy();
-            const QString pattern = QLatin1Char('%') + okno.tekst_szukania() + QLatin1Char('%');
-            timer.restart();
-            raw.read(sql, pattern, steps[s].rows);
-            bare[s] = double(timer.nsecsElapsed());
-        }
-        for (std::size_t s = 0; s < steps.size(); ++s) {
-            steps[s].ours += ours[s] / repeats;
-            steps[s].raw += bare[s] / repeats;
-        }
+    // An index on the sort columns lets the server hand over the first rows at once, which leaves
+    // the window's own cost in plain sight.
+    okno.p_lista_pacjentow.close();
+    if (baza.IBTransaction1.isActive())
+        baza.IBTransaction1.commit();
+    {
+        db::Transaction t(baza.IB_Baza);
+        db::Statement(t, QStringLiteral("CREATE INDEX IDX_BENCH_NAZWISKO ON PACJENT (NAZWISKO, IMIE)"))
+            .execute();
+        t.commit();
     }
-    std::printf(
-        "%d patients, mean of %d runs; the list against the same statement and rows through the OO API\n",
-        patientCount, repeats);
-    for (const Step &s : steps)
-        std::printf("  %-22s rows %3d  list %8.2f ms  raw %8.2f ms  ratio %.2f (aim <= 1.2)\n",
-                    qPrintable(s.name), s.rows, s.ours / 1e6, s.raw / 1e6, s.ours / s.raw);
+    measure(okno, raw, "with an index on PACJENT (NAZWISKO, IMIE)");
     okno.close();
     core::Baza = nullptr;
     return 0;
