@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QVBoxLayout>
 #include <array>
 
@@ -457,14 +458,21 @@ bool TF_wizyta::zapisz_pdf(const QString &plik)
         wydruk->addDataSet(reports::zbiory_wizyt::skierowanie, &skierowanie);
         wydruk->addDataSet(reports::zbiory_wizyt::kalvora, &kalvora);
         wydruk->setClock([] { return core::currentDateTime(); });
+        QProgressDialog postep(QStringLiteral("Export PDF..."), QString(), 0, 2, this);
+        postep.setWindowModality(Qt::WindowModal);
+        postep.setMinimumDuration(0);
+        postep.setValue(0);
         const report::PreparedReport strony = wydruk->prepare();
+        postep.setValue(1);
         report::PdfProperties wlasciwosci;
         wlasciwosci.title = QStringLiteral("PDF export - wizyty");
         wlasciwosci.subject = QStringLiteral("PDF export - wizyty");
         wlasciwosci.author = QStringLiteral("Tavrel");
         wlasciwosci.producer = QStringLiteral("Tavrel");
         wlasciwosci.creator = QStringLiteral("Kalvora");
-        return report::exportPdf(strony, plik, wlasciwosci);
+        const bool zapisany = report::exportPdf(strony, plik, wlasciwosci);
+        postep.setValue(2);
+        return zapisany;
     } catch (const std::exception &) {
         return false;
     }
