@@ -306,10 +306,15 @@ TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
     EXPECT_EQ(opened, QList<int>({zInfo, kowalski}));
     EXPECT_EQ(boxes->shown.size(), 1u) << "no information, no box";
 
+    // A double click on a row opens it too.
+    const QRect row = okno->S_01->visualRect(okno->S_01->model()->index(0, 1));
+    QTest::mouseDClick(okno->S_01->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(opened.size(), 3);
+
     // On an empty list nothing opens and the search stays.
     typeText(okno->S_01, QStringLiteral("qqq"));
     QTest::keyClick(okno->S_01, Qt::Key_Return);
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.size(), 3);
     EXPECT_EQ(okno->Label1->text(), QStringLiteral("qqq"));
     TF_wizyta::ustaw_okno_badania(previous);
 }
