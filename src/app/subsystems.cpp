@@ -2,6 +2,7 @@
 
 #include "app/hooks.h"
 #include "app/mg.h"
+#include "app/okna_pacjentow.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/ustawienia.h"
@@ -69,6 +70,7 @@ void zainstaluj_podsystemy()
     h.polecenia.push_back({QStringLiteral("--upgrade-database"), [](const QStringList &) {
                                return onConfiguredDatabase(database::runUpgradeHeadless);
                            }});
+    podlacz_liste_pacjentow();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja, TF_narzedzia), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }

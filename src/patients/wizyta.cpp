@@ -1,0 +1,527 @@
+#include "patients/wizyta.h"
+
+#include "core/baza.h"
+#include "core/funkcje.h"
+#include "core/program_folder.h"
+#include "core/zapytania.h"
+#include "patients/pacjent.h"
+#include "platform/db/db_error.h"
+#include "platform/report/pdfexport.h"
+#include "platform/report/report.h"
+#include "platform/widgets/data_grid.h"
+#include "platform/widgets/function_key_actions.h"
+#include "platform/widgets/smooth_button.h"
+#include "reports/dataset_rows.h"
+#include "reports/wydruk_wizyt.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QVBoxLayout>
+#include <array>
+
+namespace kalvora::patients
+{
+
+namespace
+{
+
+const QString domyslneSortowanie = QStringLiteral("NAZWISKO, IMIE");
+
+// The pattern is wrapped in % and sent as a parameter; the cast gives it room beyond the column's own
+// length.
+constexpr int najdluzszeSzukanie = 998;
+
+const QString selectWizyty = QStringLiteral(
+    "SELECT a.ID_WIZYTA, a.OPIS_PERSONEL, a.DATA_START, a.OPIS_MIEJSCE_BADANIA, a.OPIS_PACJENT, a.PESEL, "
+    "a.BADANIE,a.PACJENT_ID,a.NR_WIZYTY,a.PERSONEL_ID,A.STAN\n"
+    "FROM V_WYDRUK_WIZYTA_NAG a\n"
+    "where a.PACJENT_ID = :PACJENT\n"
+    "order by a.ID_WIZYTA");
+
+// The latest check of a visit is the one with the greatest key, and it is the one the printout shows.
+const QString selectEwus =
+    QStringLiteral("SELECT * FROM WIZYTA_EWUS WHERE WIZYTA_ID = :ID_WIZYTA ORDER BY ID_WIZYTA_EWUS DESC");
+const QString selectRozpoznanie =
+    QStringLiteral("SELECT * FROM WIZYTA_ROZPOZNANIE WHERE WIZYTA_ID = :ID_WIZYTA ORDER BY WIZYTA_ID");
+const QString selectLeki = QStringLiteral("SELECT * FROM V_LISTA_LEKI_WIZYTY WHERE ID_WIZYTA = :ID_WIZYTA");
+const QString selectSkierowanie = QStringLiteral(
+    "SELECT ID_WIZYTA, LISTA, WYDRUK FROM V_LISTA_SKIEROWANIA_WIZYTY WHERE ID_WIZYTA = :ID_WIZYTA");
+const QString selectKalvora = QStringLiteral("SELECT a.NAZWA\nFROM KALVORA_NAZWA a");
+
+TF_wizyta::OknoBadania &oknoBadania()
+{
+    static TF_wizyta::OknoBadania okno;
+    return okno;
+}
+
+bool niedozwolonyWNazwie(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\:*?\"<>|").contains(c);
+}
+
+QString bezpiecznaCzesc(const QString &tekst)
+{
+    QString wynik;
+    wynik.reserve(tekst.size());
+    for (QChar c : tekst)
+        wynik.append(niedozwolonyWNazwie(c) ? QLatin1Char('_') : c);
+    while (wynik.contains(QLatin1String("..")))
+        wynik.replace(QLatin1String(".."), QLatin1String("_"));
+    return wynik;
+}
+
+// Closes the detail sets of the printout however the export ends.
+struct ZamknijSzczegoly {
+    std::array<db::DataSet *, 4> zbiory;
+    ~ZamknijSzczegoly()
+    {
+        for (db::DataSet *z : zbiory)
+            z->close();
+    }
+};
+
+} // namespace
+
+const QList<PoleListy> &pola_listy_pacjentow()
+{
+    static const QList<PoleListy> pola = {
+        {QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko"), QStringLiteral("NAZWISKO")},
+        {QStringLiteral("IMIE"), QStringLiteral("Imię"), QStringLiteral("IMIĘ")},
+        {QStringLiteral("PESEL"), QStringLiteral("Pesel"), QStringLiteral("PESEL")},
+        {QStringLiteral("DATA_URODZENIA"), QStringLiteral("Data urodzenia"),
+         QStringLiteral("DATA URODZENIA")},
+        {QStringLiteral("ULICA"), QStringLiteral("Ulica"), QStringLiteral("ULICA")},
+        {QStringLiteral("KOD_POCZTOWY"), QStringLiteral("Kod pocztowy"), QStringLiteral("KOD_POCZTOWY")},
+        {QStringLiteral("MIASTO"), QStringLiteral("Miasto"), QStringLiteral("MIASTO")},
+        {QStringLiteral("KOD_P_UPR"), QStringLiteral("Kod uprawnienia"), QStringLiteral("KOD_P_UPR")},
+        {QStringLiteral("OPIS_P_UPR"), QStringLiteral("Uprawnienia"), QStringLiteral("OPIS_P_UPR")},
+        {QStringLiteral("TELEFON"), QStringLiteral("Telefon"), QStringLiteral("TELEFON")},
+        {QStringLiteral("INFO"), QStringLiteral("Info"), QStringLiteral("INFO")},
+        {QStringLiteral("OPIS_K_CH"), QStringLiteral("Ubezpieczenie"), QStringLiteral("OPIS_K_CH")},
+        {QStringLiteral("KOD_K_CH"), QStringLiteral("Kod ubezpieczenia"), QStringLiteral("KOD_K_CH")},
+        {QStringLiteral("MIEJSCE_URODZENIA"), QString(), QStringLiteral("MIEJSCE URODZENIA")},
+    };
+    return pola;
+}
+
+QString plik_pdf_wizyt(const QString &folder, const QString &nazwisko, const QString &imie)
+{
+    const QString nazwa =
+        bezpiecznaCzesc(nazwisko) + QLatin1Char('_') + bezpiecznaCzesc(imie) + QStringLiteral("_wizyty.pdf");
+    return QDir(folder).filePath(nazwa);
+}
+
+TF_wizyta::OknoBadania TF_wizyta::ustaw_okno_badania(OknoBadania okno)
+{
+    return std::exchange(oknoBadania(), std::move(okno));
+}
+
+TF_wizyta::TF_wizyta(QWidget *parent)
+    : QDialog(parent), p_lista_pacjentow(core::Baza->IBTransaction1, this), tr_wizyty(core::Baza->IB_Baza),
+      p_wizyty(tr_wizyty, this), t_ewus(tr_wizyty, this), t_rozpoznanie(tr_wizyty, this),
+      t_leki(tr_wizyty, this), t_skierowanie(tr_wizyty, this), p_kalvora(core::Baza->IBTransaction1, this)
+{
+    setObjectName(QStringLiteral("F_wizyta"));
+    setWindowTitle(QStringLiteral("Lista pacjentów"));
+    setModal(true);
+    sortowanie = domyslneSortowanie;
+    przygotuj_zapytania();
+    zbuduj_okno();
+}
+
+TF_wizyta::~TF_wizyta()
+{
+    try {
+        if (tr_wizyty.isActive())
+            tr_wizyty.commit();
+    } catch (const std::exception &) {
+    }
+}
+
+void TF_wizyta::przygotuj_zapytania()
+{
+    p_lista_pacjentow.setObjectName(QStringLiteral("p_lista_pacjentow"));
+    p_wizyty.setObjectName(QStringLiteral("p_wizyty"));
+    p_wizyty.setSelectSql(selectWizyty);
+    const std::pair<db::DataSet *, QString> szczegoly[] = {{&t_ewus, selectEwus},
+                                                           {&t_rozpoznanie, selectRozpoznanie},
+                                                           {&t_leki, selectLeki},
+                                                           {&t_skierowanie, selectSkierowanie}};
+    for (const auto &[zbior, sql] : szczegoly) {
+        zbior->setSelectSql(sql);
+        zbior->setMaster(&p_wizyty);
+    }
+    t_ewus.setObjectName(QStringLiteral("t_ewus"));
+    t_rozpoznanie.setObjectName(QStringLiteral("t_rozpoznanie"));
+    t_leki.setObjectName(QStringLiteral("t_leki"));
+    t_skierowanie.setObjectName(QStringLiteral("t_skierowanie"));
+    p_kalvora.setObjectName(QStringLiteral("p_kalvora"));
+    p_kalvora.setSelectSql(selectKalvora);
+}
+
+void TF_wizyta::zbuduj_okno()
+{
+    resize(1000, 640);
+    auto *layout = new QVBoxLayout(this);
+
+    auto *szukanie = new QGroupBox(QStringLiteral(" Wyszukiwanie"), this);
+    auto *szukanieLayout = new QHBoxLayout(szukanie);
+    Label1 = new QLabel(szukanie);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont duza = Label1->font();
+    duza.setPointSize(18);
+    duza.setBold(true);
+    Label1->setFont(duza);
+    Label1->setTextFormat(Qt::PlainText);
+    ComboBox1 = new QComboBox(szukanie);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems(
+        {QStringLiteral("NAZWISKO"), QStringLiteral("PESEL"), QStringLiteral("DATA URODZENIA")});
+    connect(ComboBox1, &QComboBox::activated, this, [this] { S_01->setFocus(); });
+    szukanieLayout->addWidget(Label1, 1);
+    szukanieLayout->addWidget(ComboBox1);
+    layout->addWidget(szukanie);
+
+    S_01 = new widgets::DataGrid(this);
+    S_01->setObjectName(QStringLiteral("S_01"));
+    S_01->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QList<widgets::GridColumn> kolumny;
+    kolumny.append(widgets::GridColumn::text(QString(), QString(), 12));
+    for (const PoleListy &p : pola_listy_pacjentow()) {
+        if (p.naglowek.isEmpty())
+            continue;
+        widgets::GridColumn c = widgets::GridColumn::text(p.pole, p.naglowek);
+        if (p.pole == QLatin1String("DATA_URODZENIA"))
+            c.format(QStringLiteral("yyyy-MM-dd"));
+        kolumny.append(c);
+    }
+    S_01->setColumns(kolumny);
+    S_01->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    S_01->setDataSet(&p_lista_pacjentow);
+    S_01->installEventFilter(this);
+    connect(S_01, &widgets::DataGrid::headerClicked, this, &TF_wizyta::naglowek_klik);
+    connect(S_01, &widgets::DataGrid::rowDoubleClicked, this, [this] { A_Wizyta(); });
+    connect(S_01, &widgets::DataGrid::columnResized, this, [this](int kolumna, int) {
+        core::zapisz_kolumne(S_01, S_01->horizontalHeader()->visualIndex(kolumna));
+    });
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    S_01->setContextMenuPolicy(Qt::CustomContextMenu);
+    S_01->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    const auto pokazMenu = [this](QWidget *w, const QPoint &p) { PopupMenu1->popup(w->mapToGlobal(p)); };
+    connect(S_01, &QWidget::customContextMenuRequested, this,
+            [this, pokazMenu](const QPoint &p) { pokazMenu(S_01->viewport(), p); });
+    connect(S_01->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this, pokazMenu](const QPoint &p) { pokazMenu(S_01->horizontalHeader(), p); });
+    layout->addWidget(S_01, 1);
+
+    akcje = new widgets::ActionList(this);
+    struct Akcja {
+        const char *nazwa;
+        const char *napis;
+        int klawisz;
+        void (TF_wizyta::*wykonaj)();
+    };
+    const Akcja lista[] = {
+        {"A_odswiez", "Odswież", 1, &TF_wizyta::A_odswiez},
+        {"A_Dodaj", "Dodaj", 2, &TF_wizyta::A_Dodaj},
+        {"A_Edycja", "Edycja", 3, &TF_wizyta::A_Edycja},
+        {"A_Wizyta", "Wizyta", 5, &TF_wizyta::A_Wizyta},
+        {"A_PDF", "Export PDF", 8, &TF_wizyta::A_PDF},
+        {"A_zamknij", "Zamknij", 9, &TF_wizyta::A_zamknij},
+    };
+    auto *przyciski = new QHBoxLayout;
+    for (const Akcja &a : lista) {
+        const auto wykonaj = a.wykonaj;
+        QAction *action = akcje->add(QString::fromLatin1(a.nazwa), QString::fromUtf8(a.napis), a.klawisz,
+                                     [this, wykonaj] { (this->*wykonaj)(); });
+        auto *b = new widgets::SmoothButton(this);
+        b->setObjectName(QStringLiteral("B_") + QString::fromLatin1(a.nazwa).mid(2));
+        b->setMinimumSize(120, 40);
+        akcje->bind(b, action);
+        core::podlacz_podswietlenie(b);
+        przyciski->addWidget(b);
+    }
+    layout->addLayout(przyciski);
+}
+
+QString TF_wizyta::tekst_szukania() const
+{
+    return Label1->text();
+}
+
+QString TF_wizyta::zapytanie_listy() const
+{
+    QString sql = QStringLiteral("SELECT * FROM V_PACJENT\n");
+    if (!tekst_szukania().isEmpty()) {
+        const QString wybrana = ComboBox1->currentText();
+        for (int c = 1; c < S_01->columnCount(); ++c) {
+            const QString pole = S_01->columnField(c);
+            const auto &pola = pola_listy_pacjentow();
+            const auto it =
+                std::find_if(pola.begin(), pola.end(), [&](const PoleListy &p) { return p.pole == pole; });
+            if (it == pola.end() || it->nazwa != wybrana || !S_01->isColumnVisible(c))
+                continue;
+            sql += QStringLiteral(" WHERE UPPER(") + pole +
+                   QStringLiteral(") like  UPPER(CAST(:SZUKAJ AS VARCHAR(1000))) \n");
+            break;
+        }
+    }
+    return sql + QStringLiteral(" order by ") + sortowanie;
+}
+
+void TF_wizyta::przebuduj_zapytanie()
+{
+    p_lista_pacjentow.close();
+    p_lista_pacjentow.setSelectSql(zapytanie_listy());
+    p_lista_pacjentow.clearParams();
+    if (p_lista_pacjentow.selectSql().contains(QLatin1String(":SZUKAJ")))
+        p_lista_pacjentow.setParam(QStringLiteral("SZUKAJ"),
+                                   QLatin1Char('%') + tekst_szukania() + QLatin1Char('%'));
+}
+
+bool TF_wizyta::zaladuj_dane(int ID)
+{
+    sortowanie = domyslneSortowanie;
+    Label1->clear();
+    p_lista_pacjentow.close();
+    przebuduj_zapytanie();
+    const bool otwarta =
+        ID <= 0 ? core::otworz_zapytanie(p_lista_pacjentow) : core::odswiez_zapytanie(ID, p_lista_pacjentow);
+    ComboBox1->setCurrentIndex(0);
+    S_01->setSortMark(1, Qt::AscendingOrder);
+    core::wczytaj_kolumny(S_01, PopupMenu1, [this](QAction *pozycja) { menu_klik(pozycja); });
+    return otwarta && p_lista_pacjentow.isOpen();
+}
+
+int TF_wizyta::biezacy_pacjent() const
+{
+    if (!p_lista_pacjentow.isOpen() || p_lista_pacjentow.currentRow() < 0)
+        return 0;
+    return p_lista_pacjentow.field(QStringLiteral("ID_PACJENT")).toInt();
+}
+
+void TF_wizyta::otworz_ponownie()
+{
+    przebuduj_zapytanie();
+    try {
+        p_lista_pacjentow.open();
+    } catch (const db::DbError &e) {
+        core::komunikat(e.message(), QStringLiteral("E"));
+    }
+}
+
+bool TF_wizyta::klawisz_szukania(const QString &znak)
+{
+    const QChar c = znak.front();
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+        A_Wizyta();
+        return true;
+    }
+    if (c == QChar(27) || c == QLatin1Char('\b')) {
+        Label1->clear();
+        otworz_ponownie();
+        return true;
+    }
+    // Tab and the other control characters keep their usual meaning and never reach the search.
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return false;
+    if (tekst_szukania().size() + znak.size() > najdluzszeSzukanie)
+        return true;
+    Label1->setText(tekst_szukania() + znak);
+    otworz_ponownie();
+    return true;
+}
+
+bool TF_wizyta::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == S_01 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && !key->text().isEmpty() && klawisz_szukania(key->text()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TF_wizyta::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        S_01->setFocus();
+}
+
+void TF_wizyta::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    S_01->setFocus();
+}
+
+void TF_wizyta::naglowek_klik(int kolumna)
+{
+    const QString pole = S_01->columnField(kolumna);
+    if (pole.isEmpty())
+        return;
+    malejaco = !malejaco;
+    sortowanie = pole + (malejaco ? QStringLiteral(" desc") : QString());
+    if (sortowanie == QLatin1String("NAZWISKO"))
+        sortowanie += QStringLiteral(",IMIE");
+    przebuduj_zapytanie();
+    core::otworz_zapytanie(p_lista_pacjentow);
+    S_01->setSortMark(kolumna, malejaco ? Qt::DescendingOrder : Qt::AscendingOrder);
+    setWindowTitle(sortowanie);
+}
+
+void TF_wizyta::menu_klik(QAction *pozycja)
+{
+    core::przelacz_kolumne(S_01, PopupMenu1, pozycja, [this](QAction *p) { menu_klik(p); });
+}
+
+void TF_wizyta::A_odswiez()
+{
+    const int id = biezacy_pacjent();
+    przebuduj_zapytanie();
+    core::odswiez_zapytanie(id, p_lista_pacjentow);
+}
+
+void TF_wizyta::edytuj_pacjenta(int ID)
+{
+    bool zaladowane = false;
+    {
+        TF_pacjent okno(this);
+        zaladowane = okno.zaladuj_dane(ID);
+        if (zaladowane && okno.exec() == QDialog::Accepted) {
+            const int nowy = okno.NOWY_ID;
+            // The dialog's own transaction has committed the row; the list reloads in a fresh one.
+            zaladuj_dane(nowy);
+        }
+    }
+    // The patient may have gone meanwhile, or a failure rolled the shared transaction back and
+    // closed the list: show what the database holds now.
+    if (!zaladowane || !p_lista_pacjentow.isOpen())
+        A_odswiez();
+    S_01->setFocus();
+}
+
+void TF_wizyta::A_Dodaj()
+{
+    edytuj_pacjenta(0);
+}
+
+void TF_wizyta::A_Edycja()
+{
+    if (!p_lista_pacjentow.isOpen() || p_lista_pacjentow.isEmpty())
+        return;
+    edytuj_pacjenta(biezacy_pacjent());
+}
+
+void TF_wizyta::A_Wizyta()
+{
+    if (!p_lista_pacjentow.isOpen() || p_lista_pacjentow.isEmpty())
+        return;
+    const int id = biezacy_pacjent();
+    const QString info = p_lista_pacjentow.field(QStringLiteral("INFO")).toString();
+    if (!info.isEmpty()) {
+        core::MessageRequest request;
+        request.caption = QStringLiteral("Informacja na temat pacjenta");
+        request.text = info;
+        request.icon = QMessageBox::Information;
+        request.buttons = QMessageBox::Ok;
+        core::showMessage(request);
+    }
+    if (oknoBadania())
+        oknoBadania()(this, id);
+    Label1->clear();
+    przebuduj_zapytanie();
+    core::otworz_zapytanie(p_lista_pacjentow);
+}
+
+bool TF_wizyta::zapisz_pdf(const QString &plik)
+{
+    try {
+        auto wydruk = reports::wydruk_historii_wizyt();
+        report::MemoryRows pacjent = reports::currentRowOf(p_lista_pacjentow);
+        reports::DataSetRows wizyty(p_wizyty), ewus(t_ewus), rozpoznanie(t_rozpoznanie), leki(t_leki),
+            skierowanie(t_skierowanie), kalvora(p_kalvora);
+        wydruk->addDataSet(reports::zbiory_wizyt::pacjent, &pacjent);
+        wydruk->addDataSet(reports::zbiory_wizyt::wizyty, &wizyty);
+        wydruk->addDataSet(reports::zbiory_wizyt::ewus, &ewus);
+        wydruk->addDataSet(reports::zbiory_wizyt::rozpoznanie, &rozpoznanie);
+        wydruk->addDataSet(reports::zbiory_wizyt::leki, &leki);
+        wydruk->addDataSet(reports::zbiory_wizyt::skierowanie, &skierowanie);
+        wydruk->addDataSet(reports::zbiory_wizyt::kalvora, &kalvora);
+        wydruk->setClock([] { return core::currentDateTime(); });
+        QProgressDialog postep(QStringLiteral("Export PDF..."), QString(), 0, 2, this);
+        postep.setWindowModality(Qt::WindowModal);
+        postep.setMinimumDuration(0);
+        postep.setValue(0);
+        const report::PreparedReport strony = wydruk->prepare();
+        postep.setValue(1);
+        report::PdfProperties wlasciwosci;
+        wlasciwosci.title = QStringLiteral("PDF export - wizyty");
+        wlasciwosci.subject = QStringLiteral("PDF export - wizyty");
+        wlasciwosci.author = QStringLiteral("Tavrel");
+        wlasciwosci.producer = QStringLiteral("Tavrel");
+        wlasciwosci.creator = QStringLiteral("Kalvora");
+        const bool zapisany = report::exportPdf(strony, plik, wlasciwosci);
+        postep.setValue(2);
+        return zapisany;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+TF_wizyta::Eksport TF_wizyta::eksportuj_historie(const QString &folder)
+{
+    ZamknijSzczegoly zamknij{{&t_ewus, &t_rozpoznanie, &t_leki, &t_skierowanie}};
+    const int id = biezacy_pacjent();
+    p_wizyty.close();
+    p_wizyty.setParam(QStringLiteral("PACJENT"), id);
+    if (!core::otworz_zapytanie(p_wizyty))
+        return Eksport::Przerwany;
+    try {
+        for (db::DataSet *z : {&t_ewus, &t_rozpoznanie, &t_leki, &t_skierowanie})
+            z->open();
+        if (!p_kalvora.isOpen())
+            p_kalvora.open();
+    } catch (const db::DbError &e) {
+        core::zapisz_blad(p_wizyty.objectName(), e.message(), &tr_wizyty);
+        return Eksport::Przerwany;
+    }
+    if (!core::utworz_katalog(folder))
+        return Eksport::Przerwany;
+    QString nazwisko, imie;
+    if (id != 0) {
+        nazwisko = p_lista_pacjentow.field(QStringLiteral("NAZWISKO")).toString();
+        imie = p_lista_pacjentow.field(QStringLiteral("IMIE")).toString();
+    }
+    return zapisz_pdf(plik_pdf_wizyt(folder, nazwisko, imie)) ? Eksport::Wykonany : Eksport::BladPliku;
+}
+
+void TF_wizyta::A_PDF()
+{
+    switch (eksportuj_historie(core::programFile(QStringLiteral("PDF")))) {
+    case Eksport::Wykonany:
+        core::komunikat(QStringLiteral("Export wykonany."), QStringLiteral("I"));
+        break;
+    case Eksport::BladPliku:
+        core::komunikat(QStringLiteral("Nie można zapisać pliku."), QStringLiteral("O"));
+        break;
+    case Eksport::Przerwany:
+        break;
+    }
+}
+
+void TF_wizyta::A_zamknij()
+{
+    accept();
+}
+
+} // namespace kalvora::patients

@@ -1,0 +1,116 @@
+// The patient list "Lista pacjentów", where the day's work starts: find a patient by typing, sort by
+// any column, add or edit through the patient record, open the visit window, export the visit history.
+#pragma once
+
+#include "platform/db/dataset.h"
+#include "platform/db/transaction.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+
+namespace kalvora::report
+{
+class Report;
+}
+
+namespace kalvora::widgets
+{
+class ActionList;
+class DataGrid;
+class SmoothButton;
+} // namespace kalvora::widgets
+
+namespace kalvora::patients
+{
+
+// A field of the list: the column it shows in (none for fields only read) and the name the search
+// drop-down matches.
+struct PoleListy {
+    QString pole;
+    QString naglowek; // empty: not shown in the grid
+    QString nazwa;    // display name
+};
+
+// The fields of the list in their order; the grid's first column is a narrow one without a field.
+const QList<PoleListy> &pola_listy_pacjentow();
+
+// The PDF file of a patient's visit history inside `folder`: NAZWISKO_IMIE_wizyty.pdf with every
+// character that could leave the folder or that a file name cannot hold replaced by '_'.
+QString plik_pdf_wizyt(const QString &folder, const QString &nazwisko, const QString &imie);
+
+class TF_wizyta : public QDialog
+{
+    Q_OBJECT
+public:
+    // Opens the visit window of a patient modally; installed by the program when the visits are built.
+    using OknoBadania = std::function<void(QWidget *parent, int idPacjenta)>;
+    static OknoBadania ustaw_okno_badania(OknoBadania okno);
+
+    explicit TF_wizyta(QWidget *parent = nullptr);
+    ~TF_wizyta() override;
+
+    // Resets search and sort and opens the list; with an ID above 0 that patient becomes current.
+    bool zaladuj_dane(int ID);
+
+    QString sortowanie;
+    // The search text is what Label1 shows; nothing else keeps it.
+    QString tekst_szukania() const;
+
+    db::DataSet p_lista_pacjentow;
+    db::Transaction tr_wizyty;
+    db::DataSet p_wizyty;
+    db::DataSet t_ewus;
+    db::DataSet t_rozpoznanie;
+    db::DataSet t_leki;
+    db::DataSet t_skierowanie;
+    db::DataSet p_kalvora;
+
+    widgets::DataGrid *S_01 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    widgets::ActionList *akcje = nullptr;
+
+    void A_odswiez();
+    void A_Dodaj();
+    void A_Edycja();
+    void A_Wizyta();
+    void A_PDF();
+    void A_zamknij();
+
+    // The visit history of the list's current patient into `folder` (made when missing), under the
+    // name plik_pdf_wizyt gives; "Export PDF" and the bulk export of the configuration both use it.
+    // Przerwany: a database or folder failure, already logged and shown.
+    enum class Eksport { Wykonany, Przerwany, BladPliku };
+    Eksport eksportuj_historie(const QString &folder);
+
+    // The SQL the list opens with for the current search and sort; :SZUKAJ holds the search pattern.
+    QString zapytanie_listy() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void zbuduj_okno();
+    void przygotuj_zapytania();
+    void przebuduj_zapytanie();
+    void otworz_ponownie();
+    bool klawisz_szukania(const QString &znak);
+    void naglowek_klik(int kolumna);
+    void menu_klik(QAction *pozycja);
+    void edytuj_pacjenta(int ID);
+    int biezacy_pacjent() const;
+    bool zapisz_pdf(const QString &plik);
+
+    bool malejaco = false;
+};
+
+} // namespace kalvora::patients

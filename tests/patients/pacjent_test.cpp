@@ -1,0 +1,309 @@
+// The patient record dialog on a real database, driven by keys: defaults of a new patient, the PESEL
+// as it is typed, the save checks in their order, the city proposal and what Cancel leaves behind.
+#include "patients/pacjent.h"
+#include "patients_fixture.h"
+
+#include "platform/widgets/bound_edits.h"
+#include "platform/widgets/lookup_combo.h"
+
+#include <QComboBox>
+#include <QTest>
+
+using kalvora::patients::TF_pacjent;
+
+namespace kalvora::test
+{
+namespace
+{
+
+class PacjentTest : public PatientsTest
+{
+protected:
+    std::unique_ptr<TF_pacjent> open(int id)
+    {
+        auto okno = std::make_unique<TF_pacjent>();
+        EXPECT_TRUE(okno->zaladuj_dane(id));
+        okno->show();
+        okno->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
+        return okno;
+    }
+
+    static void type(QWidget *field, const QString &text)
+    {
+        field->setFocus();
+        typeText(field, text);
+    }
+
+    static QColor background(const QWidget *w) { return w->palette().color(QPalette::Base); }
+
+    int count(const QString &where)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM PACJENT WHERE ") + where).toInt();
+    }
+
+    // A new patient typed in full, ready for F9.
+    void fillNewPatient(TF_pacjent &okno, const QString &pesel)
+    {
+        type(okno.E_nazwisko, QStringLiteral("nowak"));
+        type(okno.E_imie, QStringLiteral("anna"));
+        type(okno.E_pesel, pesel);
+    }
+};
+
+TEST_F(PacjentTest, NewPatientStartsWithTodayWomanAndTheDictionaryDefaults)
+{
+    struct Case {
+        const char *name;
+        QStringList setup;
+        int uprawnienia;
+        int kasa;
+    };
+    const int markedUprawnienia =
+        scalar(QStringLiteral("SELECT FIRST 1 ID_PACJENT_UPRAWNIENIA FROM SL_PACJENT_UPRAWNIENIA "
+                              "WHERE STAN = 'OK' AND DOMYSLNY = 'T' ORDER BY KOD"))
+            .toInt();
+    ASSERT_GT(markedUprawnienia, 0) << "the delivered dictionary marks a default entitlement";
+    const Case cases[] = {
+        {"delivered defaults", {}, markedUprawnienia, 9},
+        {"nothing marked",
+         {QStringLiteral("UPDATE SL_PACJENT_UPRAWNIENIA SET DOMYSLNY = 'N'"),
+          QStringLiteral("UPDATE SL_KASA_CHORYCH SET DOMYSLNY = 'N'")},
+         1,
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.setup.isEmpty())
+            sql(c.setup);
+        // The list under the dialog reopens in a fresh shared transaction before each dialog.
+        if (baza->IBTransaction1.isActive())
+            baza->IBTransaction1.commit();
+        auto okno = open(0);
+        EXPECT_EQ(okno->windowTitle(), QStringLiteral("Karta pacjenta"));
+        EXPECT_EQ(okno->E_data_urodzenia->date(), today());
+        EXPECT_EQ(okno->CB_plec->currentText(), QStringLiteral("Kobieta"));
+        EXPECT_EQ(okno->CB_uprawnienia->keyValue().toInt(), c.uprawnienia);
+        EXPECT_EQ(okno->CB_kasa_chorych->keyValue().toInt(), c.kasa);
+        EXPECT_EQ(okno->NOWY_ID, 0);
+    }
+}
+
+TEST_F(PacjentTest, TypedPeselIsFilteredColouredAndGivesBirthDateAndSex)
+{
+    auto okno = open(0);
+    const QColor normal = background(okno->E_pesel);
+    okno->CB_plec->setCurrentIndex(1);
+
+    // Letters and punctuation never reach the field.
+    type(okno->E_pesel, QStringLiteral("8a5-0 3x1512 34"));
+    EXPECT_EQ(okno->E_pesel->text(), QStringLiteral("8503151234"));
+    EXPECT_EQ(background(okno->E_pesel), QColor(TF_pacjent::kolorPeselNiepelny));
+    EXPECT_EQ(okno->E_data_urodzenia->date(), today()) << "an incomplete number leaves the date";
+
+    QTest::keyClick(okno->E_pesel, Qt::Key_4);
+    EXPECT_EQ(background(okno->E_pesel), QColor(TF_pacjent::kolorPeselPoprawny));
+    EXPECT_EQ(okno->E_data_urodzenia->date(), QDate(1985, 3, 15));
+    EXPECT_EQ(okno->CB_plec->currentText(), QStringLiteral("Kobieta"));
+
+    // Backspace works and makes it incomplete again.
+    QTest::keyClick(okno->E_pesel, Qt::Key_Backspace);
+    EXPECT_EQ(okno->E_pesel->text(), QStringLiteral("8503151234"));
+    EXPECT_EQ(background(okno->E_pesel), QColor(TF_pacjent::kolorPeselNiepelny));
+
+    // A valid number loaded with a patient keeps the normal colour.
+    const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
+                              QStringLiteral("99810122257"), QDate(1899, 1, 1));
+    auto edycja = open(id);
+    EXPECT_EQ(background(edycja->E_pesel), normal);
+    EXPECT_EQ(edycja->CB_plec->currentIndex(), 0) << "the stored sex wins over the one the number codes";
+}
+
+TEST_F(PacjentTest, StoredPeselWithALetterIsReportedAndChangesNothing)
+{
+    const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
+                              QStringLiteral("8503151234X"), QDate(1980, 1, 2));
+    auto okno = open(id);
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(okno->E_data_urodzenia->date(), QDate(1980, 1, 2));
+    EXPECT_NE(background(okno->E_pesel), QColor(TF_pacjent::kolorPeselPoprawny));
+    // The number is not enforced beyond its uniqueness: the patient still saves.
+    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    EXPECT_EQ(okno->result(), QDialog::Accepted);
+}
+
+TEST_F(PacjentTest, SavedNewPatientIsWrittenInCapitalsWithItsConstants)
+{
+    auto okno = open(0);
+    fillNewPatient(*okno, QStringLiteral("85031512344"));
+    okno->PageControl1->setCurrentIndex(0);
+    type(okno->E_ulica, QStringLiteral("polna 3"));
+    type(okno->E_telefon, QStringLiteral("tel 123"));
+    okno->PageControl1->setCurrentIndex(2);
+    type(okno->M_info, QStringLiteral("Uczulenie na penicylinę"));
+    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+
+    EXPECT_EQ(okno->result(), QDialog::Accepted);
+    ASSERT_GT(okno->NOWY_ID, 0);
+    const QString row = QStringLiteral("ID_PACJENT = %1").arg(okno->NOWY_ID);
+    EXPECT_EQ(
+        count(row + QStringLiteral(" AND NAZWISKO = 'NOWAK' AND IMIE = 'ANNA' AND PESEL = '85031512344' "
+                                   "AND DATA_URODZENIA = '1985-03-15' AND PLEC = 0 AND ULICA = 'POLNA 3' "
+                                   "AND TELEFON = 'TEL 123' AND NR_KARTY = 'BRAK' AND STAN = 'OK' "
+                                   "AND GRUPA_KRWI_ID = 1 AND UBEZPIECZENIE_ID = 1 AND KASA_CHORYCH = 9")),
+        1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT INFO FROM PACJENT WHERE ") + row).toString(),
+              QStringLiteral("Uczulenie na penicylinę"));
+    EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(PacjentTest, DuplicatePeselIsRefusedOnlyForAnotherLivePatient)
+{
+    const QString pesel = QStringLiteral("85031512344");
+    const int own = addPatient(QStringLiteral("KOWALSKA"), QStringLiteral("EWA"), pesel, QDate(1985, 3, 15));
+    const int removed = addPatient(QStringLiteral("USUNIETA"), QStringLiteral("ALA"),
+                                   QStringLiteral("02270803624"), QDate(2002, 7, 8), QStringLiteral("USUN"));
+    Q_UNUSED(removed);
+
+    struct Case {
+        const char *name;
+        int id;
+        QString pesel;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a new patient with another's number", 0, pesel, true},
+        {"the patient's own number", own, QString(), false},
+        {"the number of a removed patient", 0, QStringLiteral("02270803624"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->shown.clear();
+        auto okno = open(c.id);
+        if (c.id == 0)
+            fillNewPatient(*okno, c.pesel);
+        QTest::keyClick(okno->E_imie, Qt::Key_F9);
+        if (c.refused) {
+            ASSERT_EQ(boxes->shown.size(), 1u);
+            EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("Komunikat"));
+            EXPECT_EQ(boxes->shown[0].text, QStringLiteral("PESEL już jest przypisany do innego pacjenta !"));
+            EXPECT_EQ(boxes->shown[0].icon, QMessageBox::Information);
+            EXPECT_TRUE(okno->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), okno->E_pesel);
+            EXPECT_EQ(count(QStringLiteral("NAZWISKO = 'NOWAK'")), 0);
+        } else {
+            EXPECT_TRUE(boxes->shown.empty());
+            EXPECT_EQ(okno->result(), QDialog::Accepted);
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("PESEL = '02270803624'")), 2);
+}
+
+TEST_F(PacjentTest, MissingNamesKeepTheDialogOpenWithTheFocusThere)
+{
+    struct Case {
+        const char *name;
+        QString nazwisko;
+        QString imie;
+        const char *focus;
+    };
+    const Case cases[] = {
+        {"no surname", {}, QStringLiteral("anna"), "E_nazwisko"},
+        {"no first name", QStringLiteral("nowak"), {}, "E_imie"},
+        {"surname typed and erased", QStringLiteral("x\b"), QStringLiteral("anna"), "E_nazwisko"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto okno = open(0);
+        type(okno->E_nazwisko, c.nazwisko);
+        type(okno->E_imie, c.imie);
+        okno->CB_plec->setFocus();
+        QTest::keyClick(okno->CB_plec, Qt::Key_F9);
+        EXPECT_TRUE(okno->isVisible());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.focus));
+        EXPECT_TRUE(boxes->shown.empty());
+    }
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), 0);
+}
+
+TEST_F(PacjentTest, CancelAfterEditingWritesNothing)
+{
+    const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
+                              QStringLiteral("85031512344"), QDate(1985, 3, 15));
+    auto okno = open(id);
+    type(okno->E_nazwisko, QStringLiteral("ZMIANA"));
+    okno->CB_plec->setCurrentIndex(1);
+    QTest::keyClick(okno->E_nazwisko, Qt::Key_F10);
+    EXPECT_EQ(okno->result(), QDialog::Rejected);
+    okno.reset();
+
+    auto nowy = open(0);
+    fillNewPatient(*nowy, QStringLiteral("1"));
+    QTest::keyClick(nowy->E_nazwisko, Qt::Key_F10);
+    nowy.reset();
+
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("NAZWISKO = 'KOWALSKI' AND PLEC = 0")), 1);
+}
+
+TEST_F(PacjentTest, KnownPostalCodeProposesItsCity)
+{
+    addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QString(), QDate(1985, 3, 15));
+    auto okno = open(0);
+    type(okno->E_miasto, QStringLiteral("krosno"));
+    type(okno->E_kod_pocztowy, QStringLiteral("99-999"));
+    EXPECT_EQ(okno->E_miasto->text(), QStringLiteral("KROSNO")) << "an unknown code leaves the city";
+    okno->E_kod_pocztowy->clear();
+    type(okno->E_kod_pocztowy, QStringLiteral("35-001"));
+    EXPECT_EQ(okno->E_miasto->text(), QStringLiteral("RZESZÓW"));
+
+    fillNewPatient(*okno, QString());
+    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    ASSERT_EQ(okno->result(), QDialog::Accepted);
+    EXPECT_EQ(count(QStringLiteral("NAZWISKO = 'NOWAK' AND MIASTO = 'RZESZÓW' AND KOD_POCZTOWY = '35-001'")),
+              1);
+}
+
+TEST_F(PacjentTest, FailedSaveIsReportedAndKeepsWhatWasTyped)
+{
+    const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
+                              QStringLiteral("85031512344"), QDate(1985, 3, 15));
+    auto okno = open(id);
+    okno->E_nazwisko->selectAll();
+    type(okno->E_nazwisko, QStringLiteral("kowalczyk"));
+    sql(QStringLiteral("DELETE FROM PACJENT WHERE ID_PACJENT = %1").arg(id));
+
+    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    EXPECT_TRUE(okno->isVisible());
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("BŁĄD"));
+    EXPECT_TRUE(fileBytes(QStringLiteral("error.txt")).contains("[p_pacjent] "));
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), 0) << "a removed patient is not written back";
+
+    // A new patient whose key is taken meanwhile fails; the typed values stay and the next try draws
+    // a key of its own.
+    boxes->shown.clear();
+    auto nowy = open(0);
+    fillNewPatient(*nowy, QStringLiteral("02270803624"));
+    const int next = scalar(QStringLiteral("SELECT GEN_ID(GEN_PACJENT, 0) FROM RDB$DATABASE")).toInt() + 1;
+    sql(QStringLiteral("INSERT INTO PACJENT (ID_PACJENT, NAZWISKO, IMIE, UPRAWNIENIA_ID, KASA_CHORYCH) "
+                       "VALUES (%1, 'ZAJETY', 'KLUCZ', 1, 1)")
+            .arg(next));
+    QTest::keyClick(nowy->E_nazwisko, Qt::Key_F9);
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("BŁĄD"));
+    EXPECT_TRUE(nowy->isVisible());
+    EXPECT_EQ(nowy->E_nazwisko->text(), QStringLiteral("NOWAK"));
+    EXPECT_EQ(nowy->E_pesel->text(), QStringLiteral("02270803624"));
+    QTest::keyClick(nowy->E_nazwisko, Qt::Key_F9);
+    EXPECT_EQ(nowy->result(), QDialog::Accepted);
+    EXPECT_EQ(
+        count(QStringLiteral("NAZWISKO = 'NOWAK' AND PESEL = '02270803624' AND ID_PACJENT <> %1").arg(next)),
+        1);
+    EXPECT_EQ(nowy->NOWY_ID, next + 1);
+}
+
+} // namespace
+} // namespace kalvora::test

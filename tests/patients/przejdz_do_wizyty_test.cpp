@@ -1,0 +1,46 @@
+// "Przejdź do wizyty" on the main window opens the loaded patient list for a logged-in member of staff.
+#include "app/hooks.h"
+#include "app/mg.h"
+#include "app/okna_pacjentow.h"
+#include "patients/wizyta.h"
+#include "patients_fixture.h"
+
+#include "platform/widgets/data_grid.h"
+#include "platform/widgets/smooth_button.h"
+
+#include <QTest>
+
+namespace kalvora::test
+{
+namespace
+{
+
+using PrzejdzDoWizytyTest = PatientsTest;
+
+TEST_F(PrzejdzDoWizytyTest, OpensTheLoadedPatientListForALoggedInUser)
+{
+    addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("85031512344"),
+               QDate(1985, 3, 15));
+    const auto previous = app::hooks().oknoWizyt;
+    app::podlacz_liste_pacjentow();
+    baza->Login = QStringLiteral("ADMIN");
+    baza->ID_login = 1;
+
+    app::TF_MG glowne;
+    glowne.show();
+    QStringList listed;
+    auto ran = whenModal<patients::TF_wizyta>([&](patients::TF_wizyta &lista) {
+        EXPECT_EQ(lista.windowTitle(), QStringLiteral("Lista pacjentów"));
+        if (lista.p_lista_pacjentow.isOpen())
+            listed << lista.p_lista_pacjentow.field(QStringLiteral("NAZWISKO")).toString();
+        QTest::keyClick(lista.S_01, Qt::Key_F9);
+        EXPECT_FALSE(lista.isVisible()) << "F9 closes the list";
+    });
+    QTest::mouseClick(glowne.AdvSmoothButton6, Qt::LeftButton);
+    EXPECT_TRUE(*ran);
+    EXPECT_EQ(listed, QStringList({QStringLiteral("KOWALSKI")}));
+    app::hooks().oknoWizyt = previous;
+}
+
+} // namespace
+} // namespace kalvora::test
