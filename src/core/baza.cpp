@@ -185,14 +185,23 @@ void TBaza::upgradeStoredPassword(int id, const QString &haslo)
 
 bool TBaza::spr_pesel_baza(const QString &pesel, int pacjent_ID)
 {
-    ReadInShared reading(IBTransaction1);
-    db::Statement st(IBTransaction1,
-                     QStringLiteral("SELECT P.ID_PACJENT FROM PACJENT P WHERE P.STAN <> 'USUN' "
-                                    "AND P.PESEL = :PESEL AND P.ID_PACJENT <> :ID"));
-    st.param(QStringLiteral("PESEL")).setString(pesel);
-    st.param(QStringLiteral("ID")).setInt(pacjent_ID);
-    st.open();
-    return st.fetch();
+    // A read-committed transaction of its own: the shared one is usually held open by the patient list,
+    // and its snapshot would miss a patient that another desk saved with this PESEL since.
+    db::Transaction checking(IB_Baza);
+    checking.setParams(
+        {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    checking.start();
+    bool taken = false;
+    {
+        db::Statement st(checking, QStringLiteral("SELECT P.ID_PACJENT FROM PACJENT P WHERE P.STAN <> 'USUN' "
+                                                  "AND P.PESEL = :PESEL AND P.ID_PACJENT <> :ID"));
+        st.param(QStringLiteral("PESEL")).setString(pesel);
+        st.param(QStringLiteral("ID")).setInt(pacjent_ID);
+        st.open();
+        taken = st.fetch();
+    }
+    checking.commit();
+    return taken;
 }
 
 qint16 TBaza::dopisz_sl_nazwa(int zadanie, const QString &nazwa, int ID)

@@ -146,6 +146,9 @@ TEST_F(DataModuleTest, PeselCheckSeesWhatOtherDesksCommittedSince)
     }
     EXPECT_TRUE(baza->spr_pesel_baza(QStringLiteral("85050512345"), 0));
     EXPECT_TRUE(baza->IBTransaction1.isActive());
+    // The shared transaction's snapshot is older than another desk's patient: the check still sees it.
+    addPatient(9, QStringLiteral("75070712345"), QStringLiteral("OK"));
+    EXPECT_TRUE(baza->spr_pesel_baza(QStringLiteral("75070712345"), 0));
     baza->IBTransaction1.rollback();
     EXPECT_EQ(scalar(QStringLiteral("SELECT IMIE FROM PACJENT WHERE ID_PACJENT = 8")).toString(),
               QStringLiteral("ANNA"));
