@@ -8,7 +8,6 @@
 #include "database/upgrade_run.h"
 #include "platform/db/db_error.h"
 
-#include <QFile>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
