@@ -6,7 +6,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev
+cmake --build --preset dev -j "${KALVORA_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
 for b in build/dev/bench/*; do
     [ -x "$b" ] || continue

@@ -8,7 +8,7 @@ target=${1:?name a fuzz target}
 seconds=${2:-60}
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target "$target"
+cmake --build --preset fuzz --target "$target" -j "${KALVORA_JOBS:-$(nproc)}"
 corpus=build/fuzz/corpus/$target
 mkdir -p "$corpus"
 seeds=fuzz/$target/seeds

@@ -8,7 +8,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target kalvora
+cmake --build --preset dev --target kalvora -j "${KALVORA_JOBS:-$(nproc)}"
 
 home=${KALVORA_HOME:-$HOME/.local/share/kalvora}
 mkdir -p "$home"

@@ -5,7 +5,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 bash scripts/install-deps.sh
-jobs=$(nproc)
+# KALVORA_JOBS caps the parallel jobs on a machine shared with others.
+jobs=${KALVORA_JOBS:-$(nproc)}
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 export QT_QPA_PLATFORM=offscreen

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace
 {
@@ -175,30 +176,32 @@ QString TlqXML::SaveToString(bool BuildWithoutUnicodeID)
     return kalvora::text::fromWin1250(bytes);
 }
 
-static void openForWriting(QFile &file)
+// The old file stays as it was until the new one is written whole: a failed save (a full disk) must not
+// leave a document that is neither.
+static void openForWriting(QSaveFile &file)
 {
     const QString folder = QFileInfo(file.fileName()).absolutePath();
     if (!QDir().mkpath(folder))
         throw TlqXMLError(("Nie można utworzyć folderu " + folder).toStdString());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("Nie można zapisać pliku"), file);
 }
 
 void TlqXML::SaveToFile(const QString &FileName, bool BuildWithoutUnicodeID)
 {
-    QFile file(FileName);
+    QSaveFile file(FileName);
     openForWriting(file);
     SaveToStream(&file, BuildWithoutUnicodeID);
-    if (!file.flush())
+    if (!file.commit())
         fail(QStringLiteral("Nie można zapisać pliku"), file);
 }
 
 void TlqXML::SaveToFile_Buffered(const QString &FileName, bool BuildWithoutUnicodeID)
 {
     const QByteArray bytes = SaveToBytes(BuildWithoutUnicodeID);
-    QFile file(FileName);
+    QSaveFile file(FileName);
     openForWriting(file);
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (file.write(bytes) != bytes.size() || !file.commit())
         fail(QStringLiteral("Nie można zapisać pliku"), file);
 }
 

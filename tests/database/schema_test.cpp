@@ -10,22 +10,6 @@
 
 using namespace kalvora;
 
-namespace
-{
-
-QStringList readExpected()
-{
-    QFile file(QStringLiteral(KALVORA_EXPECTED_SCHEMA));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-} // namespace
-
 TEST(Schema, UpgradedDatabaseHasExactlyTheExpectedObjects)
 {
     testdb::FreshDatabase database(166);
@@ -40,7 +24,7 @@ TEST(Schema, UpgradedDatabaseHasExactlyTheExpectedObjects)
         file.write((actual.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     }
 
-    const QStringList expected = readExpected();
+    const QStringList expected = testdb::expectedSchema();
     ASSERT_FALSE(expected.isEmpty()) << "missing " << KALVORA_EXPECTED_SCHEMA;
     const QString difference = testdb::schemaDifference(expected, actual);
     EXPECT_TRUE(difference.isEmpty()) << "schema differs from expected_schema_166.txt:\n"

@@ -8,7 +8,6 @@
 #include "database/upgrade_run.h"
 #include "platform/db/db_error.h"
 
-#include <QFile>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
@@ -18,17 +17,6 @@ using testdb::scalar;
 
 namespace
 {
-
-QStringList expectedSchema()
-{
-    QFile file(QStringLiteral(KALVORA_EXPECTED_SCHEMA));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // What a run told its observer.
 struct Seen {
@@ -97,7 +85,7 @@ TEST_P(FromEveryVersion, StoppingAtAVersionAndRunningAgainEndsInTheSameSchema)
     EXPECT_EQ(full.versionAfter, 166);
 
     const QString difference =
-        testdb::schemaDifference(expectedSchema(), testdb::describeSchema(*connection));
+        testdb::schemaDifference(testdb::expectedSchema(), testdb::describeSchema(*connection));
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
 }
 

@@ -134,14 +134,12 @@ std::vector<unsigned char> Connection::buildDpb(bool forCreate) const
     });
 }
 
-void Connection::open()
+void Connection::attach(bool create)
 {
-    if (isOpen())
-        return;
     if (m_databaseName.isEmpty())
         throw DbError(QStringLiteral("no database name given"));
     ensureLockFolder();
-    const std::vector<unsigned char> dpb = buildDpb(false);
+    const std::vector<unsigned char> dpb = buildDpb(create);
     const QByteArray name = m_databaseName.toUtf8();
     m_attachment = detail::guarded([&](ThrowStatusWrapper *s) {
         IProvider *provider = detail::master()->getDispatcher();
@@ -149,27 +147,22 @@ void Connection::open()
             IProvider *p;
             ~Release() { p->release(); }
         } release{provider};
-        return provider->attachDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data());
+        return create ? provider->createDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data())
+                      : provider->attachDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data());
     });
+}
+
+void Connection::open()
+{
+    if (!isOpen())
+        attach(false);
 }
 
 void Connection::createDatabase()
 {
     if (isOpen())
         throw DbError(QStringLiteral("the connection is open already"));
-    if (m_databaseName.isEmpty())
-        throw DbError(QStringLiteral("no database name given"));
-    ensureLockFolder();
-    const std::vector<unsigned char> dpb = buildDpb(true);
-    const QByteArray name = m_databaseName.toUtf8();
-    m_attachment = detail::guarded([&](ThrowStatusWrapper *s) {
-        IProvider *provider = detail::master()->getDispatcher();
-        struct Release {
-            IProvider *p;
-            ~Release() { p->release(); }
-        } release{provider};
-        return provider->createDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data());
-    });
+    attach(true);
 }
 
 void Connection::close()

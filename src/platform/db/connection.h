@@ -82,6 +82,8 @@ private:
     void addTransaction(Transaction *t);
     void removeTransaction(Transaction *t);
     std::vector<unsigned char> buildDpb(bool forCreate) const;
+    // Attaches to the named database, or creates it first.
+    void attach(bool create);
 
     QString m_databaseName;
     QString m_userName;

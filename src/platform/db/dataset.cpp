@@ -363,13 +363,7 @@ const FieldDef &DataSet::fieldDef(int index) const
 
 int DataSet::fieldIndex(const QString &name) const
 {
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name == name)
-            return int(i);
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return fieldIndexOf(m_fields, name);
 }
 
 Value DataSet::field(const QString &name) const

@@ -52,6 +52,17 @@ qint64 pow10(int n)
 
 } // namespace
 
+int fieldIndexOf(const std::vector<FieldDef> &fields, const QString &name)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name)
+            return int(i);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
 QDate dateFromIsc(int iscDate)
 {
     return QDate::fromJulianDay(iscDate + iscDateEpoch);

@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QVariant>
 #include <cstdint>
+#include <vector>
 
 namespace kalvora::db
 {
@@ -49,6 +50,9 @@ struct FieldDef {
     unsigned charSet = 0;
     unsigned length = 0; // bytes in a message
 };
+
+// The column of that name: the exact spelling first, then ignoring case; -1 when there is none.
+int fieldIndexOf(const std::vector<FieldDef> &fields, const QString &name);
 
 // Converts the engine's date and time numbers.
 QDate dateFromIsc(int iscDate);

@@ -703,13 +703,7 @@ const FieldDef &Statement::fieldDef(int index)
 int Statement::fieldIndex(const QString &name)
 {
     prepare();
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name == name)
-            return int(i);
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return fieldIndexOf(m_fields, name);
 }
 
 void Statement::requireRow() const

@@ -3,6 +3,7 @@
 #include "platform/text/win1250.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <vector>
 
@@ -132,7 +133,11 @@ std::optional<QByteArray> readAll(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.readAll();
+    QByteArray data = file.readAll();
+    // Half a file read is no file: it must not be taken for the whole one and written back.
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
 }
 
 bool validName(QByteArrayView name)
@@ -169,7 +174,11 @@ bool writeIniBytes(const QString &path, QByteArrayView section, QByteArrayView k
     section = trimmed(section);
     key = trimmed(key);
 
-    QByteArray data = readAll(path).value_or(QByteArray());
+    // A file that is there but cannot be read is never rewritten: its other settings would be lost.
+    std::optional<QByteArray> existing = readAll(path);
+    if (!existing && QFileInfo::exists(path))
+        return false;
+    QByteArray data = existing.value_or(QByteArray());
     const Position pos = locate(data, section, key);
     if (pos.keyFound) {
         data.replace(pos.valueStart, pos.valueEnd - pos.valueStart, value.toByteArray());

@@ -26,7 +26,8 @@ std::optional<QByteArray> readIniBytes(const QString &path, QByteArrayView secti
 // after the last non-blank line of its section; a new section goes at the end of the file (after a
 // blank line when the file is not empty). New lines end in CR LF. The file is replaced atomically.
 // Returns false, leaving the file untouched, when the value holds a line break or a NUL (it could not
-// be read back) or the section or key is empty or the file cannot be written.
+// be read back) or the section or key is empty or the file is there but cannot be read, or cannot be
+// written.
 bool writeIniBytes(const QString &path, QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
 // Windows-1250 text values.

@@ -4,6 +4,7 @@
 #include "platform/widgets/field_binding.h"
 
 #include <QAbstractItemView>
+#include <QScopedValueRollback>
 #include <limits>
 
 namespace kalvora::widgets
@@ -61,23 +62,25 @@ void LookupCombo::reloadList()
     // Fetching the whole list below reports its rows again.
     if (loading_)
         return;
-    loading_ = true;
     const QVariant keep = binding_->hasRow() ? binding_->value() : keyValue();
-    clear();
-    if (list_->isOpen()) {
-        list_->fetchMore(std::numeric_limits<int>::max() / 2);
-        const int keyIndex = list_->fieldIndex(keyField_);
-        QList<int> shown;
-        for (const QString &f : std::as_const(listFields_))
-            shown.append(list_->fieldIndex(f));
-        for (int row = 0; row < list_->rowCount(); ++row) {
-            QStringList parts;
-            for (int f : std::as_const(shown))
-                parts.append(f < 0 ? QString() : list_->value(row, f).toString().trimmed());
-            addItem(parts.join(QLatin1String("  ")), list_->value(row, keyIndex));
+    {
+        // A list whose fetch fails must not leave the combo deaf to every later reload.
+        const QScopedValueRollback loading(loading_, true);
+        clear();
+        if (list_->isOpen()) {
+            list_->fetchMore(std::numeric_limits<int>::max() / 2);
+            const int keyIndex = list_->fieldIndex(keyField_);
+            QList<int> shown;
+            for (const QString &f : std::as_const(listFields_))
+                shown.append(list_->fieldIndex(f));
+            for (int row = 0; row < list_->rowCount(); ++row) {
+                QStringList parts;
+                for (int f : std::as_const(shown))
+                    parts.append(f < 0 ? QString() : list_->value(row, f).toString().trimmed());
+                addItem(parts.join(QLatin1String("  ")), list_->value(row, keyIndex));
+            }
         }
     }
-    loading_ = false;
     showFieldValue(keep);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <QFile>
 #include <QSet>
 
 namespace kalvora::testdb
@@ -221,6 +222,17 @@ QString schemaDifference(const QStringList &expected, const QStringList &actual)
     if (difference.isEmpty() && expected != actual)
         difference = QStringLiteral("the same lines in another order\n");
     return difference;
+}
+
+QStringList expectedSchema()
+{
+    QFile file(QStringLiteral(KALVORA_EXPECTED_SCHEMA));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 } // namespace kalvora::testdb

@@ -16,6 +16,9 @@ namespace kalvora::testdb
 
 QStringList describeSchema(db::Connection &connection);
 
+// The schema a database upgraded to 166 must have, as kept beside the tests; empty when it cannot be read.
+QStringList expectedSchema();
+
 // Lines of `expected` missing from `actual` ("- ") and lines of `actual` not expected ("+ "), empty when
 // they are the same.
 QString schemaDifference(const QStringList &expected, const QStringList &actual);

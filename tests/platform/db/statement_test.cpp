@@ -323,7 +323,7 @@ TEST(Transactions, EndingOneClosesItsStatementsOnly)
         Transaction a(db.connection());
         Transaction b(db.connection());
         Statement sa(a, "select id from t");
-        Statement sb(b, "select id from t");
+        Statement sb(b, "select id from t order by id");
         sa.open();
         sb.open();
         ASSERT_TRUE(sa.fetch());
@@ -336,7 +336,7 @@ TEST(Transactions, EndingOneClosesItsStatementsOnly)
         EXPECT_THROW(sa.field(0), DbError);
         EXPECT_TRUE(sb.isOpen());
         EXPECT_TRUE(sb.fetch());
-        EXPECT_EQ(sb.field(0).toInt() + 0, sb.field(0).toInt());
+        EXPECT_EQ(sb.field(0).toInt(), 2); // the other transaction's cursor reads on
         // A closed statement opens again in a new transaction of the same object.
         sa.open();
         EXPECT_TRUE(sa.fetch());

@@ -162,4 +162,17 @@ TEST_F(IniFileTest, RefusesWhatCouldNotBeReadBack)
     EXPECT_FALSE(writeIniBytes(dir.filePath(QStringLiteral("no/such/dir/x.ini")), "S", "k", "v"));
 }
 
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNotRewritten)
+{
+    put("[S]\r\nk=keep\r\nother=1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
+    if (QFile f(path); f.open(QIODevice::ReadOnly)) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        GTEST_SKIP() << "this user reads files whatever their permissions";
+    }
+    EXPECT_FALSE(writeIniBytes(path, "S", "new", "v"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nk=keep\r\nother=1\r\n"));
+}
+
 } // namespace

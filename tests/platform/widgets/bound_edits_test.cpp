@@ -1,3 +1,4 @@
+#include "platform/db/db_error.h"
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/lookup_combo.h"
@@ -115,6 +116,23 @@ TEST_F(EditsFixture, TypingWritesTheFieldInEditState)
     QTest::keyClicks(name, QString(35, QLatin1Char('x')));
     EXPECT_EQ(rows->value(QStringLiteral("NAZWA")).toString(), QString(30, QLatin1Char('X')));
     rows->post();
+}
+
+TEST_F(EditsFixture, LookupComboFillsAgainAfterAListThatFailedToLoad)
+{
+    // The second dictionary row cannot be computed, so fetching the whole list raises.
+    DataSet dictionary(db.transaction());
+    dictionary.setSelectSql(
+        QStringLiteral("SELECT ID_KASA, KOD, NAZWA, 1 / (ID_KASA - 2) AS X FROM SL_KASA ORDER BY ID_KASA"));
+    dictionary.open();
+    LookupCombo combo(&window);
+    EXPECT_THROW(combo.setListSource(&dictionary, QStringLiteral("ID_KASA"), {QStringLiteral("KOD")}),
+                 kalvora::db::DbError);
+
+    dictionary.setSelectSql(QStringLiteral("SELECT ID_KASA, KOD, NAZWA FROM SL_KASA ORDER BY ID_KASA"));
+    dictionary.open();
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(2), QStringLiteral("K3"));
 }
 
 TEST_F(EditsFixture, LookupComboShowsTheDictionaryAndStoresTheKey)
