@@ -1,16 +1,16 @@
-#include "patients/pesel_error.h"
+#include "platform/text/input_error.h"
 
 #include <QList>
 
-namespace kalvora::patients
+namespace kalvora::text
 {
 
-PeselError::PeselError(const QString &message, const QString &input)
+InputError::InputError(const QString &message, const QString &input)
     : std::invalid_argument(message.toStdString()), message_(message), input_(input)
 {
 }
 
-QString PeselError::printable(const QString &text)
+QString InputError::printable(const QString &text)
 {
     QString shown;
     const QList<uint> codePoints = text.toUcs4();
@@ -23,4 +23,4 @@ QString PeselError::printable(const QString &text)
     return shown;
 }
 
-} // namespace kalvora::patients
+} // namespace kalvora::text
