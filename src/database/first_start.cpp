@@ -89,6 +89,10 @@ void createDeliveredDatabase(db::Connection &connection, const FirstAccount &acc
         try {
             connection.dropDatabase();
         } catch (const db::DbError &) {
+            // The engine could not drop it; a local file still goes, once nothing holds it open.
+            connection.close();
+            if (db::Connection::isLocalName(connection.databaseName()))
+                QFile::remove(connection.databaseName());
         }
         throw;
     }
