@@ -31,7 +31,7 @@ void typeText(QWidget *widget, const QString &text);
 template <typename T> std::shared_ptr<bool> whenModal(std::function<void(T &)> work)
 {
     auto ran = std::make_shared<bool>(false);
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(qApp); // goes with the application when a test ends before it fires
     timer->setInterval(10);
     std::weak_ptr<bool> watch = ran;
     auto tries = std::make_shared<int>(0);
