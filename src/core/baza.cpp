@@ -27,12 +27,6 @@ void bind(db::Statement &st, const Parametry &parametry)
         st.param(name).setValue(value);
 }
 
-void startIfIdle(db::Transaction &t)
-{
-    if (!t.isActive())
-        t.start();
-}
-
 // A check that starts the shared write transaction only to read ends it again: left running, its
 // snapshot would hide what other desks commit later (a PESEL taken since, a login added). Work a window
 // has pending in it stays untouched.
@@ -160,23 +154,23 @@ bool TBaza::autoryzacja(const QString &osoba, const QString &haslo)
 
 void TBaza::upgradeStoredPassword(int id, const QString &haslo)
 {
-    // The login has already succeeded; a row locked by another desk only postpones the upgrade to
-    // the next login, so the failure goes to the log without a box.
+    // The login has already succeeded. The upgrade has a transaction of its own: the shared one may hold
+    // a window's pending work, which is neither the login's to commit nor to roll back. It does not wait
+    // for a row another desk is editing; that only postpones the upgrade to the next login, so the
+    // failure goes to the log without a box.
     try {
-        startIfIdle(IBTransaction1);
-        db::Statement st(IBTransaction1,
-                         QStringLiteral("UPDATE PERSONEL SET HASLO = :HASLO WHERE ID_PERSONEL = :ID"));
-        st.param(QStringLiteral("HASLO")).setString(hashStaffPassword(haslo));
-        st.param(QStringLiteral("ID")).setInt(id);
-        st.execute();
-        IBTransaction1.commit();
-    } catch (const std::exception &e) {
-        if (IBTransaction1.isActive()) {
-            try {
-                IBTransaction1.rollback();
-            } catch (const std::exception &) {
-            }
+        db::Transaction upgrading(IB_Baza);
+        upgrading.setParams({QStringLiteral("nowait")});
+        upgrading.start();
+        {
+            db::Statement st(upgrading,
+                             QStringLiteral("UPDATE PERSONEL SET HASLO = :HASLO WHERE ID_PERSONEL = :ID"));
+            st.param(QStringLiteral("HASLO")).setString(hashStaffPassword(haslo));
+            st.param(QStringLiteral("ID")).setInt(id);
+            st.execute();
         }
+        upgrading.commit();
+    } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
         dopisz_do_dziennika(QStringLiteral("autoryzacja"),
                             dbError ? dbError->message() : QString::fromLocal8Bit(e.what()));

@@ -237,13 +237,13 @@ void TF_pacjent::zbuduj_okno()
 
 bool TF_pacjent::zaladuj_dane(int ID)
 {
-    try {
-        p_uprawnienia.open();
-        p_kasa_chorych.open();
-        p_miasto.open();
-    } catch (const db::DbError &e) {
-        core::zapisz_blad(p_uprawnienia.objectName(), e.message(), &core::Baza->IBTransaction1);
-        return false;
+    for (db::DataSet *slownik : {&p_uprawnienia, &p_kasa_chorych, &p_miasto}) {
+        try {
+            slownik->open();
+        } catch (const db::DbError &e) {
+            core::zapisz_blad(slownik->objectName(), e.message(), &core::Baza->IBTransaction1);
+            return false;
+        }
     }
     NOWY_ID = ID;
     if (!core::otworz_z_parametrem(ID, p_pacjent))

@@ -77,6 +77,18 @@ QString bezpiecznaCzesc(const QString &tekst)
     return wynik;
 }
 
+// zapisz_kolumne counts only the columns shown, in their displayed order; the header's own visual
+// index would count the hidden ones too and store the width under a neighbour's header.
+int pozycja_wsrod_widocznych(const QTableView &siatka, int kolumna)
+{
+    const QHeaderView *naglowek = siatka.horizontalHeader();
+    int pozycja = 0;
+    for (int v = 0; v < naglowek->visualIndex(kolumna); ++v)
+        if (!siatka.isColumnHidden(naglowek->logicalIndex(v)))
+            ++pozycja;
+    return pozycja;
+}
+
 // Closes the detail sets of the printout however the export ends.
 struct ZamknijSzczegoly {
     std::array<db::DataSet *, 4> zbiory;
@@ -209,7 +221,7 @@ void TF_wizyta::zbuduj_okno()
     connect(S_01, &widgets::DataGrid::headerClicked, this, &TF_wizyta::naglowek_klik);
     connect(S_01, &widgets::DataGrid::rowDoubleClicked, this, [this] { A_Wizyta(); });
     connect(S_01, &widgets::DataGrid::columnResized, this, [this](int kolumna, int) {
-        core::zapisz_kolumne(S_01, S_01->horizontalHeader()->visualIndex(kolumna));
+        core::zapisz_kolumne(S_01, pozycja_wsrod_widocznych(*S_01, kolumna));
     });
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -9,6 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/text/ini.h"
 #include "support/schema_database.h"
 
@@ -17,6 +18,7 @@
 
 using namespace kalvora::core;
 using kalvora::db::DbError;
+namespace db = kalvora::db;
 using kalvora::test::SchemaDatabaseTest;
 using DataModuleTest = SchemaDatabaseTest;
 
@@ -97,6 +99,41 @@ TEST_F(AutoryzacjaTest, LegacyDigestIsReplacedAtTheFirstLogin)
     EXPECT_EQ(scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 11")).toString(), stored);
     // Nothing about the password went into the log.
     EXPECT_FALSE(QFile::exists(sciezka_error_txt()));
+}
+
+TEST_F(AutoryzacjaTest, PasswordUpgradeLeavesTheSharedWorkAloneAndNeverWaitsForALock)
+{
+    // A window's pending change in the shared write transaction is not the login's to commit.
+    baza->IBTransaction1.start();
+    {
+        db::Statement pending(baza->IBTransaction1,
+                              QStringLiteral("UPDATE PERSONEL SET IMIE = 'Oczekuje' WHERE ID_PERSONEL = 14"));
+        pending.execute();
+    }
+    // Another desk is editing the row of the member of staff who logs in.
+    const auto otherDesk = database->connect();
+    db::Transaction held(*otherDesk);
+    held.start();
+    db::Statement editing(held, QStringLiteral("UPDATE PERSONEL SET IMIE = 'Inna' WHERE ID_PERSONEL = 11"));
+    editing.execute();
+
+    ASSERT_TRUE(baza->autoryzacja(QStringLiteral("jan"), QStringLiteral("abcd")));
+    EXPECT_EQ(baza->ID_login, 11);
+    EXPECT_TRUE(baza->IBTransaction1.isActive());
+    baza->IBTransaction1.rollback();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IMIE FROM PERSONEL WHERE ID_PERSONEL = 14")).toString(),
+              QStringLiteral("O"));
+    // The upgrade waits for the next login; only the log knows.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 11")).toString(),
+              skrot_md5(QStringLiteral("abcd")));
+    EXPECT_TRUE(bytesOf(QStringLiteral("error.txt")).contains("[autoryzacja] ")) << "the log line";
+    EXPECT_TRUE(boxes.shown.empty());
+
+    held.rollback();
+    ASSERT_TRUE(baza->autoryzacja(QStringLiteral("jan"), QStringLiteral("abcd")));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 11"))
+                    .toString()
+                    .startsWith(QLatin1String("$argon2id$")));
 }
 
 TEST_F(DataModuleTest, UnreachableDatabaseErrorsEscapeTheLoginCheck)

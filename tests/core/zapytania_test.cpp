@@ -47,6 +47,21 @@ protected:
         SchemaDatabaseTest::TearDown();
     }
     QByteArray log() { return bytesOf(QStringLiteral("error.txt")); }
+
+    // Opens referral kind `id` through `q` (named `name` in the log) and changes its OPIS, ready to post.
+    static bool editOpis(db::DataSet &q, const QString &name, int id, const QString &opis)
+    {
+        q.setObjectName(name);
+        q.setSelectSql(QStringLiteral(
+            "SELECT ID_SL_SKIEROWANIE, OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = :ID"));
+        q.setModifySql(QStringLiteral(
+            "UPDATE SL_SKIEROWANIE SET OPIS = :OPIS WHERE ID_SL_SKIEROWANIE = :OLD_ID_SL_SKIEROWANIE"));
+        if (!otworz_z_parametrem(id, q))
+            return false;
+        q.edit();
+        q.setValue(QStringLiteral("OPIS"), opis);
+        return true;
+    }
 };
 
 TEST_F(QueryRoutinesTest, OpenRefreshAndParameterisedOpen)
@@ -142,14 +157,7 @@ TEST_F(QueryRoutinesTest, PostingCommitsTheRightTransaction)
 {
     db::Transaction own(baza->IB_Baza);
     db::DataSet p_poradnia(own);
-    p_poradnia.setObjectName(QStringLiteral("p_poradnia"));
-    p_poradnia.setSelectSql(
-        QStringLiteral("SELECT ID_SL_SKIEROWANIE, OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = :ID"));
-    p_poradnia.setModifySql(QStringLiteral(
-        "UPDATE SL_SKIEROWANIE SET OPIS = :OPIS WHERE ID_SL_SKIEROWANIE = :OLD_ID_SL_SKIEROWANIE"));
-    ASSERT_TRUE(otworz_z_parametrem(7, p_poradnia));
-    p_poradnia.edit();
-    p_poradnia.setValue(QStringLiteral("OPIS"), QStringLiteral("Własna"));
+    ASSERT_TRUE(editOpis(p_poradnia, QStringLiteral("p_poradnia"), 7, QStringLiteral("Własna")));
     ASSERT_TRUE(zapisz_rekord_wlasny(p_poradnia)) << log().toStdString();
     EXPECT_FALSE(own.isActive());
     EXPECT_EQ(
@@ -158,12 +166,7 @@ TEST_F(QueryRoutinesTest, PostingCommitsTheRightTransaction)
 
     // A query bound to the shared write transaction is committed by zapisz_rekord.
     db::DataSet p_wspolna(baza->IBTransaction1);
-    p_wspolna.setObjectName(QStringLiteral("p_wspolna"));
-    p_wspolna.setSelectSql(p_poradnia.selectSql());
-    p_wspolna.setModifySql(p_poradnia.modifySql());
-    ASSERT_TRUE(otworz_z_parametrem(3, p_wspolna));
-    p_wspolna.edit();
-    p_wspolna.setValue(QStringLiteral("OPIS"), QStringLiteral("Wspólna"));
+    ASSERT_TRUE(editOpis(p_wspolna, QStringLiteral("p_wspolna"), 3, QStringLiteral("Wspólna")));
     ASSERT_TRUE(zapisz_rekord(p_wspolna));
     EXPECT_FALSE(baza->IBTransaction1.isActive());
     EXPECT_EQ(
@@ -190,14 +193,7 @@ TEST_F(QueryRoutinesTest, LockConflictShowsTheRetryNoticeAndLogsTheEngineText)
     db::Transaction own(baza->IB_Baza);
     own.setParams({QStringLiteral("nowait")});
     db::DataSet p_poradnia(own);
-    p_poradnia.setObjectName(QStringLiteral("p_poradnia"));
-    p_poradnia.setSelectSql(
-        QStringLiteral("SELECT ID_SL_SKIEROWANIE, OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = :ID"));
-    p_poradnia.setModifySql(QStringLiteral(
-        "UPDATE SL_SKIEROWANIE SET OPIS = :OPIS WHERE ID_SL_SKIEROWANIE = :OLD_ID_SL_SKIEROWANIE"));
-    ASSERT_TRUE(otworz_z_parametrem(7, p_poradnia));
-    p_poradnia.edit();
-    p_poradnia.setValue(QStringLiteral("OPIS"), QStringLiteral("Moja"));
+    ASSERT_TRUE(editOpis(p_poradnia, QStringLiteral("p_poradnia"), 7, QStringLiteral("Moja")));
     EXPECT_FALSE(zapisz_rekord_wlasny(p_poradnia));
     EXPECT_FALSE(own.isActive());
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -211,13 +207,8 @@ TEST_F(QueryRoutinesTest, LockConflictShowsTheRetryNoticeAndLogsTheEngineText)
     held.start();
     change.execute();
     db::DataSet p_wspolna(baza->IBTransaction1);
-    p_wspolna.setObjectName(QStringLiteral("p_wspolna"));
     baza->IBTransaction1.setParams({QStringLiteral("nowait")});
-    p_wspolna.setSelectSql(p_poradnia.selectSql());
-    p_wspolna.setModifySql(p_poradnia.modifySql());
-    ASSERT_TRUE(otworz_z_parametrem(7, p_wspolna));
-    p_wspolna.edit();
-    p_wspolna.setValue(QStringLiteral("OPIS"), QStringLiteral("Moja"));
+    ASSERT_TRUE(editOpis(p_wspolna, QStringLiteral("p_wspolna"), 7, QStringLiteral("Moja")));
     EXPECT_FALSE(zapisz_rekord(p_wspolna));
     EXPECT_FALSE(baza->IBTransaction1.isActive());
     EXPECT_TRUE(log().contains("[p_wspolna] DbError...deadlock")) << log().toStdString();

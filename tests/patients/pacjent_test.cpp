@@ -266,6 +266,24 @@ TEST_F(PacjentTest, KnownPostalCodeProposesItsCity)
               1);
 }
 
+TEST_F(PacjentTest, ADictionaryThatCannotBeReadIsLoggedUnderItsOwnName)
+{
+    for (const char *name : {"p_uprawnienia", "p_kasa_chorych", "p_miasto"}) {
+        SCOPED_TRACE(name);
+        TF_pacjent okno;
+        auto *zbior = okno.findChild<db::DataSet *>(QLatin1String(name));
+        ASSERT_NE(zbior, nullptr);
+        zbior->setSelectSql(QStringLiteral("SELECT NO_SUCH_COLUMN FROM RDB$DATABASE"));
+        boxes->shown.clear();
+        const qsizetype logged = fileBytes(QStringLiteral("error.txt")).size();
+        EXPECT_FALSE(okno.zaladuj_dane(0));
+        ASSERT_EQ(boxes->shown.size(), 1u);
+        EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("BŁĄD"));
+        const QByteArray added = fileBytes(QStringLiteral("error.txt")).mid(logged);
+        EXPECT_TRUE(added.contains(QByteArray("[") + name + "] ")) << added.toStdString();
+    }
+}
+
 TEST_F(PacjentTest, FailedSaveIsReportedAndKeepsWhatWasTyped)
 {
     const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),

@@ -224,6 +224,13 @@ TEST_F(WizytaTest, HiddenColumnsAreStoredUnderTheGridAndRestored)
     EXPECT_TRUE(okno->S_01->isColumnVisible(columnOf(*okno, QStringLiteral("NAZWISKO"))));
     for (QAction *a : okno->PopupMenu1->actions())
         EXPECT_EQ(a->isChecked(), a->text() != QStringLiteral("Pesel")) << a->text().toStdString();
+
+    // With Pesel hidden, a column to its right keeps its own width key.
+    const int urodzenie = columnOf(*okno, QStringLiteral("DATA_URODZENIA"));
+    okno->S_01->horizontalHeader()->resizeSection(urodzenie, 133);
+    emit okno->S_01->columnResized(urodzenie, 133);
+    EXPECT_EQ(text::readIniInt(siatka, "S_01", "Data urodzenia", 0), 133);
+    EXPECT_EQ(text::readIniInt(siatka, "S_01", "Ulica", 0), 0);
 }
 
 TEST_F(WizytaTest, PatientAddedThroughF2IsCurrentAfterTheDialog)
