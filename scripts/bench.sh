@@ -4,6 +4,8 @@
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
+# Lets ccache reuse objects built in another checkout of the same sources.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$repo}
 bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "${KALVORA_JOBS:-$(nproc)}"
