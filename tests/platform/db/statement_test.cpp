@@ -389,6 +389,8 @@ TEST(Transactions, UpdateConflictBetweenConnectionsIsADeadlock)
 
 TEST(Connection, ParametersAndNames)
 {
+    // The failed open below still starts the engine: keep its lock files in the test's own folder.
+    TempDatabase::useOwnLockFolder();
     Connection c;
     c.setParams({"USER_NAME=sysdba", "PASSWORD=", "lc_ctype=WIN1250"});
     EXPECT_EQ(c.userName(), "sysdba");
