@@ -221,24 +221,21 @@ Param &Param::setBool(bool value)
 
 Param &Param::setTextBlob(const QString &value)
 {
-    if (value.isNull())
-        return setNull();
-    ParamValue v;
-    v.kind = ParamValue::Kind::Text;
-    v.text = value;
-    v.blob = true;
-    return assign(std::move(v));
+    setString(value);
+    return markBlob();
 }
 
 Param &Param::setBlob(const QByteArray &value)
 {
-    if (value.isNull())
-        return setNull();
-    ParamValue v;
-    v.kind = ParamValue::Kind::Bytes;
-    v.bytes = value;
-    v.blob = true;
-    return assign(std::move(v));
+    setBytes(value);
+    return markBlob();
+}
+
+Param &Param::markBlob()
+{
+    ParamValue &v = m_statement->m_values[std::size_t(m_index)];
+    v.blob = v.kind != ParamValue::Kind::Null;
+    return *this;
 }
 
 Param &Param::setValue(const QVariant &value)

@@ -67,6 +67,8 @@ public:
 
 private:
     Param &assign(ParamValue v);
+    // Writes the value just set as a blob (a null stays a plain null).
+    Param &markBlob();
     Statement *m_statement;
     int m_index;
 };
