@@ -3,7 +3,7 @@
 #include "insurance/lq_ewus.h"
 
 #include "insurance/lq_ewus_templates.h"
-#include "insurance/lq_xml.h"
+#include "platform/xml/lq_xml.h"
 #include "platform/net/https.h"
 
 #include <QDateTime>
