@@ -2,9 +2,9 @@
 // declaration that a written document starts with.
 #include "platform/xml/lq_xml.h"
 
+#include "platform/text/win1250.h"
 #include "platform/xml/lq_xml_parser.h"
 #include "platform/xml/lq_xml_writer.h"
-#include "platform/text/win1250.h"
 
 #include <QDir>
 #include <QFile>

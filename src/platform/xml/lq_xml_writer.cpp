@@ -2,8 +2,8 @@
 // configuration asks for them; character data can never close its own section.
 #include "platform/xml/lq_xml_writer.h"
 
-#include "platform/xml/lq_xml.h"
 #include "platform/text/win1250.h"
+#include "platform/xml/lq_xml.h"
 
 #include <QtEndian>
 
