@@ -77,6 +77,14 @@ void otworzISprawdz(const core::UstawieniaPolaczenia &u, const QString &nazwa, c
     db::Transaction t(c);
     t.start();
     for (const char *tabela : glowneTabele) {
+        // An older schema may not have every table yet.
+        db::Statement jest(
+            t, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAZWA"));
+        jest.param(QStringLiteral("NAZWA")).setString(QLatin1String(tabela));
+        jest.open();
+        jest.fetch();
+        if (jest.field(0).toInt() == 0)
+            continue;
         db::Statement st(t, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));
         st.open();
         st.fetch();
