@@ -5,6 +5,7 @@
 #include "app/okna_pacjentow.h"
 #include "core/baza.h"
 #include "core/hasla.h"
+#include "core/komunikaty.h"
 #include "core/ustawienia.h"
 #include "core/zapytania.h"
 #include "database/aktualizacje.h"
@@ -32,7 +33,7 @@ template <typename Command> int onConfiguredDatabase(Command &&command)
 }
 
 // Logs in with the practice's account and out again at once; a failure of the exchange counts as a
-// failed login, which the post-login sequence passes over in silence.
+// failed login, which the post-login sequence passes over without a box, so only error.txt has it.
 WynikTestuEwus testuj_konto(const KontoEwus &konto)
 {
     WynikTestuEwus wynik;
@@ -45,7 +46,8 @@ WynikTestuEwus testuj_konto(const KontoEwus &konto)
             wynik.informacja = client.Informacja();
             client.Logout();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        core::zapisz_w_dzienniku(QStringLiteral("Tlq_eWUS"), core::tresc_wyjatku(e));
         wynik.zalogowany = false;
     }
     return wynik;

@@ -2,17 +2,18 @@
 // patient box, every visit with its description, check, diagnoses, drugs and documents, the document
 // properties, and file names that always stay inside PDF/.
 #include "patients/wizyta.h"
+#include "reports/historia_wizyt.h"
 #include "support/gui.h"
 #include "support/schema_database.h"
 
-#include "support/pdf_reader.h"
 #include "platform/widgets/data_grid.h"
+#include "support/pdf_reader.h"
 
 #include <QDir>
 #include <QTest>
 
-using kalvora::patients::plik_pdf_wizyt;
 using kalvora::patients::TF_wizyta;
+using kalvora::reports::plik_pdf_wizyt;
 using kalvora::test::PdfReader;
 
 namespace kalvora::test
