@@ -36,6 +36,7 @@ template <typename Command> int onConfiguredDatabase(Command &&command)
 // failed login, which the post-login sequence passes over without a box, so only error.txt has it.
 WynikTestuEwus testuj_konto(const KontoEwus &konto)
 {
+    const QString nazwaKlienta = QStringLiteral("Tlq_eWUS");
     WynikTestuEwus wynik;
     try {
         Tlq_eWUS client(readEwusSettings(core::sciezka_setup_ini(), core::odszyfruj_haslo));
@@ -45,9 +46,11 @@ WynikTestuEwus testuj_konto(const KontoEwus &konto)
             wynik.aktywny = client.aktywny();
             wynik.informacja = client.Informacja();
             client.Logout();
+        } else if (!client.LoginErrMsg().isEmpty()) {
+            core::zapisz_w_dzienniku(nazwaKlienta, client.LoginErrMsg());
         }
     } catch (const std::exception &e) {
-        core::zapisz_w_dzienniku(QStringLiteral("Tlq_eWUS"), core::tresc_wyjatku(e));
+        core::zapisz_w_dzienniku(nazwaKlienta, core::tresc_wyjatku(e));
         wynik.zalogowany = false;
     }
     return wynik;
