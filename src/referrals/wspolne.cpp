@@ -10,28 +10,10 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QStringListModel>
-#include <QValidator>
 #include <vector>
 
 namespace kalvora::referrals
 {
-
-namespace
-{
-
-// Letters are turned to capitals as they are typed (and pasted); text set in code is left as it is.
-class WielkieLitery : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 PodpowiedziCombo::PodpowiedziCombo(QWidget *parent) : QComboBox(parent)
 {
@@ -39,7 +21,16 @@ PodpowiedziCombo::PodpowiedziCombo(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(12);
     lineEdit()->setMaxLength(najdluzszyTekst);
-    lineEdit()->setValidator(new WielkieLitery(this));
+    // Only what the user types turns to capitals: a stored value or a suggestion set in code stays as
+    // it is.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &tekst) {
+        const QString wielkie = tekst.toUpper();
+        if (wielkie == tekst)
+            return;
+        const int kursor = lineEdit()->cursorPosition();
+        lineEdit()->setText(wielkie);
+        lineEdit()->setCursorPosition(kursor);
+    });
     auto *podpowiedzi = new QCompleter(model(), this);
     podpowiedzi->setCaseSensitivity(Qt::CaseInsensitive);
     podpowiedzi->setFilterMode(Qt::MatchContains);

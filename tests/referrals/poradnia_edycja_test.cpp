@@ -19,7 +19,8 @@ class PoradniaEdycjaTest : public ReferralsTest
 protected:
     int generator(const char *name)
     {
-        return scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(name))).toInt();
+        return scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(QLatin1String(name)))
+            .toInt();
     }
 };
 
@@ -97,7 +98,8 @@ TEST_F(PoradniaEdycjaTest, EmptyOrLongNamesNeverReachTheProcedure)
     EXPECT_EQ(okno.Edit1->text().size(), TF_poradnia::najdluzszaNazwa);
     QTest::keyClick(&okno, Qt::Key_F9);
     EXPECT_EQ(okno.result(), QDialog::Accepted);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CHAR_LENGTH(NAZWA) FROM SL_ODDZIAL WHERE ID_ODDZIAL = %1").arg(okno.NOWY_ID))
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CHAR_LENGTH(NAZWA) FROM SL_ODDZIAL WHERE ID_ODDZIAL = %1")
+                         .arg(okno.NOWY_ID))
                   .toInt(),
               50);
 }
@@ -107,7 +109,8 @@ TEST_F(PoradniaEdycjaTest, AFailedProcedureClosesWithAbort)
     TF_poradnia okno;
     ASSERT_TRUE(okno.zaladuj_dane(1, 0));
     // The key is taken meanwhile: the insert breaks the primary key.
-    sql(QStringLiteral("INSERT INTO SL_PORADNIA (ID_PORADNIA, NAZWA) VALUES (%1, 'ZAJETA')").arg(okno.NOWY_ID));
+    sql(QStringLiteral("INSERT INTO SL_PORADNIA (ID_PORADNIA, NAZWA) VALUES (%1, 'ZAJETA')")
+            .arg(okno.NOWY_ID));
     showActive(&okno);
     typeText(okno.Edit1, QStringLiteral("DRUGA"));
     QTest::keyClick(&okno, Qt::Key_F9);

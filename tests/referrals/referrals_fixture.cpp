@@ -12,8 +12,8 @@ void ReferralsTest::SetUp()
     SchemaDatabaseTest::SetUp();
     if (HasFatalFailure())
         return;
-    pacjent = addPatient(QStringLiteral("ŻÓŁKIEWSKA"), QStringLiteral("MAŁGORZATA"), QStringLiteral("85031512344"),
-                         QDate(1985, 3, 15));
+    pacjent = addPatient(QStringLiteral("ŻÓŁKIEWSKA"), QStringLiteral("MAŁGORZATA"),
+                         QStringLiteral("85031512344"), QDate(1985, 3, 15));
     wizyta = addVisit(pacjent, QStringLiteral("NOWY"));
     sql({QStringLiteral("UPDATE KALVORA_NAZWA SET NAZWA = 'Gabinet Lekarski Źródło', LINIA1 = 'Rzeszów'"),
          QStringLiteral("INSERT INTO ROZPOZNANIE (ID_ROZPOZNANIE, KOD, OPIS) VALUES (9001, 'J06', "
@@ -23,13 +23,14 @@ void ReferralsTest::SetUp()
          QStringLiteral("INSERT INTO ROZPOZNANIE (ID_ROZPOZNANIE, KOD, OPIS) VALUES (9003, 'A09', "
                         "'Biegunka i zapalenie żołądkowo-jelitowe')")});
     printedPdf = file(QStringLiteral("wydruk.pdf"));
-    previousPrint = report::setPrintHandler([this](const report::PreparedReport &pages, const report::PrintRequest &r) {
-        ++prints;
-        lastPrint = r;
-        if (!printsGoAhead)
-            return false;
-        return report::printToPdfFile(printedPdf)(pages, r);
-    });
+    previousPrint =
+        report::setPrintHandler([this](const report::PreparedReport &pages, const report::PrintRequest &r) {
+            ++prints;
+            lastPrint = r;
+            if (!printsGoAhead)
+                return false;
+            return report::printToPdfFile(printedPdf)(pages, r);
+        });
 }
 
 void ReferralsTest::TearDown()
@@ -40,7 +41,8 @@ void ReferralsTest::TearDown()
 
 int ReferralsTest::addReferral(int kind, const QList<std::pair<QString, QString>> &kolumny)
 {
-    const int id = scalar(QStringLiteral("SELECT GEN_ID(GEN_WIZYTA_SKIEROWANIE, 1) FROM RDB$DATABASE")).toInt();
+    const int id =
+        scalar(QStringLiteral("SELECT GEN_ID(GEN_WIZYTA_SKIEROWANIE, 1) FROM RDB$DATABASE")).toInt();
     QString names = QStringLiteral("ID_WIZYTA_SKIEROWANIE, ID_WIZYTA, SL_SKIEROWANIE_ID, SKIEROWANIE_ID");
     QString values = QStringLiteral("%1, %2, %3, 1").arg(id).arg(wizyta).arg(kind);
     for (const auto &[name, value] : kolumny) {
