@@ -28,6 +28,8 @@ namespace kalvora::referrals
 namespace
 {
 
+// The kind's description is a CHAR as long as its longest case; trimmed, "Do:  szpitala" on the
+// hospital form is not followed by a gap of padding.
 // The diagnosis, purpose and tests are printed on two lines each: characters 1-75, then the rest.
 const QString kolumnyWydruku = QStringLiteral(
     "substring(WS.ROZPOZNANIE from 1 for 75) ROZ_1, substring(WS.ROZPOZNANIE from 76) ROZ_2, "
@@ -36,8 +38,8 @@ const QString kolumnyWydruku = QStringLiteral(
 
 const QString selectSpecjalista =
     QStringLiteral(
-        "SELECT WS.*,SS.OPIS TYP_OPIS,case WS.RODZAJ_PORADY when 0 then 'poradę specjalistyczną' else "
-        "'objęcie leczeniem specjalistycznym' end RODZAJ_OPIS,\n") +
+        "SELECT WS.*,SS.OPIS TYP_OPIS,trim(case WS.RODZAJ_PORADY when 0 then 'poradę specjalistyczną' else "
+        "'objęcie leczeniem specjalistycznym' end) RODZAJ_OPIS,\n") +
     kolumnyWydruku +
     QStringLiteral(",SLP.NAZWA PORADNIA\n"
                    "FROM WIZYTA_SKIEROWANIE WS\n"
@@ -45,10 +47,10 @@ const QString selectSpecjalista =
                    "INNER JOIN SL_PORADNIA SLP ON WS.PORADNIA_ID = SLP.ID_PORADNIA\n"
                    "WHERE WS.ID_WIZYTA = :WIZYTA AND WS.SL_SKIEROWANIE_ID = 1");
 
-const QString selectSzpital = QStringLiteral("SELECT WS.*,case WS.RODZAJ_PORADY \n"
+const QString selectSzpital = QStringLiteral("SELECT WS.*,trim(case WS.RODZAJ_PORADY \n"
                                              "when 0 then 'szpitala' \n"
                                              "when 1 then 'szpitala klinicznego'\n"
-                                             "when 2 then 'instytutu' end RODZAJ_OPIS,\n") +
+                                             "when 2 then 'instytutu' end) RODZAJ_OPIS,\n") +
                               kolumnyWydruku +
                               QStringLiteral(",SL.NAZWA AS N_SL\n"
                                              "FROM WIZYTA_SKIEROWANIE WS\n"
