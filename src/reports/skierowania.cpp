@@ -248,7 +248,7 @@ std::unique_ptr<report::Report> Rap_skierowanie_szpita()
     napis(b, QStringLiteral("Memo_termin_przyjecia"), QRectF(6, 109, 170, 5),
           QStringLiteral("Termin uzgodnionego przyjęcia ") + kropki);
     napis(b, QStringLiteral("Memo_podpis"), QRectF(123, 115, 53, 4),
-          QStringLiteral("czytelny podpis i pieczątka lekarza kierującego"), wyrownana(6, Qt::AlignHCenter));
+          QStringLiteral("czytelny podpis i pieczątka lekarza kierującego"), maly);
 
     auto &ciecie = b.add<report::LineObject>(QStringLiteral("Linia_ciecia"), QRectF(0, 130, 180, 0));
     ciecie.pen().style = report::LineStyle::Dash;
@@ -282,7 +282,7 @@ std::unique_ptr<report::Report> Rap_skierowanie_szpita()
     napis(b, QStringLiteral("Memo_odmowa_linia2"), QRectF(2, 253, 175, 5), QString(kropki));
     napis(b, QStringLiteral("Memo_podpis2_linia"), QRectF(119, 263, 55, 5), QString(kropki));
     napis(b, QStringLiteral("Memo_podpis2"), QRectF(123, 268, 53, 4),
-          QStringLiteral("czytelny podpis i pieczątka lekarza kierującego"), wyrownana(6, Qt::AlignHCenter));
+          QStringLiteral("czytelny podpis i pieczątka lekarza kierującego"), maly);
     return r;
 }
 
