@@ -56,6 +56,14 @@ TF_poradnia::TF_poradnia(QWidget *parent) : QDialog(parent)
     Edit1->setMinimumWidth(360);
     form->addRow(QStringLiteral("NAZWA:"), Edit1);
     layout->addLayout(form);
+    L_uwaga = new QLabel(this);
+    L_uwaga->setObjectName(QStringLiteral("L_uwaga"));
+    layout->addWidget(L_uwaga);
+    connect(Edit1, &QLineEdit::inputRejected, this, [this] {
+        if (Edit1->text().size() >= najdluzszaNazwa)
+            L_uwaga->setText(QStringLiteral("Nazwa może mieć najwyżej %1 znaków.").arg(najdluzszaNazwa));
+    });
+    connect(Edit1, &QLineEdit::textEdited, L_uwaga, &QLabel::clear);
 
     akcje = new widgets::ActionList(this);
     QAction *zapisz =

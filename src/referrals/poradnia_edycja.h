@@ -34,6 +34,8 @@ public:
 
     QLabel *L_naglowek = nullptr;
     QLineEdit *Edit1 = nullptr;
+    // Says so when a name would grow past what the dictionary holds.
+    QLabel *L_uwaga = nullptr;
     widgets::SmoothButton *B_zapisz = nullptr;
     widgets::SmoothButton *B_anuluj = nullptr;
 

@@ -336,7 +336,8 @@ void TF_skierowanie_specjalista::A_popraw()
         zapisane = okno->zaladuj_dane(TF_edycja_skierowania::poprawa, id, ID_WIZYTA) &&
                    okno->exec() == QDialog::Accepted;
     }
-    if (!zapisane || !otworz_liste(lista))
+    // An editor that did not load may have found the referral gone: the list shows what is left.
+    if (!otworz_liste(lista) || !zapisane)
         return;
     if (zakladka() == specjalista)
         lista.locate(QStringLiteral("ID_WIZYTA_SKIEROWANIE"), id);

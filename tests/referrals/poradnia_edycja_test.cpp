@@ -96,6 +96,7 @@ TEST_F(PoradniaEdycjaTest, EmptyOrLongNamesNeverReachTheProcedure)
     okno.Edit1->clear();
     typeText(okno.Edit1, QString(60, QLatin1Char('X')));
     EXPECT_EQ(okno.Edit1->text().size(), TF_poradnia::najdluzszaNazwa);
+    EXPECT_EQ(okno.L_uwaga->text(), QStringLiteral("Nazwa może mieć najwyżej 50 znaków."));
     QTest::keyClick(&okno, Qt::Key_F9);
     EXPECT_EQ(okno.result(), QDialog::Accepted);
     EXPECT_EQ(scalar(QStringLiteral("SELECT CHAR_LENGTH(NAZWA) FROM SL_ODDZIAL WHERE ID_ODDZIAL = %1")

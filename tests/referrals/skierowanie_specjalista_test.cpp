@@ -158,6 +158,18 @@ TEST_F(SkierowanieSpecjalistaTest, CorrectedSpecialistReferralStaysCurrent)
               QStringLiteral("objęcie leczeniem specjalistycznym"));
 }
 
+TEST_F(SkierowanieSpecjalistaTest, AReferralRemovedAtAnotherDeskLeavesTheList)
+{
+    const int id = specialist(kardiologia);
+    auto okno = open();
+    sql(QStringLiteral("DELETE FROM WIZYTA_SKIEROWANIE WHERE ID_WIZYTA_SKIEROWANIE = %1").arg(id));
+    auto editor = whenModal<referrals::TF_Skierowanie_specjalista_edycja>(
+        [](referrals::TF_Skierowanie_specjalista_edycja &) {});
+    press(*okno, Qt::Key_F6);
+    EXPECT_FALSE(*editor);
+    EXPECT_TRUE(okno->p_skierowanie_wizyta.isEmpty());
+}
+
 TEST_F(SkierowanieSpecjalistaTest, PrintedReferralRefusesCorrectionAndRemoval)
 {
     const int id = specialist(kardiologia, 1);
