@@ -228,7 +228,8 @@ void TF_skierowanie_specjalista::zbuduj_okno()
         b->setMinimumSize(140, 44);
         akcje->bind(b, action);
         if (QLatin1String(a.nazwa) == QLatin1String("A_wydruk")) {
-            b->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+            b->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
+                                        style()->standardIcon(QStyle::SP_FileIcon)));
             b->setToolTip(QStringLiteral("Wydruk"));
         }
         core::podlacz_podswietlenie(b);

@@ -57,6 +57,15 @@ TextObject &pole(Band &b, const QString &nazwa, QRectF r, const QString &zbior, 
     return t;
 }
 
+// A dotted line with a caption in it ("… telefon …"): the caption ends where the value printed after
+// it begins, at x = `koniec`, and dots fill the line on both sides.
+void linia_z_napisem(Band &b, const QString &nazwa, QRectF r, const QString &podpis, qreal koniec)
+{
+    napis(b, nazwa, QRectF(r.left(), r.top(), koniec - r.left(), r.height()), kropki + podpis);
+    napis(b, nazwa + QStringLiteral("_koniec"), QRectF(koniec, r.top(), r.right() - koniec, r.height()),
+          QString(kropki));
+}
+
 QString miejsce_i_data(const Context &c)
 {
     return c.text(zbiory_skierowan::kalvora, QStringLiteral("MIEJSCE")) + QStringLiteral(", dnia: ") +
@@ -107,15 +116,15 @@ void pacjent_i_rozpoznanie(Band &b, const QString &pacjentNapis, const QString &
     napis(b, QStringLiteral("Memo_adres_napis"), QRectF(5, 49, 170, 5), QStringLiteral("Adres: ") + kropki);
     pole(b, QStringLiteral("Memo_ADRES"), QRectF(20, 48, 157, 5), p, QStringLiteral("ADRES"));
     pesel(b, 56, 55.5);
-    napis(b, QStringLiteral("Memo_telefon_napis"), QRectF(81, 56, 94, 5),
-          kropki + QStringLiteral(" telefon ") + kropki);
+    linia_z_napisem(b, QStringLiteral("Memo_telefon_napis"), QRectF(81, 56, 94, 5),
+                    QStringLiteral(" telefon "), 142);
     pole(b, QStringLiteral("Memo_TELEFON"), QRectF(142, 55, 33, 5), p, QStringLiteral("TELEFON"),
          wyrownana(11, Qt::AlignHCenter));
     napis(b, QStringLiteral("Memo_rozpoznanie_napis"), QRectF(5, 63, 170, 5),
           QStringLiteral("Rozpoznanie: ") + kropki);
     pole(b, QStringLiteral("Memo_ROZ_1"), QRectF(31, 62, 146, 5), s, QStringLiteral("ROZ_1"));
-    napis(b, QStringLiteral("Memo_kod_napis"), QRectF(5, 70, 170, 5),
-          kropki + QStringLiteral(" kod(ICD10) ") + kropki);
+    linia_z_napisem(b, QStringLiteral("Memo_kod_napis"), QRectF(5, 70, 170, 5),
+                    QStringLiteral(" kod(ICD10) "), 152);
     pole(b, QStringLiteral("Memo_ROZ_2"), QRectF(5, 69, 125, 5), s, QStringLiteral("ROZ_2"));
     pole(b, QStringLiteral("Memo_KOD_ICD10"), QRectF(152, 69, 22, 5), s, QStringLiteral("KOD_ICD10"),
          wyrownana(11, Qt::AlignHCenter));
@@ -213,8 +222,8 @@ std::unique_ptr<report::Report> Rap_skierowanie_szpita()
     napis(b, QStringLiteral("Memo_adres_napis"), QRectF(5, 42, 170, 5), QStringLiteral("Adres: ") + kropki);
     pole(b, QStringLiteral("Memo_ADRES"), QRectF(18, 40, 157, 5), p, QStringLiteral("ADRES"));
     pesel(b, 50, 49.7);
-    napis(b, QStringLiteral("Memo_telefon_napis"), QRectF(81, 50, 94, 5),
-          kropki + QStringLiteral(" telefon ") + kropki);
+    linia_z_napisem(b, QStringLiteral("Memo_telefon_napis"), QRectF(81, 50, 94, 5),
+                    QStringLiteral(" telefon "), 142);
     pole(b, QStringLiteral("Memo_TELEFON"), QRectF(142, 48, 33, 5), p, QStringLiteral("TELEFON"),
          wyrownana(11, Qt::AlignHCenter));
 
@@ -240,8 +249,8 @@ std::unique_ptr<report::Report> Rap_skierowanie_szpita()
     napis(b, QStringLiteral("Memo_rozpoznanie_napis"), QRectF(6, 90, 170, 5),
           QStringLiteral("Rozpoznanie: ") + kropki);
     pole(b, QStringLiteral("Memo_ROZ_1"), QRectF(32, 88, 146, 5), s, QStringLiteral("ROZ_1"));
-    napis(b, QStringLiteral("Memo_kod_napis"), QRectF(8, 100, 170, 5),
-          kropki + QStringLiteral(" kod(ICD10) ") + kropki);
+    linia_z_napisem(b, QStringLiteral("Memo_kod_napis"), QRectF(8, 100, 170, 5),
+                    QStringLiteral(" kod(ICD10) "), 155);
     pole(b, QStringLiteral("Memo_ROZ_2"), QRectF(6, 98, 125, 5), s, QStringLiteral("ROZ_2"));
     pole(b, QStringLiteral("Memo_KOD_ICD10"), QRectF(155, 98, 22, 5), s, QStringLiteral("KOD_ICD10"),
          wyrownana(11, Qt::AlignHCenter));
