@@ -11,6 +11,8 @@
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/lookup_combo.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -351,7 +353,16 @@ TEST_F(EdytoryTest, LaboratoryTestTypedFreelyIsShownAndKept)
 TEST_F(EdytoryTest, SuggestionBoxTakesCapitalsAndAHundredCharacters)
 {
     PodpowiedziCombo box;
+    box.addItems(
+        {QStringLiteral("SZPITAL MIEJSKI"), QStringLiteral("SZPITAL WOJEWÓDZKI"), QStringLiteral("KLINIKA")});
+    box.setEditText(QString());
     showActive(&box);
+    typeText(&box, QStringLiteral("wo"));
+    ASSERT_TRUE(box.completer());
+    EXPECT_TRUE(box.completer()->popup()->isVisible()) << "the suggestions drop down as typing starts";
+    EXPECT_EQ(box.completer()->completionCount(), 1);
+    QTest::keyClick(box.completer()->popup(), Qt::Key_Escape);
+    box.lineEdit()->clear();
     typeText(&box, QStringLiteral("zażółć gęślą"));
     EXPECT_EQ(box.currentText(), QStringLiteral("ZAŻÓŁĆ GĘŚLĄ"));
     box.lineEdit()->clear();
