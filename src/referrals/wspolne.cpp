@@ -6,10 +6,8 @@
 #include "platform/db/db_error.h"
 #include "platform/widgets/lookup_combo.h"
 
-#include <QAbstractItemView>
 #include <QCompleter>
 #include <QLineEdit>
-#include <QStringListModel>
 #include <vector>
 
 namespace kalvora::referrals
