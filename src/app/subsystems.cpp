@@ -4,6 +4,7 @@
 #include "app/mg.h"
 #include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
+#include "app/okna_skierowan.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/komunikaty.h"
@@ -105,6 +106,7 @@ void zainstaluj_podsystemy()
     database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
     podlacz_administracje();
+    podlacz_okna_skierowan();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }
