@@ -3,6 +3,7 @@
 #include "database/support/desk_process.h"
 #include "database/support/firebird_server.h"
 #include "database/support/sql.h"
+#include "database/upgrade_run.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -95,5 +96,96 @@ TEST(SeveralDesks, TwoProcessesDrawingFromOnePoolNeverGetTheSameNumber)
     EXPECT_EQ(distinct.size(), 2 * perDesk);
     EXPECT_EQ(testdb::scalar(*connection, QStringLiteral("SELECT ILE FROM V_RECEPTY_PULA")).toInt(), 7);
 }
+
+// The same database brought up from 140 at two desks at once: one upgrades while the other waits (or,
+// past its limit, is told that another desk is upgrading), and every step runs exactly once.
+struct UpgradeCase {
+    const char *name;
+    int secondDeskWaitsMs;
+    bool secondDeskGivesUp;
+};
+
+class TwoDesksUpgrading : public ::testing::TestWithParam<UpgradeCase>
+{
+};
+
+TEST_P(TwoDesksUpgrading, OneDeskUpgradesAndEveryStepRunsOnce)
+{
+    KALVORA_SERVER_OR_SKIP(server);
+    const UpgradeCase c = GetParam();
+    if (DeskProcess::role() == QLatin1String(secondDesk)) {
+        auto connection = server.connect(DeskProcess::database());
+        ASSERT_TRUE(DeskProcess::waitFromDesk(QStringLiteral("trwa")));
+        database::UpgradeRun run(*connection);
+        run.setPauseMilliseconds(0);
+        run.setWaitForOtherDeskMilliseconds(c.secondDeskWaitsMs);
+        database::UpgradeObserver observer;
+        bool told = false;
+        observer.waitingForOtherDesk = [&](int) {
+            if (!told)
+                DeskProcess::signalFromDesk(QStringLiteral("czeka"));
+            told = true;
+        };
+        observer.stepFailed = [](int step, const QString &message, const QString &) {
+            ADD_FAILURE() << "step " << step << ": " << message.toStdString();
+        };
+        run.setObserver(observer);
+        if (c.secondDeskGivesUp) {
+            try {
+                run.run();
+                ADD_FAILURE() << "the second desk upgraded beside the first";
+            } catch (const db::DbError &error) {
+                EXPECT_EQ(error.message(), QString::fromUtf8(database::otherDeskUpgradingMessage));
+            }
+            DeskProcess::signalFromDesk(QStringLiteral("odmowa"));
+            return;
+        }
+        const database::UpgradeResult result = run.run();
+        EXPECT_TRUE(told);
+        EXPECT_FALSE(result.ranSteps) << "the other desk had done it all";
+        EXPECT_EQ(result.versionAfter, 166);
+        return;
+    }
+
+    const QString path = server.createDatabase(140);
+    auto connection = server.connect(path);
+    DeskProcess second(QString::fromLatin1(secondDesk), path);
+    database::UpgradeRun run(*connection);
+    run.setPauseMilliseconds(0);
+    database::UpgradeObserver observer;
+    observer.started = [&](int, int) {
+        // This desk holds the lock now: the other desk starts and must find it taken.
+        second.signal(QStringLiteral("trwa"));
+        EXPECT_TRUE(second.waitFor(QStringLiteral("czeka"))) << second.output().toStdString();
+        if (c.secondDeskGivesUp) {
+            EXPECT_TRUE(second.waitFor(QStringLiteral("odmowa"))) << second.output().toStdString();
+        }
+    };
+    observer.stepFailed = [](int step, const QString &message, const QString &) {
+        ADD_FAILURE() << "step " << step << ": " << message.toStdString();
+    };
+    run.setObserver(observer);
+    const database::UpgradeResult result = run.run();
+    ASSERT_TRUE(second.finish()) << second.output().toStdString();
+
+    EXPECT_TRUE(result.ranSteps);
+    EXPECT_EQ(result.versionAfter, 166);
+    EXPECT_EQ(testdb::scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA WHERE MODUL = 'BAZA' "
+                                                         "AND PELNY_NUMER = '201702'"))
+                  .toInt(),
+              26);
+    EXPECT_EQ(
+        testdb::scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH WHERE KRAJOWY = 0"))
+            .toInt(),
+        29)
+        << "the foreign insurers of step 159 are there once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, TwoDesksUpgrading,
+                         ::testing::Values(UpgradeCase{"SecondDeskWaits", 120000, false},
+                                           UpgradeCase{"SecondDeskIsToldAfterItsLimit", 300, true}),
+                         [](const ::testing::TestParamInfo<UpgradeCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
