@@ -10,6 +10,8 @@
 #include "patients/pacjent.h"
 #include "platform/db/dataset.h"
 #include "platform/widgets/bound_edits.h"
+#include "support/gui.h"
+#include "support/qstring_print.h"
 
 #include <QApplication>
 #include <QFile>
@@ -91,7 +93,7 @@ protected:
         field->setFocus();
         if (auto *edit = qobject_cast<QLineEdit *>(field))
             edit->selectAll();
-        QTest::keyClicks(field, text);
+        test::typeText(field, text);
     }
     QByteArray errorLog() const
     {
