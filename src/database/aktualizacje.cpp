@@ -103,6 +103,11 @@ bool TF_Aktualizacje::Spr_aktualizacje()
     return result.failedSteps.empty();
 }
 
+QString TF_Aktualizacje::titleText() const
+{
+    return m_title->text();
+}
+
 void TF_Aktualizacje::showCentred()
 {
     const QRect area = parentWidget() ? parentWidget()->geometry() : screen()->availableGeometry();

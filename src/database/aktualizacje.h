@@ -32,6 +32,9 @@ public:
     void setTargetVersion(int version) { m_target = version; }
 
     QProgressBar *progressBar() const { return m_progress; }
+    // The title line over the bar: "Aktualizacja...", or "Aktualizacja na innym stanowisku..." while the
+    // run waits for another desk's upgrade of the same database.
+    QString titleText() const;
     // The greatest maximum the progress bar had in the last run (0 when nothing was shown).
     int lastMaximum() const { return m_lastMaximum; }
     bool wasShown() const { return m_wasShown; }

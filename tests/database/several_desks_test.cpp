@@ -1,5 +1,7 @@
 // Two desks as two processes against one Firebird server over TCP: what one desk does to the shared
 // database the other sees, and work done at the same moment does not collide.
+#include "core/seams.h"
+#include "database/aktualizacje.h"
 #include "database/support/desk_process.h"
 #include "database/support/firebird_server.h"
 #include "database/support/sql.h"
@@ -10,6 +12,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kalvora;
@@ -114,36 +117,43 @@ TEST_P(TwoDesksUpgrading, OneDeskUpgradesAndEveryStepRunsOnce)
     KALVORA_SERVER_OR_SKIP(server);
     const UpgradeCase c = GetParam();
     if (DeskProcess::role() == QLatin1String(secondDesk)) {
+        // The second desk logs in while the first upgrades: the program's upgrade window on its connection.
         auto connection = server.connect(DeskProcess::database());
+        core::ScriptedMessages boxes;
         ASSERT_TRUE(DeskProcess::waitFromDesk(QStringLiteral("trwa")));
-        database::UpgradeRun run(*connection);
-        run.setPauseMilliseconds(0);
-        run.setWaitForOtherDeskMilliseconds(c.secondDeskWaitsMs);
-        database::UpgradeObserver observer;
+        database::TF_Aktualizacje okno(*connection);
+        okno.setPauseMilliseconds(0);
+        okno.setWaitForOtherDeskMilliseconds(c.secondDeskWaitsMs);
         bool told = false;
-        observer.waitingForOtherDesk = [&](int) {
-            if (!told)
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!told && okno.isVisible() &&
+                okno.titleText() == QStringLiteral("Aktualizacja na innym stanowisku...")) {
+                told = true;
                 DeskProcess::signalFromDesk(QStringLiteral("czeka"));
-            told = true;
-        };
-        observer.stepFailed = [](int step, const QString &message, const QString &) {
-            ADD_FAILURE() << "step " << step << ": " << message.toStdString();
-        };
-        run.setObserver(observer);
+            }
+        });
+        watch.start();
         if (c.secondDeskGivesUp) {
             try {
-                run.run();
+                okno.Spr_aktualizacje();
                 ADD_FAILURE() << "the second desk upgraded beside the first";
             } catch (const db::DbError &error) {
                 EXPECT_EQ(error.message(), QString::fromUtf8(database::otherDeskUpgradingMessage));
             }
+            // Read while the first desk still holds its lock and has run no step.
+            EXPECT_EQ(database::UpgradeRun(*connection).currentVersion(), 140);
             DeskProcess::signalFromDesk(QStringLiteral("odmowa"));
-            return;
+        } else {
+            EXPECT_TRUE(okno.Spr_aktualizacje());
+            EXPECT_EQ(okno.lastMaximum(), 0) << "the other desk had done every step";
+            EXPECT_EQ(database::UpgradeRun(*connection).currentVersion(), 166);
         }
-        const database::UpgradeResult result = run.run();
         EXPECT_TRUE(told);
-        EXPECT_FALSE(result.ranSteps) << "the other desk had done it all";
-        EXPECT_EQ(result.versionAfter, 166);
+        EXPECT_TRUE(okno.waitedForOtherDesk());
+        EXPECT_FALSE(okno.isVisible());
+        EXPECT_TRUE(boxes.shown.empty());
         return;
     }
 

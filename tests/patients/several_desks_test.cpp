@@ -43,9 +43,7 @@ protected:
 
     void SetUp() override
     {
-        testdb::FirebirdServer &server = testdb::FirebirdServer::instance();
-        if (!server.isRunning())
-            GTEST_SKIP() << "no private Firebird server: " << server.whyNot().toStdString();
+        KALVORA_SERVER_OR_SKIP(server);
         ASSERT_TRUE(home.isValid());
         path = atSecondDesk() ? DeskProcess::database() : server.createDatabase();
         server.makeProgramFolder(home.path(), path);

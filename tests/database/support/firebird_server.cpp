@@ -150,6 +150,7 @@ bool FirebirdServer::adoptFromEnvironment()
     const int port = qEnvironmentVariableIntValue(portVariable);
     if (port <= 0)
         return false;
+    m_adopted = true;
     m_port = port;
     m_password = qEnvironmentVariable(passwordVariable);
     m_dataFolder = qEnvironmentVariable(folderVariable);

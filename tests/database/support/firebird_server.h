@@ -27,6 +27,8 @@ public:
     FirebirdServer &operator=(const FirebirdServer &) = delete;
 
     bool isRunning() const { return m_running; }
+    // This process was handed the server of another desk's process rather than starting its own.
+    bool isAdopted() const { return m_adopted; }
     // Why the server could not start (empty when it runs).
     const QString &whyNot() const { return m_whyNot; }
 
@@ -67,6 +69,7 @@ private:
 
     bool m_running = false;
     bool m_owned = false;
+    bool m_adopted = false;
     QString m_whyNot;
     int m_port = 0;
     QString m_password;
