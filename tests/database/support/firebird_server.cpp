@@ -364,17 +364,36 @@ bool FirebirdServer::launch(int port, QString *error)
             return false;
         }
         if (answersOn(port)) {
+            // Another process that took the port meanwhile would answer too, and this server would end
+            // for want of it: it must still be running a moment later.
+            QThread::msleep(100);
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                m_pid = -1;
+                *error = QStringLiteral("port %1 was taken by another process").arg(port);
+                return false;
+            }
             m_port = port;
             return true;
         }
         QThread::msleep(50);
     }
-    stop();
+    killServer();
     *error = QStringLiteral("the server did not listen on port %1 within 15 seconds").arg(port);
     return false;
 }
 
 void FirebirdServer::stop()
+{
+    killServer();
+    m_running = false;
+    if (m_owned && !m_root.isEmpty()) {
+        QDir(m_root).removeRecursively();
+        m_root.clear();
+        m_owned = false;
+    }
+}
+
+void FirebirdServer::killServer()
 {
     if (m_pid > 0) {
         ::kill(m_pid, SIGTERM);
@@ -390,12 +409,6 @@ void FirebirdServer::stop()
             ::waitpid(m_pid, &status, 0);
         }
         m_pid = -1;
-    }
-    m_running = false;
-    if (m_owned && !m_root.isEmpty()) {
-        QDir(m_root).removeRecursively();
-        m_root.clear();
-        m_owned = false;
     }
 }
 

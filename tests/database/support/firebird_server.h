@@ -66,6 +66,7 @@ private:
     bool prepareFolder(QString *error);
     bool makeSecurityDatabase(QString *error);
     bool launch(int port, QString *error);
+    void killServer();
 
     bool m_running = false;
     bool m_owned = false;
