@@ -331,8 +331,9 @@ void TF_badanie::ustaw_grupy()
             G_czynnosci->show();
             G_kopiuj->hide();
         } else {
-            B_Next->hide();
-            B_last->hide();
+            // The buttons follow their actions' visibility.
+            A_Next->setVisible(false);
+            A_last->setVisible(false);
             G_historia->setFixedHeight(wysokosc_historii_na_koncu);
         }
     } else {
@@ -340,8 +341,8 @@ void TF_badanie::ustaw_grupy()
             G_czynnosci->hide();
             G_kopiuj->show();
         }
-        B_Next->show();
-        B_last->show();
+        A_Next->setVisible(true);
+        A_last->setVisible(true);
         G_historia->setFixedHeight(wysokosc_historii);
     }
     SpeedButton1->setVisible(p_wizyty.isOpen() && !p_wizyty.isEmpty());
