@@ -2,6 +2,7 @@
 
 #include "core/funkcje.h"
 #include "core/zapytania.h"
+#include "platform/db/db_error.h"
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
 #include "platform/report/rowsource.h"
@@ -264,9 +265,9 @@ std::unique_ptr<report::Report> szablon_karty_wizyty()
 }
 
 KartaWizyty::KartaWizyty(db::Connection &baza, QObject *parent)
-    : QObject(parent), tr_wizyta(baza), IBT_ewus(baza), tr_druki(baza), p_wizyta(tr_wizyta, this),
+    : QObject(parent), tr_wizyta(baza), IBT_ewus(baza), p_wizyta(tr_wizyta, this),
       p_rozpoznanie(tr_wizyta, this), p_leki_wizyta(tr_wizyta, this), p_opis(tr_wizyta, this),
-      p_ewus_dane(IBT_ewus, this), p_skierowanie_wizyta_karta(tr_druki, this), p_kalvora(tr_druki, this),
+      p_ewus_dane(IBT_ewus, this), p_skierowanie_wizyta_karta(tr_wizyta, this), p_kalvora(tr_wizyta, this),
       wiersze_wizyta_(p_wizyta), wiersze_rozpoznanie_(p_rozpoznanie), wiersze_leki_(p_leki_wizyta),
       wiersze_opis_(p_opis), wiersze_ewus_(p_ewus_dane), wiersze_skierowanie_(p_skierowanie_wizyta_karta),
       wiersze_kalvora_(p_kalvora), frxReport1(szablon_karty_wizyty())
@@ -283,7 +284,7 @@ KartaWizyty::KartaWizyty(db::Connection &baza, QObject *parent)
 
 KartaWizyty::~KartaWizyty()
 {
-    for (db::Transaction *t : {&tr_wizyta, &IBT_ewus, &tr_druki}) {
+    for (db::Transaction *t : {&tr_wizyta, &IBT_ewus}) {
         try {
             if (t->isActive())
                 t->commit();
@@ -323,24 +324,28 @@ bool KartaWizyty::zaladuj(int idPacjenta, int idWizyty)
     p_wizyta.close();
     p_wizyta.setParam(QStringLiteral("WIZYTA"), idWizyty);
     bool wszystkie = core::otworz_z_parametrem(idPacjenta, p_wizyta);
-    for (db::DataSet *zbior : {&p_rozpoznanie, &p_leki_wizyta, &p_opis}) {
+    for (db::DataSet *zbior : {&p_rozpoznanie, &p_leki_wizyta, &p_opis, &p_skierowanie_wizyta_karta}) {
         if (!wszystkie) {
             zbior->close();
             continue;
         }
         wszystkie = core::otworz_z_parametrem_w_transakcji(idWizyty, *zbior);
     }
+    if (wszystkie) {
+        // The practice's name takes no parameter; it is read in the same transaction all the same.
+        try {
+            p_kalvora.open();
+        } catch (const db::DbError &e) {
+            core::zapisz_blad(p_kalvora.objectName(), e.message(), &tr_wizyta);
+            wszystkie = false;
+        }
+    }
 
     // Reopening the check commits IBT_ewus, where a finished check has stored its row.
     p_ewus_dane.close();
     p_ewus_dane.setParam(QStringLiteral("PACJENT"), idPacjenta);
     const bool ewus = core::otworz_z_parametrem(idWizyty, p_ewus_dane);
-
-    bool druki = core::otworz_zapytanie(p_kalvora);
-    druki = druki && core::otworz_z_parametrem_w_transakcji(idWizyty, p_skierowanie_wizyta_karta);
-    if (!druki)
-        p_skierowanie_wizyta_karta.close();
-    return wszystkie && ewus && druki;
+    return wszystkie && ewus;
 }
 
 bool KartaWizyty::ma_opis() const
