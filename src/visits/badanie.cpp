@@ -171,8 +171,11 @@ void TF_badanie::zbuduj_okno()
     A_P_rozpoznainie->setToolTip(QStringLiteral("Przenieś badane"));
     A_P_leki->setToolTip(QStringLiteral("Przenieś leki"));
     A_Wydruki = dodaj("A_Wydruki", QStringLiteral("Wydruki"), 12, &TF_badanie::wydruki, wolne);
+    // "Zamknij tymczasowo": the open visit stays open. The button reads "Zamknij" and follows the
+    // action's caption, so the longer one is its hint.
     A_zamknij = akcje->add(
-        QStringLiteral("A_zamknij"), QStringLiteral("Zamknij tymczasowo"), 9, [this] { accept(); }, wolne);
+        QStringLiteral("A_zamknij"), QStringLiteral("Zamknij"), 9, [this] { accept(); }, wolne);
+    A_zamknij->setToolTip(QStringLiteral("Zamknij tymczasowo"));
     A_poprzednia->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     A_Next->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
 
@@ -195,7 +198,7 @@ void TF_badanie::zbuduj_okno()
     przycisk(G_kopiuj, A_P_leki, QStringLiteral("B_P_leki"));
     G_podsumowanie = grupa(QStringLiteral(" Podsumowanie: "), QStringLiteral("G_podsumowanie"));
     przycisk(G_podsumowanie, A_Wydruki, QStringLiteral("B_Wydruki"));
-    przycisk(G_podsumowanie, A_zamknij, QStringLiteral("B_zamknij"))->setCaption(QStringLiteral("Zamknij"));
+    przycisk(G_podsumowanie, A_zamknij, QStringLiteral("B_zamknij"));
 
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));

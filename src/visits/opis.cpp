@@ -63,6 +63,7 @@ TF_opis::TF_opis(QWidget *parent)
     P_klient->setObjectName(QStringLiteral("P_klient"));
     new QVBoxLayout(P_klient);
     P_klient->layout()->setContentsMargins(0, 0, 0, 0);
+    P_klient->installEventFilter(this);
     uklad->addWidget(P_klient, 1);
 
     akcje = new widgets::ActionList(this);
@@ -148,11 +149,11 @@ bool TF_opis::zaladuj_dane(int ID)
     return otwarty;
 }
 
-void TF_opis::resizeEvent(QResizeEvent *event)
+bool TF_opis::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    if (ramka_opis)
-        ramka_opis->ustaw_wielkosc(P_klient->width());
+    if (watched == P_klient && event->type() == QEvent::Resize && ramka_opis)
+        ramka_opis->ustaw_wielkosc(static_cast<QResizeEvent *>(event)->size().width());
+    return QDialog::eventFilter(watched, event);
 }
 
 void TF_opis::pokaz_menu(const QPoint &gdzie)

@@ -60,7 +60,8 @@ private:
     int idWizyty = 0;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // The frame stays centred in the client panel whenever the panel changes its width.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace kalvora::visits
