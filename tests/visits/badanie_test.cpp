@@ -133,6 +133,47 @@ TEST_F(BadanieTest, NewVisitStartsTheInsuranceCheckWhenVerificationIsAutomatic)
     EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("Ewuś"));
 }
 
+TEST_F(BadanieTest, InsuranceLabelComesFromTheOpenVisitsNewestCheckAndGuardsTheButton)
+{
+    struct Case {
+        const char *name;
+        const char *stan;
+        bool checkOfThisVisit; // else a check stored without an open visit (visit 0)
+        const char *info;
+        const char *label;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"an insured open visit", "NOWY", true, "Ubezpieczony", "EWUŚ - Ubezpieczony", false},
+        {"an uninsured open visit", "NOWY", true, "NIE UBEZPIECZONY", "EWUŚ - NIE UBEZPIECZONY", true},
+        {"a check made without an open visit", "OK", false, "Ubezpieczony", "Ewuś", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int patient =
+            addPatient(QStringLiteral("NOWAK"), QString::fromLatin1(c.name).toUpper().left(20), pesel,
+                       QDate(1985, 3, 15));
+        const int wizyta = addVisit(patient, QString::fromLatin1(c.stan), now());
+        addCheck(c.checkOfThisVisit ? wizyta : 0, patient, QStringLiteral("Brak w ewidencji systemu EWUŚ"),
+                 QStringLiteral("2026-12-22 09:00"), QStringLiteral("OP-0"));
+        addCheck(c.checkOfThisVisit ? wizyta : 0, patient, QString::fromUtf8(c.info),
+                 QStringLiteral("2026-12-22 09:05"), QStringLiteral("OP-1"));
+        int started = 0;
+        const auto previous = TF_badanie::ustaw_weryfikacje([&](TF_badanie &) { ++started; });
+        auto okno = openWindow(patient);
+        EXPECT_EQ(okno->l_ewus->text(), QString::fromUtf8(c.label));
+        boxes.shown.clear();
+        QTest::mouseClick(okno->SpeedButton1, Qt::LeftButton);
+        TF_badanie::ustaw_weryfikacje(previous);
+        EXPECT_EQ(started, c.starts ? 1 : 0);
+        if (!c.starts) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown.front().text,
+                      QStringLiteral("Weryfikacja dla tej wizyty już była przeprowadzona."));
+        }
+    }
+}
+
 TEST_F(BadanieTest, StepBackOffersCopyingWhichFillsTheOpenVisitWithoutChangingTheScreen)
 {
     const int earlier = addVisit(kowalski, QStringLiteral("OK"), now().addDays(-7));
