@@ -269,8 +269,8 @@ KartaWizyty::KartaWizyty(db::Connection &baza, QObject *parent)
       p_rozpoznanie(tr_wizyta, this), p_leki_wizyta(tr_wizyta, this), p_opis(tr_wizyta, this),
       p_ewus_dane(IBT_ewus, this), p_skierowanie_wizyta_karta(tr_wizyta, this), p_kalvora(tr_wizyta, this),
       wiersze_wizyta_(p_wizyta), wiersze_rozpoznanie_(p_rozpoznanie), wiersze_leki_(p_leki_wizyta),
-      wiersze_opis_(p_opis), wiersze_ewus_(p_ewus_dane), wiersze_skierowanie_(p_skierowanie_wizyta_karta),
-      wiersze_kalvora_(p_kalvora), frxReport1(szablon_karty_wizyty())
+      wiersze_ewus_(p_ewus_dane), wiersze_skierowanie_(p_skierowanie_wizyta_karta),
+      wiersze_kalvora_(p_kalvora), wiersze_opis_({QStringLiteral("OPIS")}), frxReport1(szablon_karty_wizyty())
 {
     przygotuj_zapytania();
     frxReport1->addDataSet(zbiory_karty::wizyta, &wiersze_wizyta_);
@@ -331,6 +331,7 @@ bool KartaWizyty::zaladuj(int idPacjenta, int idWizyty)
         }
         wszystkie = core::otworz_z_parametrem_w_transakcji(idWizyty, *zbior);
     }
+    wiersze_opis_ = wszystkie ? currentRowOf(p_opis) : report::MemoryRows({QStringLiteral("OPIS")});
     if (wszystkie) {
         // The practice's name takes no parameter; it is read in the same transaction all the same.
         try {
@@ -350,7 +351,7 @@ bool KartaWizyty::zaladuj(int idPacjenta, int idWizyty)
 
 bool KartaWizyty::ma_opis() const
 {
-    return p_opis.isOpen() && !p_opis.isEmpty();
+    return wiersze_opis_.rowCount() > 0;
 }
 
 report::PreparedReport KartaWizyty::przygotuj() const

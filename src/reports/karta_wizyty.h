@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/transaction.h"
 #include "platform/report/prepared.h"
+#include "platform/report/rowsource.h"
 #include "reports/dataset_rows.h"
 
 #include <QObject>
@@ -97,8 +98,11 @@ private:
     void przygotuj_zapytania();
 
     int idWizyty_ = 0;
-    DataSetRows wiersze_wizyta_, wiersze_rozpoznanie_, wiersze_leki_, wiersze_opis_, wiersze_ewus_,
-        wiersze_skierowanie_, wiersze_kalvora_;
+    DataSetRows wiersze_wizyta_, wiersze_rozpoznanie_, wiersze_leki_, wiersze_ewus_, wiersze_skierowanie_,
+        wiersze_kalvora_;
+    // The description copied once from p_opis: the template asks for it several times a preparation,
+    // and each reading of the large object would go to the database again.
+    report::MemoryRows wiersze_opis_;
     std::unique_ptr<report::Report> frxReport1;
 };
 
