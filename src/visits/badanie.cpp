@@ -132,9 +132,8 @@ widgets::SmoothButton *TF_badanie::przycisk(QGroupBox *g, QAction *akcja, const 
     return b;
 }
 
-void TF_badanie::zbuduj_okno()
+void TF_badanie::zbuduj_akcje()
 {
-    resize(1100, 760);
     akcje = new widgets::ActionList(this);
     const auto wolne = [this] { return !wstrzymane; };
     const auto w_grupie = [this](QGroupBox *const *g) {
@@ -178,7 +177,12 @@ void TF_badanie::zbuduj_okno()
     A_zamknij->setToolTip(QStringLiteral("Zamknij tymczasowo"));
     A_poprzednia->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     A_Next->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+}
 
+void TF_badanie::zbuduj_okno()
+{
+    resize(1100, 760);
+    zbuduj_akcje();
     auto *lewa = new QVBoxLayout;
     G_wizyty = grupa(QStringLiteral(" Wizyty "), QStringLiteral("G_wizyty"));
     B_nowa_wizyta = przycisk(G_wizyty, A_nowa_wizyta, QStringLiteral("B_nowa_wizyta"));

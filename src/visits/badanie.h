@@ -117,6 +117,8 @@ public:
     bool historia_wstrzymana() const { return wstrzymane; }
 
 private:
+    // The window's actions: their keys, and the conditions under which they act.
+    void zbuduj_akcje();
     void zbuduj_okno();
     QGroupBox *grupa(const QString &tytul, const QString &nazwa);
     widgets::SmoothButton *przycisk(QGroupBox *grupa, QAction *akcja, const QString &nazwa);
