@@ -5,6 +5,7 @@
 #include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
 #include "app/okna_skierowan.h"
+#include "app/okna_wizyty.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/komunikaty.h"
@@ -105,6 +106,7 @@ void zainstaluj_podsystemy()
     };
     database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
+    podlacz_okno_badania();
     podlacz_administracje();
     podlacz_okna_skierowan();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
