@@ -5,6 +5,7 @@
 #include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
 #include "app/okna_skierowan.h"
+#include "app/okna_weryfikacji.h"
 #include "app/okna_wizyty.h"
 #include "core/baza.h"
 #include "core/hasla.h"
@@ -109,6 +110,7 @@ void zainstaluj_podsystemy()
     podlacz_okno_badania();
     podlacz_administracje();
     podlacz_okna_skierowan();
+    podlacz_weryfikacje_wizyty();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }

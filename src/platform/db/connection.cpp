@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -24,7 +27,34 @@ namespace
 // server that may happen to run on this machine.
 constexpr const char *embeddedConfig = "Providers=Engine12";
 
+std::atomic<bool> &threadChecksOn()
+{
+    static std::atomic<bool> on{std::getenv("KALVORA_DB_THREAD_CHECKS") != nullptr &&
+                                std::string_view(std::getenv("KALVORA_DB_THREAD_CHECKS")) == "1"};
+    return on;
+}
+
 } // namespace
+
+void Connection::setThreadChecks(bool on)
+{
+    threadChecksOn() = on;
+}
+
+bool Connection::threadChecks()
+{
+    return threadChecksOn();
+}
+
+void Connection::requireOwnThread(const char *operation) const
+{
+    if (!threadChecksOn() || !m_attachment || std::this_thread::get_id() == m_thread)
+        return;
+    std::fprintf(stderr, "kalvora: %s on the connection to %s from a thread that did not open it\n",
+                 operation, m_databaseName.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::abort();
+}
 
 Connection::Connection() = default;
 
@@ -152,6 +182,7 @@ void Connection::attach(bool create)
         return create ? provider->createDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data())
                       : provider->attachDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data());
     });
+    m_thread = std::this_thread::get_id();
 }
 
 void Connection::open()
