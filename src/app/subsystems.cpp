@@ -3,6 +3,7 @@
 #include "app/hooks.h"
 #include "app/mg.h"
 #include "app/okna_pacjentow.h"
+#include "app/okna_wizyty.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/ustawienia.h"
@@ -71,6 +72,7 @@ void zainstaluj_podsystemy()
                                return onConfiguredDatabase(database::runUpgradeHeadless);
                            }});
     podlacz_liste_pacjentow();
+    podlacz_okna_wizyty();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja, TF_narzedzia), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }
