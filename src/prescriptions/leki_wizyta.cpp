@@ -318,9 +318,8 @@ bool TF_leki_wizyta::otworz_slownik()
     return core::otworz_zapytanie(p_sl_leki);
 }
 
-bool TF_leki_wizyta::otworz_wizyte(int idWiersza)
+bool TF_leki_wizyta::otworz_wizyte(int idWiersza, const QSet<int> &ticki)
 {
-    const QSet<int> ticki = zaznaczone();
     if (!core::otworz_z_parametrem(ID_WIZYTA, p_leki_wizyta))
         return false;
     if (idWiersza != 0)
@@ -410,8 +409,9 @@ void TF_leki_wizyta::komorka_zmieniona(int wiersz, int kolumna)
     if (p_leki_wizyta.state() == db::DataSet::State::Browse)
         return;
     // Saved or not (a failure is already shown), the list shows what the database holds.
+    const QSet<int> ticki = zaznaczone();
     core::zapisz_rekord_wlasny(p_leki_wizyta);
-    otworz_wizyte(id);
+    otworz_wizyte(id, ticki);
 }
 
 void TF_leki_wizyta::changeEvent(QEvent *event)
@@ -614,6 +614,7 @@ void TF_leki_wizyta::A_dopisz()
     if (!p_leki_wizyta.isOpen() && !core::otworz_z_parametrem(ID_WIZYTA, p_leki_wizyta))
         return;
     int nowy = 0;
+    const QSet<int> ticki = zaznaczone();
     if (p_sl_leki.isOpen() && !p_sl_leki.isEmpty()) {
         const auto z = [this](const char *pole) { return p_sl_leki.value(QString::fromLatin1(pole)); };
         try {
@@ -632,7 +633,7 @@ void TF_leki_wizyta::A_dopisz()
             core::zapisz_blad(p_leki_wizyta.objectName(), e.message(), &tran_leki_wizyta);
         }
     }
-    otworz_wizyte(nowy);
+    otworz_wizyte(nowy, ticki);
     Panel3->clear();
     otworz_slownik();
 }
@@ -648,6 +649,7 @@ void TF_leki_wizyta::edytuj_slownik(int ID)
     }
     Panel3->setText(nazwa.left(najdluzszyFiltr));
     const int id = biezacy_lek_wizyty();
+    const QSet<int> ticki = zaznaczone();
     try {
         for (db::Transaction *t : {&tran_leki_wizyta, &tran_leki})
             if (t->isActive())
@@ -655,8 +657,8 @@ void TF_leki_wizyta::edytuj_slownik(int ID)
     } catch (const db::DbError &e) {
         core::zapisz_blad(objectName(), e.message(), nullptr);
     }
-    if (p_leki_wizyta.isOpen() || id != 0)
-        otworz_wizyte(id);
+    if (id != 0)
+        otworz_wizyte(id, ticki);
     otworz_slownik();
     S_03->setFocus();
 }
@@ -696,12 +698,15 @@ void TF_leki_wizyta::A_usun_z_wizyty()
     if (!p_leki_wizyta.isOpen() || p_leki_wizyta.isEmpty() || p_leki_wizyta.currentRow() < 0 ||
         !p_leki_wizyta.field(QStringLiteral("RECEPTA_ID")).isNull())
         return;
+    const int usuwany = biezacy_lek_wizyty();
+    QSet<int> ticki = zaznaczone();
+    ticki.remove(usuwany);
     try {
         p_leki_wizyta.remove();
     } catch (const db::DbError &e) {
         core::zapisz_blad(p_leki_wizyta.objectName(), e.message(), &tran_leki_wizyta);
     }
-    otworz_wizyte();
+    otworz_wizyte(0, ticki);
 }
 
 void TF_leki_wizyta::przesun(int kierunek)
@@ -754,7 +759,7 @@ void TF_leki_wizyta::A_koniec()
 
 void TF_leki_wizyta::A_odswiez()
 {
-    otworz_wizyte(biezacy_lek_wizyty());
+    otworz_wizyte(biezacy_lek_wizyty(), zaznaczone());
     otworz_slownik();
 }
 

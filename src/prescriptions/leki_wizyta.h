@@ -99,7 +99,8 @@ protected:
 private:
     void zbuduj_okno();
     void przygotuj_zapytania();
-    bool otworz_wizyte(int idWiersza = 0);
+    // Reopens the visit's drugs on the row `idWiersza` with the ticks of `ticki` (row keys) set again.
+    bool otworz_wizyte(int idWiersza = 0, const QSet<int> &ticki = {});
     bool otworz_slownik();
     bool klawisz_filtra(QChar znak);
     void naglowek_klik(int kolumna);

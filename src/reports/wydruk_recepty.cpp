@@ -17,6 +17,7 @@ using report::TextObject;
 
 const QString arial = QStringLiteral("Arial");
 const QColor szary(128, 128, 128);
+constexpr qreal wysokoscLeku = 13.2;
 
 // The form: 99 x 210 mm, 7 mm margins on three sides and 15 mm at the foot, 85 mm to print on.
 report::PageSetup kartka()
@@ -143,7 +144,9 @@ void leki_recepty(report::Report &r)
         napis(h, QStringLiteral("OdplatnoscLabel"), {67, 0, 18, 5}, QStringLiteral("Odpłatność"), 8);
     odplatnosc.style().frame = kropkowana(report::Side::Bottom);
 
-    report::DataBand &d = r.addDataBand(zbiory_recepty::leki, QStringLiteral("DaneGlowne"), 14.5);
+    // Five drugs are what one prescription takes: 188 mm of page less the title (69), the column header
+    // (12) and the footer (41) leaves 66 mm, 13.2 for each drug; its objects keep their places.
+    report::DataBand &d = r.addDataBand(zbiory_recepty::leki, QStringLiteral("DaneGlowne"), wysokoscLeku);
     auto &nazwa = pole(
         d, QStringLiteral("frxReceptaLekiDSRL_Nazwa"), {0, 0.2, 67, 13},
         [](const Context &c) {
@@ -157,7 +160,7 @@ void leki_recepty(report::Report &r)
     auto &refundacja = pole(
         d, QStringLiteral("Memo2"), {68, 0, 16, 5}, [](const Context &c) { return lek(c, "REFUNDACJA"); }, 8);
     refundacja.style().align = Qt::AlignHCenter;
-    linia(d, QStringLiteral("Line8"), {0, 13.5, 85, 0}, szary, report::LineStyle::Dot);
+    linia(d, QStringLiteral("Line8"), {0, wysokoscLeku, 85, 0}, szary, report::LineStyle::Dot);
 }
 
 void stopka_recepty(report::Report &r)
