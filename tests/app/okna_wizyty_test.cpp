@@ -1,0 +1,39 @@
+// The visit's drugs window as the visit window reaches it through its hook: installed by the program,
+// it opens loaded on the visit given and tells whether it was shown.
+#include "app/okna_wizyty.h"
+#include "prescriptions/leki_wizyta.h"
+#include "support/gui.h"
+#include "support/schema_database.h"
+#include "visits/edytory_wizyty.h"
+
+#include <QTest>
+
+namespace kalvora::test
+{
+namespace
+{
+
+using OknaWizytyTest = SchemaDatabaseTest;
+
+TEST_F(OknaWizytyTest, TheDrugsHookOpensTheDrugsWindowOfTheVisit)
+{
+    const int pacjent = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
+                                   QStringLiteral("85031512344"), QDate(1985, 3, 15));
+    const int wizyta = addVisit(pacjent, QStringLiteral("NOWY"));
+    const auto previous = visits::edytory_wizyty().leki;
+    app::podlacz_okna_wizyty();
+    ASSERT_TRUE(visits::edytory_wizyty().leki);
+    int shownFor = 0;
+    auto ran = whenModal<prescriptions::TF_leki_wizyta>([&](prescriptions::TF_leki_wizyta &okno) {
+        shownFor = okno.ID_WIZYTA;
+        QTest::keyClick(&okno, Qt::Key_F9);
+        EXPECT_FALSE(okno.isVisible()) << "F9 closes the window";
+    });
+    EXPECT_TRUE(visits::edytory_wizyty().leki(nullptr, wizyta));
+    EXPECT_TRUE(*ran);
+    EXPECT_EQ(shownFor, wizyta);
+    visits::edytory_wizyty().leki = previous;
+}
+
+} // namespace
+} // namespace kalvora::test
