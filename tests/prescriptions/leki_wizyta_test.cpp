@@ -446,5 +446,19 @@ TEST_F(LekiWizytaTest, DictionaryEntriesAreAddedEditedAndRemovedFromTheWindow)
     EXPECT_EQ(dictionaryRows(*okno), 1);
 }
 
+TEST_F(LekiWizytaTest, AnEmptyDictionaryStillTakesItsFirstEntry)
+{
+    auto okno = open();
+    ASSERT_EQ(dictionaryRows(*okno), 0);
+    auto ran = whenModal<QDialog>([](QDialog &d) {
+        typeText(d.findChild<QWidget *>(QStringLiteral("E_nazwa")), QStringLiteral("Pierwszy"));
+        QTest::keyClick(&d, Qt::Key_F9);
+    });
+    QTest::keyClick(okno.get(), Qt::Key_F2);
+    EXPECT_TRUE(*ran);
+    EXPECT_EQ(count(QStringLiteral("LEKI"), QStringLiteral("NAZWA = 'Pierwszy'")), 1);
+    EXPECT_EQ(dictionaryRows(*okno), 1);
+}
+
 } // namespace
 } // namespace kalvora::test
