@@ -203,21 +203,22 @@ void measureFilter(prescriptions::TF_leki_wizyta &okno, RawList &raw)
     double painting = 0;
     int paints = 0;
     QElapsedTimer timer;
-    raw.read(okno.zapytanie_slownika(), {}, 100);
-    for (int r = 0; r < repeats; ++r) {
+    // One untimed round warms the page cache and the engine for both paths.
+    for (int r = -1; r < repeats; ++r) {
+        const double weight = r < 0 ? 0.0 : 1.0 / repeats;
         for (std::size_t s = 0; s < steps.size(); ++s) {
             timer.restart();
             if (s + 1 < steps.size())
                 QTest::keyClick(okno.S_03, typed.at(int(s)).toLatin1());
             else
                 QTest::keyClick(okno.S_03, Qt::Key_Backspace);
-            steps[s].ours += double(timer.nsecsElapsed()) / repeats;
+            steps[s].ours += double(timer.nsecsElapsed()) * weight;
             steps[s].rows = okno.p_sl_leki.rowCount();
             const QString pattern =
                 okno.Panel3->text().isEmpty() ? QString() : okno.Panel3->text() + QLatin1Char('%');
             timer.restart();
             raw.read(okno.zapytanie_slownika(), pattern, steps[s].rows);
-            steps[s].raw += double(timer.nsecsElapsed()) / repeats;
+            steps[s].raw += double(timer.nsecsElapsed()) * weight;
             timer.restart();
             QApplication::processEvents();
             painting += double(timer.nsecsElapsed());
