@@ -146,9 +146,11 @@ bool TF_lek_edycja::zaladuj_dane(int ID)
             int(poziomy_refundacji().indexOf(p_lek.field(QStringLiteral("REFUNDACJA")).toString())));
         p_lek.edit();
         L_naglowek->setText(QStringLiteral("Edycja leku"));
+        setWindowTitle(L_naglowek->text());
     } else {
         p_lek.append();
         L_naglowek->setText(QStringLiteral("Dodanie leku"));
+        setWindowTitle(L_naglowek->text());
     }
     E_nazwa->setFocus();
     return p_lek.isOpen();

@@ -49,8 +49,10 @@ protected:
 
 TEST_F(LekEdycjaTest, ANewEntryIsSavedWithItsDefaultsAndLeavesItsKey)
 {
+    EXPECT_EQ(TF_lek_edycja().windowTitle(), QStringLiteral("Definicja leku"));
     auto okno = open(0);
     EXPECT_EQ(okno->L_naglowek->text(), QStringLiteral("Dodanie leku"));
+    EXPECT_EQ(okno->windowTitle(), QStringLiteral("Dodanie leku"));
     EXPECT_EQ(okno->CB_refundacja->currentText(), QStringLiteral("100%"));
     EXPECT_EQ(okno->CB_refundacja->count(), 5);
     type(okno->E_nazwa, QStringLiteral("Apap"));
