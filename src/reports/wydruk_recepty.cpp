@@ -25,10 +25,17 @@ report::PageSetup kartka()
     return {{99, 210}, QMarginsF(7, 7, 7, 15)};
 }
 
+// The form's boxes are small: text keeps one report pixel from a box's left edge, not the usual two.
+void styl(TextObject &t, qreal pt)
+{
+    t.style().font = report::font(arial, pt);
+    t.style().gapXMm = report::kReportUnitMm;
+}
+
 TextObject &napis(Band &band, const QString &name, QRectF rect, const QString &text, qreal pt)
 {
     auto &t = band.add<TextObject>(name, rect, text);
-    t.style().font = report::font(arial, pt);
+    styl(t, pt);
     return t;
 }
 
@@ -36,7 +43,7 @@ TextObject &pole(Band &band, const QString &name, QRectF rect, report::TextFunct
 {
     auto &t = band.add<TextObject>(name, rect);
     t.setText(std::move(f));
-    t.style().font = report::font(arial, pt);
+    styl(t, pt);
     return t;
 }
 

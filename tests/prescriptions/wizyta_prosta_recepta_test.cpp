@@ -103,7 +103,7 @@ TEST_F(WydrukReceptyTest, TextsStandWhereTheFormPutsThem)
     PdfReader pdf(printedPdf);
     ASSERT_TRUE(pdf.isOpen());
     const QVector<Word> slowa = pdf.words(0);
-    // Each text starts inside its object by the memo's small gaps.
+    // Each text starts at its object, inside it by the memo's small gaps.
     struct Case {
         const char *word;
         qreal x, y;
@@ -112,14 +112,14 @@ TEST_F(WydrukReceptyTest, TextsStandWhereTheFormPutsThem)
         {"Oddział", lewy + 68, gora + 39},     {"PESEL", lewy + 0, gora + 63},
         {"85031512344", lewy + 14, gora + 63}, {"Rp.", lewy + 0, gora + 69},
         {"Odpłatność", lewy + 67, gora + 69},  {"Data", lewy + 0, stopka + 10},
-        {"wydruk", lewy + 37, stopka + 37},
+        {"Dane", lewy + 37, stopka + 10},      {"wydruk", lewy + 37, stopka + 37},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word);
         const Word *w = findWord(slowa, QString::fromUtf8(c.word));
         ASSERT_NE(w, nullptr) << pdf.text(0).toStdString();
-        EXPECT_NEAR(w->boxMm.left(), c.x + 2 * report::kReportUnitMm, 0.5);
-        EXPECT_NEAR(w->boxMm.top(), c.y + report::kReportUnitMm, 0.5);
+        EXPECT_NEAR(w->boxMm.left(), c.x, 0.5);
+        EXPECT_NEAR(w->boxMm.top(), c.y, 0.5);
     }
     // The first drug's line is centred in its 14.5 mm band under the 12 mm column header.
     const Word *apap = findWord(slowa, QStringLiteral("APAP"));
