@@ -184,6 +184,28 @@ TEST_F(WydrukReceptyTest, PreparingDrawsANumberThatNoOtherDeskCanDrawAgain)
     EXPECT_EQ(boxes.shown.back().caption, QStringLiteral("BŁĄD"));
 }
 
+TEST_F(WydrukReceptyTest, ALongStreetShrinksThePatientBlockOfThisPrescriptionOnly)
+{
+    sql(QStringLiteral("UPDATE WIZYTA_PACJENT SET ULICA = '%1' WHERE WIZYTA_ID = %2")
+            .arg(QString(41, QLatin1Char('U')))
+            .arg(wizyta));
+    TF_wizyta_prosta_recepta wydruk;
+    ASSERT_TRUE(wydruk.zaladuj_dane(wizyta));
+    const auto rozmiar = [&] {
+        return wydruk.frxReport1->find<report::TextObject>(QStringLiteral("PacjentPersonalia"))
+            ->style()
+            .font.pointSizeF();
+    };
+    EXPECT_EQ(rozmiar(), 9);
+    wydruk.sprawdz_wymiary();
+    EXPECT_EQ(rozmiar(), 6);
+    EXPECT_EQ(TF_wizyta_prosta_recepta()
+                  .frxReport1->find<report::TextObject>(QStringLiteral("PacjentPersonalia"))
+                  ->style()
+                  .font.pointSizeF(),
+              9);
+}
+
 TEST_F(WydrukReceptyTest, NoMarkedDrugLoadsNothing)
 {
     sql(QStringLiteral("UPDATE WIZYTA_LEKI SET DRUK = 0"));
