@@ -139,6 +139,7 @@ void TF_leki_wizyta::zbuduj_okno()
     L_naglowek->setFont(duza);
     L_naglowek->setTextFormat(Qt::PlainText);
     naglowek->addWidget(leki);
+    naglowek->addSpacing(40);
     naglowek->addWidget(L_naglowek, 1);
     layout->addLayout(naglowek);
 
