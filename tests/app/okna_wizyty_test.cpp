@@ -1,7 +1,10 @@
-// The visit's drugs window as the visit window reaches it through its hook: installed by the program,
-// it opens loaded on the visit given and tells whether it was shown.
+// The prescription windows as other folders reach them through their hooks: the visit's drugs window
+// opens loaded on the visit given and tells whether it was shown; "Recepty" opens the pools.
+#include "administration/konfiguracja.h"
+#include "app/okna_recept.h"
 #include "app/okna_wizyty.h"
 #include "prescriptions/leki_wizyta.h"
+#include "prescriptions/recepty_zakres.h"
 #include "support/gui.h"
 #include "support/schema_database.h"
 #include "visits/edytory_wizyty.h"
@@ -33,6 +36,21 @@ TEST_F(OknaWizytyTest, TheDrugsHookOpensTheDrugsWindowOfTheVisit)
     EXPECT_TRUE(*ran);
     EXPECT_EQ(shownFor, wizyta);
     visits::edytory_wizyty().leki = previous;
+}
+
+TEST_F(OknaWizytyTest, TheConfigurationsPrescriptionsButtonOpensThePoolsWindow)
+{
+    app::podlacz_pule_recept();
+    administration::TF_konfiguracja konfiguracja;
+    bool shown = false;
+    auto ran = whenModal<prescriptions::TF_recepty_zakres>([&](prescriptions::TF_recepty_zakres &okno) {
+        shown = okno.p_zakres.isOpen();
+        QTest::keyClick(&okno, Qt::Key_F9);
+    });
+    konfiguracja.AdvSmoothButton3Click();
+    EXPECT_TRUE(*ran);
+    EXPECT_TRUE(shown);
+    administration::TF_konfiguracja::ustaw_okno_pul({});
 }
 
 } // namespace

@@ -154,8 +154,13 @@ void TextDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qrea
     // that its box is too low for, and it shows clipped, as the box says.
     const qreal top = mmToDots(from - s.gapYMm) - 0.5;
     const qreal bottom = mmToDots(to - s.gapYMm) + 0.5;
+    // A clipped box cut its text off: the lines that start below it are not drawn at all, so that
+    // they are not in the page's text either (a PDF reader would still find clipped words).
+    const qreal boxBottom = mmToDots(rect.height() - offset - s.gapYMm + from);
     for (int i = 0; i < layout_->lineCount(); ++i) {
         const QTextLine line = layout_->lineAt(i);
+        if (s.clip && !fragment && line.y() >= boxBottom)
+            continue;
         const bool inside = line.y() >= top && line.y() + line.height() <= bottom;
         const bool clipped = line.y() < bottom - 1 && line.y() + line.height() > top + 1;
         if (!fragment || inside || clipped)
