@@ -62,6 +62,11 @@ const QString modifySlLeki =
 const QString dodajDoRecepty =
     QStringLiteral("EXECUTE PROCEDURE RECEPTA_LEKI(:ZADANIE,:LEK_ID, :RECEPTA_ID)");
 
+// Marks live only while one printout runs; one left behind by a printout whose end failed must not put
+// its drug on the next prescription.
+const QString wyczyscZnaczniki =
+    QStringLiteral("UPDATE WIZYTA_LEKI SET DRUK = 0 WHERE ID_WIZYTA = :WIZYTA AND DRUK <> 0");
+
 const QString selectStanPuli = QStringLiteral(
     "SELECT a.NAZWA,a.ILE FROM V_RECEPTY_PULA a where a.DOMYSLNY = 'T' and a.ZABLOKOWANA = 'N'");
 
@@ -482,6 +487,17 @@ bool TF_leki_wizyta::oznacz_do_druku(int tryb)
     if (tryb == 1 && zaznaczonych > najwiecejLekow) {
         core::komunikat(QStringLiteral("Proszę zmniejszyć liczę leków do recepty... !"), QStringLiteral("I"));
         blad = true;
+    }
+    if (!blad) {
+        try {
+            db::Statement wyczysc(tran_leki_wizyta, wyczyscZnaczniki);
+            wyczysc.param(QStringLiteral("WIZYTA")).setInt(ID_WIZYTA);
+            wyczysc.execute();
+        } catch (const db::DbError &e) {
+            core::dopisz_do_dziennika(p_leki_wizyta.objectName(), e.message());
+            core::pokaz_blad(e.message());
+            blad_zapisu = true;
+        }
     }
     for (int r = 0; !blad && r < model->rowCount(); ++r) {
         if (!model->isChecked(r, kDruk))

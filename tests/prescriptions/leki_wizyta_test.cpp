@@ -398,6 +398,28 @@ TEST_F(LekiWizytaTest, FiveDrugsFitOnePrescriptionAndOverflowingOnesGiveTheNumbe
     EXPECT_EQ(okno->ILE_RECEPT, 4);
 }
 
+TEST_F(LekiWizytaTest, AMarkLeftByAnEarlierPrintoutPutsNoUntickedDrugOnThePrescription)
+{
+    setNumbered(true);
+    addPool(QStringLiteral("Pula"), 1, 3);
+    const int lek = addDrug(QStringLiteral("Apap"));
+    const int ticked = addVisitDrug(lek);
+    const int left = addVisitDrug(lek);
+    sql(QStringLiteral("UPDATE WIZYTA_LEKI SET DRUK = 1 WHERE ID_WIZYTA_LEKI = %1").arg(left));
+    printsToPdf();
+    boxes.answer(QMessageBox::Yes);
+    auto okno = open();
+    tick(*okno, 0);
+    QTest::keyClick(okno.get(), Qt::Key_F10);
+    const QString recepta =
+        scalar(QStringLiteral("SELECT ID_RECEPTA FROM RECEPTA WHERE NUMER = '%1'").arg(number(1))).toString();
+    EXPECT_EQ(printedState(ticked), recepta + QStringLiteral("/0"));
+    EXPECT_EQ(printedState(left), QStringLiteral("-/0"));
+    EXPECT_EQ(PdfReader(printedPdf).text(0).count(QStringLiteral("APAP")) +
+                  PdfReader(printedPdf).text(0).count(QStringLiteral("Apap")),
+              1);
+}
+
 TEST_F(LekiWizytaTest, TheDosageSheetDrawsNoNumberAndLeavesTheDrugsUnprinted)
 {
     setNumbered(true);
