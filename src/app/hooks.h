@@ -53,6 +53,8 @@ struct Hooks {
     // arguments; the result is the exit code.
     struct Polecenie {
         QString opcja;
+        QString argumenty; // what follows the option in the usage ("FILE", "[DIR]"), empty for nothing
+        QString opis;      // one line of the usage
         std::function<int(const QStringList &argumenty)> uruchom;
     };
     std::vector<Polecenie> polecenia;

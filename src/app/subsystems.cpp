@@ -3,6 +3,7 @@
 #include "app/hooks.h"
 #include "app/mg.h"
 #include "app/okna_pacjentow.h"
+#include "app/okna_rozpoznan.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/ustawienia.h"
@@ -12,6 +13,7 @@
 #include "database/headless.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
+#include "visits/import_icd10.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -64,13 +66,24 @@ void zainstaluj_podsystemy()
         return database::firstStart(core::Baza->IB_Baza, parent);
     };
     h.testKontaEwus = testuj_konto;
-    h.polecenia.push_back({QStringLiteral("--create-database"), [](const QStringList &) {
-                               return onConfiguredDatabase(database::createDatabaseHeadless);
-                           }});
-    h.polecenia.push_back({QStringLiteral("--upgrade-database"), [](const QStringList &) {
-                               return onConfiguredDatabase(database::runUpgradeHeadless);
+    h.polecenia.push_back(
+        {QStringLiteral("--create-database"), QString(),
+         QStringLiteral("create the database setup.ini names, with its first account"),
+         [](const QStringList &) { return onConfiguredDatabase(database::createDatabaseHeadless); }});
+    h.polecenia.push_back(
+        {QStringLiteral("--upgrade-database"), QString(),
+         QStringLiteral("bring the database up to the current version"),
+         [](const QStringList &) { return onConfiguredDatabase(database::runUpgradeHeadless); }});
+    h.polecenia.push_back({QStringLiteral("--import-icd10"), QStringLiteral("FILE"),
+                           QStringLiteral("import an ICD-10 edition (ClaML, or code and description lines)"),
+                           [](const QStringList &argumenty) {
+                               return onConfiguredDatabase(
+                                   [&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                                       return visits::importuj_icd10_polecenie(c, argumenty, out, err);
+                                   });
                            }});
     podlacz_liste_pacjentow();
+    podlacz_rozpoznania();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja, TF_narzedzia), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }
