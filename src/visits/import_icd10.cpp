@@ -189,9 +189,12 @@ QString odkodujTekst(const QByteArray &dane, QString *blad)
 // The fields of a line: split at the first tab or semicolon outside quotes and at later ones of the
 // same kind; a quoted field loses its quotes and its doubled quotes become one. False for a quote left
 // open.
-bool rozdzielWiersz(const QString &wiersz, QStringList &pola, QChar &separator)
+bool rozdzielWiersz(const QString &wiersz, QStringList &pola, QChar &separator, QString &reszta,
+                    bool &opisWCudzyslowie)
 {
     pola.clear();
+    reszta.clear();
+    opisWCudzyslowie = false;
     separator = QChar();
     QString pole;
     bool wCudzyslowie = false;
@@ -214,11 +217,15 @@ bool rozdzielWiersz(const QString &wiersz, QStringList &pola, QChar &separator)
         const bool jestSeparatorem =
             separator.isNull() ? (c == QLatin1Char('\t') || c == QLatin1Char(';')) : c == separator;
         if (jestSeparatorem) {
+            if (separator.isNull())
+                reszta = wiersz.mid(i + 1);
             separator = c;
             pola.append(bylCudzyslow ? pole : pole.trimmed());
             pole.clear();
             bylCudzyslow = false;
         } else if (c == QLatin1Char('"') && pole.trimmed().isEmpty() && !bylCudzyslow) {
+            if (pola.size() == 1)
+                opisWCudzyslowie = true;
             pole.clear();
             wCudzyslowie = true;
             bylCudzyslow = true;
@@ -304,6 +311,8 @@ OdczytIcd10 czytaj_tekst_icd10(const QByteArray &dane)
     const QStringList wiersze = tekst.split(QLatin1Char('\n'));
     QStringList pola;
     QChar separator;
+    QString reszta;
+    bool opisWCudzyslowie = false;
     bool naglowekMozliwy = true;
     for (qsizetype n = 0; n < wiersze.size(); ++n) {
         QString wiersz = wiersze[n];
@@ -312,14 +321,20 @@ OdczytIcd10 czytaj_tekst_icd10(const QByteArray &dane)
         if (wiersz.trimmed().isEmpty())
             continue;
         const int numer = int(n + 1);
-        if (!rozdzielWiersz(wiersz, pola, separator)) {
+        if (!rozdzielWiersz(wiersz, pola, separator, reszta, opisWCudzyslowie)) {
             wynik.blad = QStringLiteral("Wiersz %1: niezamknięty cudzysłów.").arg(numer);
             break;
         }
         const QString kod = bezZnakowUzycia(pola.first());
-        while (pola.size() > 2 && pola.back().isEmpty())
-            pola.removeLast();
-        const QString opis = pola.mid(1).join(separator.isNull() ? QChar(u' ') : separator).simplified();
+        // A quoted description ends at its quote; an unquoted one is the rest of the line, separators
+        // of its own included, without the empty columns some programs leave at the end.
+        QString opis = pola.size() < 2 ? QString() : pola[1];
+        if (pola.size() > 2 && !opisWCudzyslowie) {
+            opis = reszta;
+            while (!opis.isEmpty() && (opis.back() == separator || opis.back().isSpace()))
+                opis.chop(1);
+        }
+        opis = opis.simplified();
         const bool pierwszy = std::exchange(naglowekMozliwy, false);
         if (wygladaJakKod(kod)) {
             if (opis.isEmpty()) {

@@ -41,8 +41,9 @@ TEST(Icd10Reader, ClamlGivesCategoriesWithThePolishPreferredLabel)
     ASSERT_EQ(odczyt.blad, QString());
     const QStringList lines = asLines(odczyt);
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_EQ(lines[0], QStringLiteral("J06|Ostre zakażenia górnych dróg oddechowych o umiejscowieniu mnogim lub "
-                                       "nieokreślonym"));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("J06|Ostre zakażenia górnych dróg oddechowych o umiejscowieniu mnogim lub "
+                             "nieokreślonym"));
     EXPECT_EQ(lines[1], QStringLiteral("J06.9|Ostre zakażenie górnych dróg oddechowych, nieokreślone"));
     EXPECT_EQ(lines[4], QStringLiteral("A15.0|Gruźlica płuc potwierdzona badaniem mikroskopowym plwociny z "
                                        "posiewem lub bez posiewu"));
@@ -71,20 +72,26 @@ TEST(Icd10Reader, TextLinesAreSplitAsTheirProducersWriteThem)
         QStringList expected;
     };
     const Case cases[] = {
-        {"doubled quotes inside a quoted description", QStringLiteral("J11.1;\"Grypa \"\"sezonowa\"\"; wirus\"\n"),
+        {"doubled quotes inside a quoted description",
+         QStringLiteral("J11.1;\"Grypa \"\"sezonowa\"\"; wirus\"\n"),
          {QStringLiteral("J11.1|Grypa \"sezonowa\"; wirus")}},
-        {"semicolons in an unquoted description stay", QStringLiteral("K30;Niestrawność; dyspepsja;\n"),
+        {"semicolons in an unquoted description stay",
+         QStringLiteral("K30;Niestrawność; dyspepsja;\n"),
          {QStringLiteral("K30|Niestrawność; dyspepsja")}},
-        {"a tab list keeps semicolons of its descriptions", QStringLiteral("K30\tNiestrawność; dyspepsja\n"),
+        {"a tab list keeps semicolons of its descriptions",
+         QStringLiteral("K30\tNiestrawność; dyspepsja\n"),
          {QStringLiteral("K30|Niestrawność; dyspepsja")}},
         {"asterisk and dagger marks are not part of the code",
          QStringLiteral("G01*\tZapalenie opon\nA17.0\u2020\tGruźlicze zapalenie opon\n"),
          {QStringLiteral("G01|Zapalenie opon"), QStringLiteral("A17.0|Gruźlicze zapalenie opon")}},
-        {"a code given twice counts once", QStringLiteral("I10;Nadciśnienie\nI10;Nadciśnienie pierwotne\n"),
+        {"a code given twice counts once",
+         QStringLiteral("I10;Nadciśnienie\nI10;Nadciśnienie pierwotne\n"),
          {QStringLiteral("I10|Nadciśnienie")}},
         {"a title line without columns and empty lines are passed over",
-         QStringLiteral("Klasyfikacja ICD-10\n\n\r\nI10;Nadciśnienie\r\n"), {QStringLiteral("I10|Nadciśnienie")}},
-        {"spaces are collapsed", QStringLiteral("  I10 ;  Samoistne   nadciśnienie  \n"),
+         QStringLiteral("Klasyfikacja ICD-10\n\n\r\nI10;Nadciśnienie\r\n"),
+         {QStringLiteral("I10|Nadciśnienie")}},
+        {"spaces are collapsed",
+         QStringLiteral("  I10 ;  Samoistne   nadciśnienie  \n"),
          {QStringLiteral("I10|Samoistne nadciśnienie")}},
     };
     for (const Case &c : cases) {
@@ -98,11 +105,13 @@ TEST(Icd10Reader, TextLinesAreSplitAsTheirProducersWriteThem)
 TEST(Icd10Reader, EncodingIsTakenFromTheBytes)
 {
     const QString line = QStringLiteral("J10;Grypa wywołana zidentyfikowanym wirusem grypy, źródło żółć\n");
-    const QByteArray forms[] = {line.toUtf8(), QByteArray("\xEF\xBB\xBF") + line.toUtf8(), text::toWin1250(line)};
+    const QByteArray forms[] = {line.toUtf8(), QByteArray("\xEF\xBB\xBF") + line.toUtf8(),
+                                text::toWin1250(line)};
     for (const QByteArray &bytes : forms) {
         const OdczytIcd10 odczyt = visits::czytaj_tekst_icd10(bytes);
         ASSERT_EQ(odczyt.pozycje.size(), 1);
-        EXPECT_EQ(odczyt.pozycje[0].opis, QStringLiteral("Grypa wywołana zidentyfikowanym wirusem grypy, źródło żółć"));
+        EXPECT_EQ(odczyt.pozycje[0].opis,
+                  QStringLiteral("Grypa wywołana zidentyfikowanym wirusem grypy, źródło żółć"));
     }
 }
 
@@ -144,10 +153,11 @@ TEST(Icd10Reader, BrokenClamlGivesAnErrorAndNoEntries)
 
 TEST(Icd10Reader, ClamlInWindows1250IsDecoded)
 {
-    QByteArray dane = text::toWin1250(QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<ClaML version=\"2.0.0\">"
-        "<Class code=\"K30\" kind=\"category\"><Rubric kind=\"preferred\"><Label>Niestrawność czynnościowa</Label>"
-        "</Rubric></Class></ClaML>"));
+    QByteArray dane = text::toWin1250(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<ClaML version=\"2.0.0\">"
+                       "<Class code=\"K30\" kind=\"category\"><Rubric kind=\"preferred\"><Label>Niestrawność "
+                       "czynnościowa</Label>"
+                       "</Rubric></Class></ClaML>"));
     QBuffer bufor(&dane);
     bufor.open(QIODevice::ReadOnly);
     const OdczytIcd10 odczyt = visits::czytaj_claml(bufor);

@@ -73,7 +73,8 @@ TEST_F(ImportIcd10Test, ImportingTheSameEditionAgainChangesNothing)
         sql(QStringLiteral("DELETE FROM ROZPOZNANIE"));
         ASSERT_TRUE(import(icd10File(QString::fromLatin1(name))).udany);
         const QStringList before = dictionaryRows();
-        const QVariant generator = scalar(QStringLiteral("SELECT GEN_ID(GEN_ROZPOZNANIE, 0) FROM RDB$DATABASE"));
+        const QVariant generator =
+            scalar(QStringLiteral("SELECT GEN_ID(GEN_ROZPOZNANIE, 0) FROM RDB$DATABASE"));
 
         const WynikImportu again = import(icd10File(QString::fromLatin1(name)));
         ASSERT_TRUE(again.udany);
@@ -90,7 +91,8 @@ TEST_F(ImportIcd10Test, ALaterEditionUpdatesOnlyWhatAnImportWrote)
     const int typed = addEntry(QStringLiteral("J10"), QStringLiteral("Grypa (nasz opis)"));
     ASSERT_TRUE(import(icd10File(QStringLiteral("probka.claml.xml"))).udany);
     sql(QStringLiteral("UPDATE ROZPOZNANIE SET STAN = 'USUN' WHERE KOD = 'J45'"));
-    const int used = scalar(QStringLiteral("SELECT ID_ROZPOZNANIE FROM ROZPOZNANIE WHERE KOD = 'J06.9'")).toInt();
+    const int used =
+        scalar(QStringLiteral("SELECT ID_ROZPOZNANIE FROM ROZPOZNANIE WHERE KOD = 'J06.9'")).toInt();
     addDiagnosis(used);
 
     const QString edition = writeFile(QStringLiteral("wydanie2.txt"),
@@ -106,15 +108,18 @@ TEST_F(ImportIcd10Test, ALaterEditionUpdatesOnlyWhatAnImportWrote)
     EXPECT_EQ(w.wpisane_recznie, 1);
     EXPECT_EQ(w.usuniete_w_bazie, 1);
 
-    EXPECT_EQ(scalar(QStringLiteral("SELECT OPIS FROM ROZPOZNANIE WHERE ID_ROZPOZNANIE = %1").arg(used)).toString(),
-              QStringLiteral("Ostre zakażenie górnych dróg oddechowych BNO"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT OPIS FROM ROZPOZNANIE WHERE ID_ROZPOZNANIE = %1").arg(typed)).toString(),
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT OPIS FROM ROZPOZNANIE WHERE ID_ROZPOZNANIE = %1").arg(used)).toString(),
+        QStringLiteral("Ostre zakażenie górnych dróg oddechowych BNO"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT OPIS FROM ROZPOZNANIE WHERE ID_ROZPOZNANIE = %1").arg(typed))
+                  .toString(),
               QStringLiteral("Grypa (nasz opis)"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZPOZNANIE WHERE KOD = 'J45'")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT STAN FROM ROZPOZNANIE WHERE KOD = 'J45'")).toString().trimmed(),
               QStringLiteral("USUN"));
     // The visit keeps the words it was given.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT OPIS FROM WIZYTA_ROZPOZNANIE WHERE WIZYTA_ID = %1").arg(wizyta)).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT OPIS FROM WIZYTA_ROZPOZNANIE WHERE WIZYTA_ID = %1").arg(wizyta))
+                  .toString(),
               QStringLiteral("Ostre zakażenie górnych dróg oddechowych, nieokreślone"));
 }
 
@@ -145,7 +150,11 @@ TEST_F(ImportIcd10Test, StoppingMidwayKeepsNothing)
 {
     QByteArray lines;
     for (int i = 0; i < 600; ++i)
-        lines += QStringLiteral("A%1.%2;Choroba numer %3\n").arg(i / 10, 2, 10, QLatin1Char('0')).arg(i % 10).arg(i).toUtf8();
+        lines += QStringLiteral("A%1.%2;Choroba numer %3\n")
+                     .arg(i / 10, 2, 10, QLatin1Char('0'))
+                     .arg(i % 10)
+                     .arg(i)
+                     .toUtf8();
     const QString path = writeFile(QStringLiteral("duzy.csv"), lines);
     visits::PostepImportu postep;
     int kroki = 0;
@@ -172,7 +181,11 @@ TEST_F(ImportIcd10Test, CommandPrintsTheCountsAndAnExitCode)
     const Case cases[] = {
         {"imported", {good}, 0, "Dodane do słownika: 7", ""},
         {"again", {good}, 0, "Bez zmian: 7", ""},
-        {"broken file", {icd10File(QStringLiteral("uciety.claml.xml"))}, 1, "", "słownik rozpoznań bez zmian"},
+        {"broken file",
+         {icd10File(QStringLiteral("uciety.claml.xml"))},
+         1,
+         "",
+         "słownik rozpoznań bez zmian"},
         {"no file", {}, 2, "", "--import-icd10 PLIK"},
         {"two files", {good, good}, 2, "", "--import-icd10 PLIK"},
     };

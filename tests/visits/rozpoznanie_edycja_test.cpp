@@ -40,8 +40,10 @@ TEST_F(RozpoznanieEdycjaTest, ANewEntryIsSavedWithTheGeneratorsKey)
     QTest::keyClick(okno->M_opis, Qt::Key_F9);
     EXPECT_EQ(okno->result(), QDialog::Accepted);
     EXPECT_EQ(okno->KOD, QStringLiteral("J06.9"));
-    EXPECT_EQ(okno->NOWY_ID, scalar(QStringLiteral("SELECT GEN_ID(GEN_ROZPOZNANIE, 0) FROM RDB$DATABASE")).toInt());
-    EXPECT_EQ(dictionaryRows(), QStringList{QStringLiteral("J06.9|Ostre zakażenie górnych dróg oddechowych|OK|<null>")});
+    EXPECT_EQ(okno->NOWY_ID,
+              scalar(QStringLiteral("SELECT GEN_ID(GEN_ROZPOZNANIE, 0) FROM RDB$DATABASE")).toInt());
+    EXPECT_EQ(dictionaryRows(),
+              QStringList{QStringLiteral("J06.9|Ostre zakażenie górnych dróg oddechowych|OK|<null>")});
 }
 
 TEST_F(RozpoznanieEdycjaTest, TypingStopsAtTheDialogsLimits)
@@ -65,10 +67,12 @@ TEST_F(RozpoznanieEdycjaTest, EmptyOrOverlongFieldsAreRefusedInTheDialog)
     };
     const Case cases[] = {
         {"no code", QVariant(), QStringLiteral("Opis"), "Wpisz kod rozpoznania.", true},
-        {"only spaces in the code", QStringLiteral("   "), QStringLiteral("Opis"), "Wpisz kod rozpoznania.", true},
+        {"only spaces in the code", QStringLiteral("   "), QStringLiteral("Opis"), "Wpisz kod rozpoznania.",
+         true},
         {"code over 5", QStringLiteral("J06.91"), QStringLiteral("Opis"), "najwyżej 5 znaków", true},
         {"no description", QStringLiteral("J06"), QVariant(), "Wpisz opis rozpoznania.", false},
-        {"description over 250", QStringLiteral("J06"), QString(251, QLatin1Char('x')), "najwyżej 250 znaków", false},
+        {"description over 250", QStringLiteral("J06"), QString(251, QLatin1Char('x')), "najwyżej 250 znaków",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,10 +83,11 @@ TEST_F(RozpoznanieEdycjaTest, EmptyOrOverlongFieldsAreRefusedInTheDialog)
         QTest::keyClick(okno.get(), Qt::Key_F9);
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Komunikat"));
-        EXPECT_TRUE(boxes.shown[0].text.contains(QString::fromUtf8(c.message))) << boxes.shown[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown[0].text.contains(QString::fromUtf8(c.message)))
+            << boxes.shown[0].text.toStdString();
         EXPECT_TRUE(okno->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), c.focusOnCode ? static_cast<QWidget *>(okno->E_kod)
-                                                             : static_cast<QWidget *>(okno->M_opis));
+        EXPECT_EQ(QApplication::focusWidget(),
+                  c.focusOnCode ? static_cast<QWidget *>(okno->E_kod) : static_cast<QWidget *>(okno->M_opis));
         EXPECT_TRUE(dictionaryRows().isEmpty());
     }
 }
@@ -98,9 +103,10 @@ TEST_F(RozpoznanieEdycjaTest, AnImportedEntryLongerThanTheDialogsLimitsKeepsItsT
     QTest::keyClick(okno->E_kod, Qt::Key_F9);
     EXPECT_EQ(okno->result(), QDialog::Accepted);
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT KOD || '|' || OPIS FROM ROZPOZNANIE WHERE ID_ROZPOZNANIE = %1").arg(id))
-                  .toString(),
-              QStringLiteral("M80.05|") + opis);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT KOD || '|' || OPIS FROM ROZPOZNANIE WHERE ID_ROZPOZNANIE = %1").arg(id))
+            .toString(),
+        QStringLiteral("M80.05|") + opis);
 }
 
 TEST_F(RozpoznanieEdycjaTest, ASaveTheDatabaseRefusesEndsWithAbort)
@@ -116,8 +122,9 @@ TEST_F(RozpoznanieEdycjaTest, ASaveTheDatabaseRefusesEndsWithAbort)
     EXPECT_EQ(okno->result(), TF_rozpoznanie_edycja::Abort);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT KOD FROM ROZPOZNANIE WHERE ID_ROZPOZNANIE = %1").arg(id)).toString(),
-              QStringLiteral("K30"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT KOD FROM ROZPOZNANIE WHERE ID_ROZPOZNANIE = %1").arg(id)).toString(),
+        QStringLiteral("K30"));
 }
 
 } // namespace

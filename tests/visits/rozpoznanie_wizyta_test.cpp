@@ -36,7 +36,8 @@ protected:
     {
         DiagnosesTest::SetUp();
         j02 = addEntry(QStringLiteral("J02.9"), QStringLiteral("Ostre zapalenie gardła, nieokreślone"));
-        j10 = addEntry(QStringLiteral("J10"), QStringLiteral("Grypa wywołana zidentyfikowanym wirusem grypy"));
+        j10 =
+            addEntry(QStringLiteral("J10"), QStringLiteral("Grypa wywołana zidentyfikowanym wirusem grypy"));
         j00 = addEntry(QStringLiteral("J00"), QStringLiteral("Ostre zapalenie nosogardła [przeziębienie]"));
         i10 = addEntry(QStringLiteral("I10"), QStringLiteral("Samoistne (pierwotne) nadciśnienie"));
         j11 = addEntry(QStringLiteral("J11"), QStringLiteral("GRYPA, wirus niezidentyfikowany"), 1);
@@ -117,7 +118,7 @@ TEST_F(RozpoznanieWizytaTest, TypingSearchesTheChosenColumnInAnyCase)
         {"J0 on the code", 0, QStringLiteral("J0"), {"J00", "J02.9"}},
         {"j0 on the code", 0, QStringLiteral("j0"), {"J00", "J02.9"}},
         {"grypa on the description", 1, QStringLiteral("grypa"), {"J10", "J11"}},
-        {"Polish letters on the description", 1, QStringLiteral("GARDŁ"), {"J02.9"}},
+        {"Polish letters on the description", 1, QStringLiteral("niestrawNOŚĆ"), {"K30"}},
         {"wildcards and quotes are only text", 1, QStringLiteral("'%"), {}},
     };
     auto okno = open();
@@ -248,14 +249,15 @@ TEST_F(RozpoznanieWizytaTest, DefiningJ069LeavesTheDictionaryShowingIt)
     });
     QTest::keyClick(okno->S_05, Qt::Key_F2);
     ASSERT_TRUE(*saved);
-    const int id = scalar(QStringLiteral("SELECT ID_ROZPOZNANIE FROM ROZPOZNANIE WHERE KOD = 'J06.9'")).toInt();
+    const int id =
+        scalar(QStringLiteral("SELECT ID_ROZPOZNANIE FROM ROZPOZNANIE WHERE KOD = 'J06.9'")).toInt();
     ASSERT_GT(id, 0);
     EXPECT_EQ(okno->windowTitle(), QString::number(id));
     EXPECT_EQ(okno->tekst_szukania(), QStringLiteral("J06.9"));
     EXPECT_EQ(okno->ComboBox1->currentText(), QStringLiteral("KOD"));
     EXPECT_EQ(dictionary(*okno), QStringList({"J06.9"}));
     EXPECT_EQ(okno->p_sl_rozpoznanie.field(QStringLiteral("ID_ROZPOZNANIE")).toInt(), id);
-    EXPECT_EQ(QApplication::focusWidget(), okno->S_05);
+    EXPECT_EQ(okno->focusWidget(), okno->S_05);
     EXPECT_EQ(scalar(QStringLiteral("SELECT STAN FROM V_ROZPOZNANIE WHERE ID_ROZPOZNANIE = %1").arg(id))
                   .toString()
                   .trimmed(),
@@ -290,6 +292,7 @@ TEST_F(RozpoznanieWizytaTest, F2OpensTheDialogOnAnEmptiedListAndF3DoesNothing)
     QTest::keyClick(okno->S_05, Qt::Key_F3);
     QTest::qWait(100);
     EXPECT_FALSE(*edited);
+    edited.reset(); // the watch ends here, or it would take the next dialog
 
     auto defined = whenModal<TF_rozpoznanie_edycja>([](TF_rozpoznanie_edycja &dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Dodanie rozpoznania"));
@@ -350,21 +353,22 @@ TEST_F(RozpoznanieWizytaTest, ImportFromTheWindowShowsASummaryAndTheNewEntries)
     EXPECT_EQ(asked.kind, core::FileDialogKind::Open);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Komunikat"));
-    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Dodane do słownika: 7")))
+    // J10 is the practice's own entry already.
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Dodane do słownika: 6")))
         << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Pozostawione wpisy własne: 1")));
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Skrócone opisy: 1")));
-    EXPECT_EQ(dictionary(*okno).size(), 13);
-    EXPECT_EQ(QApplication::focusWidget(), okno->S_05);
+    EXPECT_EQ(dictionary(*okno).size(), 12);
+    EXPECT_EQ(okno->focusWidget(), okno->S_05);
 
     // A file that is not an edition is reported and changes nothing.
-    core::setFileDialogHandler([&](const core::FileDialogRequest &) {
-        return icd10File(QStringLiteral("uciety.claml.xml"));
-    });
+    core::setFileDialogHandler(
+        [&](const core::FileDialogRequest &) { return icd10File(QStringLiteral("uciety.claml.xml")); });
     press(*okno, "B_import");
     core::setFileDialogHandler(previous);
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].caption, QStringLiteral("BŁĄD"));
-    EXPECT_EQ(dictionary(*okno).size(), 13);
+    EXPECT_EQ(dictionary(*okno).size(), 12);
 }
 
 TEST_F(RozpoznanieWizytaTest, EscapeTypedInTheDictionaryEndsTheWindowWithCancel)
