@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QXmlStreamReader>
+#include <memory>
 
 namespace kalvora::visits
 {
@@ -262,6 +263,63 @@ bool rozdzialLubBlok(const QString &kod)
     return rozdzial.match(kod).hasMatch() || blok.match(kod).hasMatch();
 }
 
+// ---- writing ---------------------------------------------------------------------------------------
+
+// New entries go in blocks of inserts, one statement a block: the engine does the same work as for
+// single inserts, without the cost of a statement execution for every row.
+class DodawanieWpisow
+{
+public:
+    static constexpr int wBloku = 64;
+
+    explicit DodawanieWpisow(db::Transaction &transakcja) : transakcja_(transakcja) {}
+
+    void dodaj(const QString &kod, const QString &opis)
+    {
+        czekajace_.append({kod, opis});
+        if (czekajace_.size() == wBloku)
+            wyslij();
+    }
+
+    void wyslij()
+    {
+        if (czekajace_.isEmpty())
+            return;
+        std::unique_ptr<db::Statement> &blok = czekajace_.size() == wBloku ? pelny_ : reszta_;
+        if (!blok || blok->paramCount() != 2 * czekajace_.size())
+            blok = std::make_unique<db::Statement>(transakcja_, tekstBloku(int(czekajace_.size())));
+        for (int i = 0; i < czekajace_.size(); ++i) {
+            blok->param(2 * i).setString(czekajace_[i].kod);
+            blok->param(2 * i + 1).setString(czekajace_[i].opis);
+        }
+        blok->execute();
+        czekajace_.clear();
+    }
+
+private:
+    static QString tekstBloku(int wiersze)
+    {
+        QStringList naglowek, tresc;
+        for (int i = 0; i < wiersze; ++i) {
+            naglowek << QStringLiteral("K%1 VARCHAR(%2) CHARACTER SET WIN1250 = :K%1, "
+                                       "O%1 VARCHAR(%3) CHARACTER SET WIN1250 = :O%1")
+                            .arg(i)
+                            .arg(najdluzszy_kod_icd10)
+                            .arg(najdluzszy_opis_icd10);
+            tresc << QStringLiteral("  INSERT INTO ROZPOZNANIE (KOD, OPIS, STAN, IMPORT) "
+                                    "VALUES (:K%1, :O%1, 'OK', %2);")
+                         .arg(i)
+                         .arg(znacznik_importu);
+        }
+        return QStringLiteral("EXECUTE BLOCK (") + naglowek.join(QStringLiteral(", ")) +
+               QStringLiteral(")\nAS\nBEGIN\n") + tresc.join(QLatin1Char('\n')) + QStringLiteral("\nEND");
+    }
+
+    db::Transaction &transakcja_;
+    QList<PozycjaIcd10> czekajace_;
+    std::unique_ptr<db::Statement> pelny_, reszta_;
+};
+
 } // namespace
 
 QString klucz_kodu(const QString &kod)
@@ -428,11 +486,9 @@ WynikImportu zapisz_icd10(db::Connection &baza, const OdczytIcd10 &odczyt, const
             }
         }
 
-        db::Statement dodaj(transakcja, QStringLiteral("INSERT INTO ROZPOZNANIE (KOD, OPIS, STAN, IMPORT) "
-                                                       "VALUES (:KOD, :OPIS, 'OK', :IMPORT)"));
+        DodawanieWpisow dodaj(transakcja);
         db::Statement zmien(transakcja, QStringLiteral("UPDATE ROZPOZNANIE SET KOD = :KOD, OPIS = :OPIS "
                                                        "WHERE ID_ROZPOZNANIE = :ID"));
-        dodaj.param(QStringLiteral("IMPORT")).setInt(znacznik_importu);
         int zrobione = 0;
         for (const PozycjaIcd10 &p : odczyt.pozycje) {
             const QString opis = skroc_opis(p.opis);
@@ -440,9 +496,7 @@ WynikImportu zapisz_icd10(db::Connection &baza, const OdczytIcd10 &odczyt, const
                 ++wynik.skrocone;
             const auto it = obecne.constFind(klucz_kodu(p.kod));
             if (it == obecne.constEnd() || (it->usuniety && !it->importowany)) {
-                dodaj.param(QStringLiteral("KOD")).setString(p.kod);
-                dodaj.param(QStringLiteral("OPIS")).setString(opis);
-                dodaj.execute();
+                dodaj.dodaj(p.kod, opis);
                 ++wynik.dodane;
             } else if (!it->importowany) {
                 ++wynik.wpisane_recznie;
@@ -469,6 +523,7 @@ WynikImportu zapisz_icd10(db::Connection &baza, const OdczytIcd10 &odczyt, const
                 }
             }
         }
+        dodaj.wyslij();
         transakcja.commit();
         if (postep.krok)
             postep.krok(wynik.przeczytane);

@@ -2,10 +2,10 @@
 // and "kalvora --import-icd10 FILE" imports into the database setup.ini names.
 #include "app/hooks.h"
 #include "app/subsystems.h"
+#include "platform/widgets/data_grid.h"
 #include "support/gui.h"
 #include "visits/diagnoses_fixture.h"
 #include "visits/edytory_wizyty.h"
-#include "platform/widgets/data_grid.h"
 #include "visits/rozpoznanie_wizyta.h"
 
 #include <QTest>

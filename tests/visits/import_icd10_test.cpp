@@ -146,6 +146,23 @@ TEST_F(ImportIcd10Test, AFailureLeavesTheDictionaryAsItWas)
     EXPECT_EQ(dictionaryRows(), before);
 }
 
+TEST_F(ImportIcd10Test, AnEditionOfManyEntriesArrivesWhole)
+{
+    // More entries than one block of inserts takes, and a part block at the end.
+    QByteArray lines;
+    QStringList expected;
+    for (int i = 0; i < 150; ++i) {
+        const QString kod = QStringLiteral("B%1.%2").arg(i / 10, 2, 10, QLatin1Char('0')).arg(i % 10);
+        const QString opis = QStringLiteral("Zakażenie numer %1 — żółć").arg(i);
+        lines += (kod + QLatin1Char('\t') + opis + QLatin1Char('\n')).toUtf8();
+        expected << kod + QLatin1Char('|') + opis + QStringLiteral("|OK|1");
+    }
+    const WynikImportu w = import(writeFile(QStringLiteral("wydanie.txt"), lines));
+    ASSERT_TRUE(w.udany) << w.blad.toStdString();
+    EXPECT_EQ(w.dodane, 150);
+    EXPECT_EQ(dictionaryRows(), expected);
+}
+
 TEST_F(ImportIcd10Test, StoppingMidwayKeepsNothing)
 {
     QByteArray lines;
