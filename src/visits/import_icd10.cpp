@@ -553,7 +553,7 @@ QString podsumowanie_importu(const WynikImportu &w)
           << QStringLiteral("Pozostawione wpisy własne: %1").arg(w.wpisane_recznie)
           << QStringLiteral("Pozostawione jako usunięte: %1").arg(w.usuniete_w_bazie)
           << QStringLiteral("Skrócone opisy: %1").arg(w.skrocone)
-          << QStringLiteral("Pominięte rozdziały i bloki: %1").arg(w.pominiete)
+          << QStringLiteral("Pominięte (rozdziały, bloki, nagłówki): %1").arg(w.pominiete)
           << QStringLiteral("Odrzucone (za długi kod lub brak opisu): %1").arg(w.odrzucone)
           << QStringLiteral("Powtórzone w pliku: %1").arg(w.powtorzone);
     return linie.join(QLatin1Char('\n'));

@@ -27,6 +27,15 @@ namespace kalvora::visits
 namespace
 {
 
+// A destructor reports to the log only, and a log that cannot be written must not end the program.
+void zapisz_w_dzienniku(const QString &nazwa, const std::exception &e)
+{
+    try {
+        core::dopisz_do_dziennika(nazwa, QString::fromLocal8Bit(e.what()));
+    } catch (const std::exception &) {
+    }
+}
+
 const QString domyslneSortowanie = QStringLiteral("KOD");
 
 const QString selectRozpoznanie =
@@ -80,7 +89,7 @@ TF_rozpoznanie_wizyta::~TF_rozpoznanie_wizyta()
             if (t->isActive())
                 t->commit();
         } catch (const std::exception &e) {
-            core::dopisz_do_dziennika(objectName(), QString::fromLocal8Bit(e.what()));
+            zapisz_w_dzienniku(objectName(), e);
         }
     }
 }
