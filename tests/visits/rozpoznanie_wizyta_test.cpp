@@ -156,6 +156,12 @@ TEST_F(RozpoznanieWizytaTest, EnterAddsTheCurrentEntryAtTheNextPositionAndClears
     QTest::keyClick(okno->S_05, Qt::Key_F5);
     QTest::keyClick(okno->S_05, Qt::Key_F5);
     EXPECT_EQ(visitCodes(), QStringList({"K30", "I10", "I10", "I10"}));
+
+    // So does a double click on a dictionary row.
+    const QRect second = okno->S_05->visualRect(okno->S_05->model()->index(1, 0));
+    QTest::mouseClick(okno->S_05->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(okno->S_05->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(visitCodes(), QStringList({"K30", "I10", "I10", "I10", "J00"}));
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -371,12 +377,20 @@ TEST_F(RozpoznanieWizytaTest, ImportFromTheWindowShowsASummaryAndTheNewEntries)
     EXPECT_EQ(dictionary(*okno).size(), 12);
 }
 
-TEST_F(RozpoznanieWizytaTest, EscapeTypedInTheDictionaryEndsTheWindowWithCancel)
+TEST_F(RozpoznanieWizytaTest, EscapeTypedInTheDictionaryEndsTheWindowAndTheColumnWidthsAreKept)
 {
-    auto okno = open();
-    QTest::keyClick(okno->S_05, Qt::Key_Escape);
-    EXPECT_FALSE(okno->isVisible());
-    EXPECT_EQ(okno->result(), QDialog::Rejected);
+    {
+        auto okno = open();
+        okno->S_05->setColumnWidth(1, 333);
+        QTest::keyClick(okno->S_05, Qt::Key_Escape);
+        EXPECT_FALSE(okno->isVisible());
+        EXPECT_EQ(okno->result(), QDialog::Rejected);
+    }
+    const QByteArray siatka = bytesOf(QStringLiteral("siatka.ini"));
+    EXPECT_TRUE(siatka.contains("[S_04]")) << siatka.constData();
+    EXPECT_TRUE(siatka.contains("[S_05]"));
+    auto again = open();
+    EXPECT_EQ(again->S_05->columnWidth(1), 333);
 }
 
 } // namespace
