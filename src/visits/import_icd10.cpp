@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QXmlStreamReader>
+#include <cstring>
 #include <memory>
 
 namespace kalvora::visits
@@ -425,12 +426,14 @@ OdczytIcd10 czytaj_plik_icd10(const QString &sciezka, const PostepImportu &poste
         wynik.blad = QStringLiteral("Nie można otworzyć pliku %1: %2").arg(sciezka, plik.errorString());
         return wynik;
     }
-    // An XML document begins with '<' once a byte-order mark and white space are passed.
-    QByteArray poczatek = plik.peek(64);
-    if (poczatek.startsWith("\xEF\xBB\xBF"))
-        poczatek = poczatek.mid(3);
-    if (poczatek.trimmed().startsWith('<') || poczatek.startsWith("\xFF\xFE<") ||
-        poczatek.startsWith("\xFE\xFF\0<"))
+    // An XML document begins with '<' once a byte-order mark and white space are passed; the zero
+    // bytes of UTF-16 are left out of the look.
+    QByteArray poczatek = plik.peek(256);
+    for (const char *znacznik : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
+        if (poczatek.startsWith(znacznik))
+            poczatek.remove(0, qsizetype(std::strlen(znacznik)));
+    poczatek.replace('\0', QByteArray());
+    if (poczatek.trimmed().startsWith('<'))
         return czytaj_claml(plik, postep);
     if (postep.etap)
         postep.etap(QStringLiteral("Czytanie pliku..."), 0);

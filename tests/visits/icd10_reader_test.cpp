@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace kalvora::test
@@ -163,6 +164,41 @@ TEST(Icd10Reader, ClamlInWindows1250IsDecoded)
     const OdczytIcd10 odczyt = visits::czytaj_claml(bufor);
     EXPECT_EQ(odczyt.blad, QString());
     EXPECT_EQ(asLines(odczyt), QStringList{QStringLiteral("K30|Niestrawność czynnościowa")});
+}
+
+TEST(Icd10Reader, FilesAreToldApartByTheirContent)
+{
+    const QString claml =
+        QStringLiteral("<?xml version=\"1.0\"?>\n<ClaML><Class code=\"K30\" kind=\"category\">"
+                       "<Rubric kind=\"preferred\"><Label>Niestrawność</Label></Rubric></Class></ClaML>");
+    const QString text = QStringLiteral("K30\tNiestrawność\n");
+    const auto utf16 = [](const QString &s) {
+        QByteArray bytes("\xFF\xFE");
+        bytes.append(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+        return bytes;
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"ClaML in UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + claml.toUtf8()},
+        {"ClaML in UTF-16", utf16(claml)},
+        {"a list in UTF-16", utf16(text)},
+        {"a list named like XML", text.toUtf8()},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("wydanie.xml"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const OdczytIcd10 odczyt = visits::czytaj_plik_icd10(path);
+        EXPECT_EQ(odczyt.blad, QString());
+        EXPECT_EQ(asLines(odczyt), QStringList{QStringLiteral("K30|Niestrawność")});
+    }
 }
 
 TEST(Icd10Reader, LongDescriptionsAreCutAtAWordBoundary)
