@@ -52,9 +52,10 @@ struct Hooks {
     // Headless commands ("--create-database"): run instead of the windows with the remaining
     // arguments; the result is the exit code.
     struct Polecenie {
-        QString opcja;
-        QString argumenty; // what follows the option in the usage ("FILE", "[DIR]"), empty for nothing
-        QString opis;      // one line of the usage
+        QString opcja; // "--backup"
+        QString
+            argumenty; // the synopsis of its arguments: "" none, "FILE" one required, "[DIR]" one optional
+        QString opis;  // one line for the usage text
         std::function<int(const QStringList &argumenty)> uruchom;
     };
     std::vector<Polecenie> polecenia;
