@@ -4,7 +4,7 @@
 #include "platform/text/win1250.h"
 #include "support/fixtures.h"
 #include "support/qstring_print.h"
-#include "visits/import_icd10.h"
+#include "visits/icd10_odczyt.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -89,6 +89,8 @@ TEST_F(ImportIcd10Test, ImportingTheSameEditionAgainChangesNothing)
 TEST_F(ImportIcd10Test, ALaterEditionUpdatesOnlyWhatAnImportWrote)
 {
     const int typed = addEntry(QStringLiteral("J10"), QStringLiteral("Grypa (nasz opis)"));
+    // The practice's own entry it removed does not stand in the way of the published code.
+    addEntry(QStringLiteral("U07.1"), QStringLiteral("COVID (nasz opis)"), {}, QStringLiteral("USUN"));
     ASSERT_TRUE(import(icd10File(QStringLiteral("probka.claml.xml"))).udany);
     sql(QStringLiteral("UPDATE ROZPOZNANIE SET STAN = 'USUN' WHERE KOD = 'J45'"));
     const int used =
@@ -115,6 +117,9 @@ TEST_F(ImportIcd10Test, ALaterEditionUpdatesOnlyWhatAnImportWrote)
                   .toString(),
               QStringLiteral("Grypa (nasz opis)"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZPOZNANIE WHERE KOD = 'J45'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT OPIS FROM V_ROZPOZNANIE WHERE KOD = 'U07.1'")).toString(),
+              QStringLiteral("COVID-19, wirus zidentyfikowany"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ROZPOZNANIE WHERE KOD = 'U07.1'")).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT STAN FROM ROZPOZNANIE WHERE KOD = 'J45'")).toString().trimmed(),
               QStringLiteral("USUN"));
     // The visit keeps the words it was given.
