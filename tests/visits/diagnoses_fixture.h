@@ -1,4 +1,4 @@
-// The schema database with a patient and a visit, and small helpers for the ICD-10 dictionary and a
+// The schema database with a patient and a visit, and small routines for the ICD-10 dictionary and a
 // visit's diagnoses, shared by the tests of the diagnoses window, its dialog and the ICD-10 import.
 #pragma once
 
