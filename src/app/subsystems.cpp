@@ -5,6 +5,7 @@
 #include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
 #include "app/okna_recept.h"
+#include "app/okna_rozpoznan.h"
 #include "app/okna_skierowan.h"
 #include "app/okna_wizyty.h"
 #include "core/baza.h"
@@ -19,6 +20,7 @@
 #include "database/narzedzia.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
+#include "visits/import_icd10.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -90,12 +92,22 @@ void zainstaluj_podsystemy()
     h.polecenia.push_back({QStringLiteral("--verify-backup"), QStringLiteral("FILE"),
                            QStringLiteral("sprawdzenie kopii: odtworzenie do bazy tymczasowej i odczyt"),
                            na_strumieniach(database::verifyBackupHeadless)});
+    h.polecenia.push_back(
+        {QStringLiteral("--import-icd10"), QStringLiteral("FILE"),
+         QStringLiteral("import wydania ICD-10 (ClaML albo lista kodów i opisów) do słownika "
+                        "rozpoznań"),
+         [](const QStringList &argumenty) {
+             return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                 return visits::importuj_icd10_polecenie(c, argumenty, out, err);
+             });
+         }});
     h.oknoNarzedzi = [](QWidget *parent) {
         database::TF_narzedzia okno(parent);
         okno.exec();
     };
     database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
+    podlacz_rozpoznania();
     podlacz_administracje();
     podlacz_okna_skierowan();
     podlacz_okna_wizyty();
