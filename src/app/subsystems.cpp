@@ -4,8 +4,10 @@
 #include "app/mg.h"
 #include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
+#include "app/okna_recept.h"
 #include "app/okna_rozpoznan.h"
 #include "app/okna_skierowan.h"
+#include "app/okna_wizyty.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/komunikaty.h"
@@ -108,6 +110,8 @@ void zainstaluj_podsystemy()
     podlacz_rozpoznania();
     podlacz_administracje();
     podlacz_okna_skierowan();
+    podlacz_okna_wizyty();
+    podlacz_pule_recept();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }
