@@ -272,6 +272,10 @@ KartaWizyty::KartaWizyty(db::Connection &baza, QObject *parent)
       wiersze_ewus_(p_ewus_dane), wiersze_skierowanie_(p_skierowanie_wizyta_karta),
       wiersze_kalvora_(p_kalvora), wiersze_opis_({QStringLiteral("OPIS")}), frxReport1(szablon_karty_wizyty())
 {
+    // The card only reads: a read-only read-committed transaction ends without a write to the
+    // database, which each step through the history would otherwise pay for.
+    tr_wizyta.setParams(
+        {QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
     przygotuj_zapytania();
     frxReport1->addDataSet(zbiory_karty::wizyta, &wiersze_wizyta_);
     frxReport1->addDataSet(zbiory_karty::rozpoznanie, &wiersze_rozpoznanie_);
