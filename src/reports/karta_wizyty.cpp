@@ -304,27 +304,31 @@ KartaWizyty::~KartaWizyty()
 
 void KartaWizyty::przygotuj_zapytania()
 {
-    const std::pair<db::DataSet *, QString> zbiory[] = {
-        {&p_wizyta, selectWizyta},    {&p_rozpoznanie, selectRozpoznanie},
-        {&p_leki_wizyta, selectLeki}, {&p_opis, selectOpis},
-        {&p_ewus_dane, selectEwus},   {&p_skierowanie_wizyta_karta, selectSkierowanie},
-        {&p_kalvora, selectKalvora},
+    struct Zbior {
+        db::DataSet *zbior;
+        const char *nazwa; // the name the error log gives a failure of the set
+        const QString &sql;
     };
-    const char *nazwy[] = {"p_wizyta", "p_rozpoznanie", "p_leki_wizyta",
-                           "p_opis",   "p_ewus_dane",   "p_skierowanie_wizyta_karta",
-                           "p_kalvora"};
-    int i = 0;
-    for (const auto &[zbior, sql] : zbiory) {
-        zbior->setObjectName(QString::fromLatin1(nazwy[i++]));
-        zbior->setSelectSql(sql);
+    const Zbior zbiory[] = {
+        {&p_wizyta, "p_wizyta", selectWizyta},
+        {&p_rozpoznanie, "p_rozpoznanie", selectRozpoznanie},
+        {&p_leki_wizyta, "p_leki_wizyta", selectLeki},
+        {&p_opis, "p_opis", selectOpis},
+        {&p_ewus_dane, "p_ewus_dane", selectEwus},
+        {&p_skierowanie_wizyta_karta, "p_skierowanie_wizyta_karta", selectSkierowanie},
+        {&p_kalvora, "p_kalvora", selectKalvora},
+    };
+    for (const Zbior &z : zbiory) {
+        z.zbior->setObjectName(QString::fromLatin1(z.nazwa));
+        z.zbior->setSelectSql(z.sql);
     }
 }
 
 bool KartaWizyty::zaladuj(int idPacjenta, int idWizyty)
 {
     idWizyty_ = idWizyty;
-    // The header commits tr_wizyta, so the lists beside it read the same fresh view of the visit; a
-    // failure rolls that transaction back under the lists, so they are not opened after it.
+    // The header ends tr_wizyta and starts it again, and the lists are opened in it beside the header;
+    // a failure rolls that transaction back under them, so none is opened after it.
     p_wizyta.close();
     p_wizyta.setParam(QStringLiteral("WIZYTA"), idWizyty);
     bool wszystkie = core::otworz_z_parametrem(idPacjenta, p_wizyta);
