@@ -37,17 +37,6 @@ template <typename Command> int onConfiguredDatabase(Command &&command)
     return command(connection, out, err);
 }
 
-// A headless command that needs only the settings and the two streams.
-std::function<int(const QStringList &)> withStreams(int (*command)(const QStringList &, QTextStream &,
-                                                                   QTextStream &))
-{
-    return [command](const QStringList &arguments) {
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        return command(arguments, out, err);
-    };
-}
-
 // Logs in with the practice's account and out again at once; a failure of the exchange counts as a
 // failed login, which the post-login sequence passes over without a box, so only error.txt has it.
 WynikTestuEwus testuj_konto(const KontoEwus &konto)
@@ -93,13 +82,13 @@ void zainstaluj_podsystemy()
                            }});
     h.polecenia.push_back({QStringLiteral("--backup"), QStringLiteral("[FILE]"),
                            QStringLiteral("kopia bazy do pliku FILE albo do KOPIE/ pod datą"),
-                           withStreams(database::backupHeadless)});
+                           na_strumieniach(database::backupHeadless)});
     h.polecenia.push_back({QStringLiteral("--restore"), QStringLiteral("FILE"),
                            QStringLiteral("odtworzenie bazy z kopii (obecna baza zostaje w KOPIE/)"),
-                           withStreams(database::restoreHeadless)});
+                           na_strumieniach(database::restoreHeadless)});
     h.polecenia.push_back({QStringLiteral("--verify-backup"), QStringLiteral("FILE"),
                            QStringLiteral("sprawdzenie kopii: odtworzenie do bazy tymczasowej i odczyt"),
-                           withStreams(database::verifyBackupHeadless)});
+                           na_strumieniach(database::verifyBackupHeadless)});
     h.oknoNarzedzi = [](QWidget *parent) {
         database::TF_narzedzia okno(parent);
         okno.exec();
