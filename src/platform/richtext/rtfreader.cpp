@@ -144,7 +144,7 @@ struct CellDefinition {
     int right = 0;                       // \cellx: twips from the row's left edge
     std::array<CellBorder, 4> borders{}; // top, left, bottom, right
     int background = 0;
-    QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignTop;
+    QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignNormal;
     Merge horizontalMerge = Merge::None;
     Merge verticalMerge = Merge::None;
 };
@@ -1327,7 +1327,8 @@ void Reader::formatRow()
         f.setRightBorderBrush(brush(right.color));
         if (d.background > 0 && d.background < colors_.size() && colors_[d.background].isValid())
             f.setBackground(colors_[d.background]);
-        f.setVerticalAlignment(d.alignment);
+        if (d.alignment != QTextCharFormat::AlignNormal)
+            f.setVerticalAlignment(d.alignment);
         cell.setFormat(f);
     }
     // The widths come from the first row that defines every column.

@@ -619,7 +619,9 @@ void Writer::writeCellDefinition(const QTextTable &table, int row, int column, i
     }
     if (f.background().style() != Qt::NoBrush)
         word("clcbpat", colorIndex(f.background().color()));
-    if (f.verticalAlignment() == QTextCharFormat::AlignMiddle)
+    if (f.verticalAlignment() == QTextCharFormat::AlignTop)
+        word("clvertalt");
+    else if (f.verticalAlignment() == QTextCharFormat::AlignMiddle)
         word("clvertalc");
     else if (f.verticalAlignment() == QTextCharFormat::AlignBottom)
         word("clvertalb");
