@@ -100,9 +100,10 @@ struct Group {
     Dest dest = Dest::Text;
     CharState chr;
     ParaState para;
-    int unicodeSkip = 1;   // \ucN
-    bool starred = false;  // \* seen, waiting for the destination's word
-    bool firstWord = true; // no control word yet in this group
+    int unicodeSkip = 1;        // \ucN
+    bool starred = false;       // \* seen, waiting for the destination's word
+    bool endsNestedRow = false; // {\*\nesttableprops ...}: a row of a table within a cell ends with it
+    bool firstWord = true;      // no control word yet in this group
 };
 
 struct FontEntry {
@@ -346,7 +347,7 @@ private:
     int tableColumn_ = 0;
     bool rowOpen_ = false;   // the current row has begun and not ended with \row
     bool cellEnded_ = false; // the cursor's cell ended with \cell: what follows goes to the next
-    bool widthsSet_ = false; // the column widths come from a row that defined every column
+    int widthsFrom_ = 0;     // cells of the row the column widths come from: the first with the most
     // Each row's cell definitions, for the merges applied once the table is complete.
     std::vector<std::vector<CellDefinition>> tableRows_;
 
@@ -486,6 +487,7 @@ void Reader::openGroup()
     Group g = top();
     g.starred = false;
     g.firstWord = true;
+    g.endsNestedRow = false;
     if (groups_.size() == 1)
         g.dest = Dest::Text; // the document's own group
     groups_.push_back(std::move(g));
@@ -515,6 +517,10 @@ void Reader::closeGroup()
 void Reader::endDestination(const Group &closed)
 {
     Group &parent = top();
+    if (closed.endsNestedRow && parent.dest == Dest::Text) {
+        paragraphBreak();
+        return;
+    }
     if (closed.dest == parent.dest)
         return;
     switch (closed.dest) {
@@ -558,6 +564,9 @@ bool Reader::destinationWord(Word w)
     } else if (w == "pn") {
         g.dest = Dest::OldList;
         oldListKind_ = ListKind::Bullet;
+    } else if (w == "nesttableprops") {
+        g.dest = Dest::Skip;
+        g.endsNestedRow = true;
     } else if (w == "shppict" || w == "fldrslt") {
         // Word's picture in a form every reader understands; a field's visible result.
         g.dest = Dest::Text;
@@ -1225,7 +1234,7 @@ void Reader::startTable()
     tableColumn_ = 0;
     rowOpen_ = true;
     cellEnded_ = false;
-    widthsSet_ = false;
+    widthsFrom_ = 0;
 }
 
 void Reader::startRow()
@@ -1331,8 +1340,8 @@ void Reader::formatRow()
             f.setVerticalAlignment(d.alignment);
         cell.setFormat(f);
     }
-    // The widths come from the first row that defines every column.
-    if (!widthsSet_ && static_cast<int>(cells.size()) == columns) {
+    // The widths come from the first row that defines the most columns.
+    if (static_cast<int>(cells.size()) > widthsFrom_) {
         QList<QTextLength> widths;
         int left = rowDefinition_.left;
         for (const CellDefinition &d : cells) {
@@ -1344,7 +1353,7 @@ void Reader::formatRow()
         QTextTableFormat tf = table_->format();
         tf.setColumnWidthConstraints(widths);
         table_->setFormat(tf);
-        widthsSet_ = true;
+        widthsFrom_ = static_cast<int>(cells.size());
     }
 }
 

@@ -33,10 +33,10 @@ inline QString rawText(const QTextDocument &doc)
     return lines.join(u'\n');
 }
 
-// A cursor selecting the first occurrence of the text; fails the test when absent.
+// A cursor selecting the first occurrence of the text, in its case; fails the test when absent.
 inline QTextCursor find(const QTextDocument &doc, const QString &text)
 {
-    QTextCursor c = doc.find(text);
+    QTextCursor c = doc.find(text, 0, QTextDocument::FindCaseSensitively);
     EXPECT_FALSE(c.isNull()) << "text not found: " << text.toStdString();
     return c;
 }
