@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
@@ -298,6 +299,8 @@ private:
     void leaveTable();
     void formatRow();
     void mergeCells();
+    void alignColumns();
+    QTextTableCellFormat cellFormat(const CellDefinition &d) const;
     void enterCell();
     void moveToCell(int column);
 
@@ -348,8 +351,13 @@ private:
     bool rowOpen_ = false;   // the current row has begun and not ended with \row
     bool cellEnded_ = false; // the cursor's cell ended with \cell: what follows goes to the next
     int widthsFrom_ = 0;     // cells of the row the column widths come from: the first with the most
-    // Each row's cell definitions, for the merges applied once the table is complete.
-    std::vector<std::vector<CellDefinition>> tableRows_;
+    // Each row as it was defined, for the layout and merges made once the table is complete.
+    struct RowRecord {
+        std::vector<CellDefinition> cells;
+        int left = 0;
+        int used = 0; // cells that got text or an end
+    };
+    std::vector<RowRecord> tableRows_;
 
     Picture picture_;
     int imageCounter_ = 0;
@@ -1292,6 +1300,7 @@ void Reader::leaveTable()
     }
     if (rowOpen_)
         formatRow();
+    alignColumns();
     mergeCells();
     cursor_.setPosition(table_->lastPosition() + 1);
     table_ = nullptr;
@@ -1300,46 +1309,43 @@ void Reader::leaveTable()
     tableRows_.clear();
 }
 
+QTextTableCellFormat Reader::cellFormat(const CellDefinition &d) const
+{
+    QTextTableCellFormat f;
+    const auto brush = [&](int color) {
+        return color > 0 && color < colors_.size() && colors_[color].isValid() ? QBrush(colors_[color])
+                                                                               : QBrush(Qt::black);
+    };
+    const auto width = [](const CellBorder &b) {
+        return b.style == QTextFrameFormat::BorderStyle_None ? 0.0 : std::max(1.0, pixelsFromTwips(b.twips));
+    };
+    const CellBorder &top = d.borders[0], &left = d.borders[1], &bottom = d.borders[2], &right = d.borders[3];
+    f.setTopBorderStyle(top.style);
+    f.setLeftBorderStyle(left.style);
+    f.setBottomBorderStyle(bottom.style);
+    f.setRightBorderStyle(right.style);
+    f.setTopBorder(width(top));
+    f.setLeftBorder(width(left));
+    f.setBottomBorder(width(bottom));
+    f.setRightBorder(width(right));
+    f.setTopBorderBrush(brush(top.color));
+    f.setLeftBorderBrush(brush(left.color));
+    f.setBottomBorderBrush(brush(bottom.color));
+    f.setRightBorderBrush(brush(right.color));
+    if (d.background > 0 && d.background < colors_.size() && colors_[d.background].isValid())
+        f.setBackground(colors_[d.background]);
+    if (d.alignment != QTextCharFormat::AlignNormal)
+        f.setVerticalAlignment(d.alignment);
+    return f;
+}
+
 void Reader::formatRow()
 {
     const std::vector<CellDefinition> &cells = rowDefinition_.cells;
-    tableRows_.push_back(cells);
+    tableRows_.push_back(RowRecord{cells, rowDefinition_.left, tableColumn_ + 1});
     const int columns = table_->columns();
-    for (int c = 0; c < columns && c < static_cast<int>(cells.size()); ++c) {
-        const CellDefinition &d = cells[static_cast<size_t>(c)];
-        QTextTableCell cell = table_->cellAt(tableRow_, c);
-        QTextTableCellFormat f = cell.format().toTableCellFormat();
-        const auto brush = [&](int color) {
-            return color > 0 && color < colors_.size() && colors_[color].isValid() ? QBrush(colors_[color])
-                                                                                   : QBrush(Qt::black);
-        };
-        const CellBorder &top = d.borders[0], &left = d.borders[1], &bottom = d.borders[2],
-                         &right = d.borders[3];
-        f.setTopBorderStyle(top.style);
-        f.setLeftBorderStyle(left.style);
-        f.setBottomBorderStyle(bottom.style);
-        f.setRightBorderStyle(right.style);
-        f.setTopBorder(
-            top.style == QTextFrameFormat::BorderStyle_None ? 0 : std::max(1.0, pixelsFromTwips(top.twips)));
-        f.setLeftBorder(left.style == QTextFrameFormat::BorderStyle_None
-                            ? 0
-                            : std::max(1.0, pixelsFromTwips(left.twips)));
-        f.setBottomBorder(bottom.style == QTextFrameFormat::BorderStyle_None
-                              ? 0
-                              : std::max(1.0, pixelsFromTwips(bottom.twips)));
-        f.setRightBorder(right.style == QTextFrameFormat::BorderStyle_None
-                             ? 0
-                             : std::max(1.0, pixelsFromTwips(right.twips)));
-        f.setTopBorderBrush(brush(top.color));
-        f.setLeftBorderBrush(brush(left.color));
-        f.setBottomBorderBrush(brush(bottom.color));
-        f.setRightBorderBrush(brush(right.color));
-        if (d.background > 0 && d.background < colors_.size() && colors_[d.background].isValid())
-            f.setBackground(colors_[d.background]);
-        if (d.alignment != QTextCharFormat::AlignNormal)
-            f.setVerticalAlignment(d.alignment);
-        cell.setFormat(f);
-    }
+    for (int c = 0; c < columns && c < static_cast<int>(cells.size()); ++c)
+        table_->cellAt(tableRow_, c).setFormat(cellFormat(cells[static_cast<size_t>(c)]));
     // The widths come from the first row that defines the most columns.
     if (static_cast<int>(cells.size()) > widthsFrom_) {
         QList<QTextLength> widths;
@@ -1357,11 +1363,97 @@ void Reader::formatRow()
     }
 }
 
+// A row of fewer, wider cells (as LibreOffice writes merged cells) has its cells
+// moved under the columns whose edges they share, each spanning the columns it covers.
+void Reader::alignColumns()
+{
+    constexpr int sameEdge = 20; // twips: edges closer than this are one
+    std::vector<int> edges;
+    for (const RowRecord &row : tableRows_) {
+        if (row.cells.empty() || row.used > static_cast<int>(row.cells.size()))
+            return; // cells the definitions do not describe: leave the table as it came
+        for (const CellDefinition &d : row.cells)
+            edges.push_back(d.right);
+    }
+    std::sort(edges.begin(), edges.end());
+    std::vector<int> grid;
+    for (int edge : edges) {
+        if (grid.empty() || edge - grid.back() >= sameEdge)
+            grid.push_back(edge);
+    }
+    if (grid.empty() || static_cast<int>(grid.size()) > maxTableColumns)
+        return;
+    const auto columnOf = [&](int right) {
+        const auto it = std::min_element(grid.begin(), grid.end(), [&](int a, int b) {
+            return std::abs(a - right) < std::abs(b - right);
+        });
+        return static_cast<int>(it - grid.begin());
+    };
+    // Where each row's cells start; a row whose edges do not rise is left as it came.
+    std::vector<std::vector<int>> starts(tableRows_.size());
+    bool moves = false;
+    for (size_t r = 0; r < tableRows_.size(); ++r) {
+        int next = 0;
+        for (const CellDefinition &d : tableRows_[r].cells) {
+            const int last = columnOf(d.right);
+            if (last < next)
+                return;
+            starts[r].push_back(next);
+            next = last + 1;
+        }
+        moves = moves || tableRows_[r].cells.size() != grid.size();
+    }
+    if (!moves)
+        return;
+    if (table_->columns() < static_cast<int>(grid.size()))
+        table_->appendColumns(static_cast<int>(grid.size()) - table_->columns());
+    const int rows = std::min(static_cast<int>(tableRows_.size()), table_->rows());
+    for (int r = 0; r < rows; ++r) {
+        RowRecord &row = tableRows_[static_cast<size_t>(r)];
+        if (row.cells.size() == grid.size())
+            continue;
+        std::vector<CellDefinition> placed(grid.size());
+        for (int i = static_cast<int>(row.cells.size()) - 1; i >= 0; --i) {
+            const int start = starts[static_cast<size_t>(r)][static_cast<size_t>(i)];
+            const int end = columnOf(row.cells[static_cast<size_t>(i)].right);
+            if (start != i) {
+                // From right to left, so that every cell moves into an empty one.
+                const QTextTableCell from = table_->cellAt(r, i);
+                QTextCursor text = from.firstCursorPosition();
+                text.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
+                const QTextDocumentFragment content = text.selection();
+                text.removeSelectedText();
+                table_->cellAt(r, start).firstCursorPosition().insertFragment(content);
+            }
+            for (int c = start; c <= end; ++c) {
+                placed[static_cast<size_t>(c)] = row.cells[static_cast<size_t>(i)];
+                if (end > start)
+                    placed[static_cast<size_t>(c)].horizontalMerge =
+                        c == start ? Merge::First : Merge::Continued;
+            }
+        }
+        for (int c = 0; c < static_cast<int>(grid.size()); ++c)
+            table_->cellAt(r, c).setFormat(cellFormat(placed[static_cast<size_t>(c)]));
+        row.cells = std::move(placed);
+    }
+    QList<QTextLength> widths;
+    int left = tableRows_.front().left;
+    for (int edge : grid) {
+        const int twips = std::min(edge - left, maxCellTwips);
+        widths.append(twips > 0 ? QTextLength(QTextLength::FixedLength, pixelsFromTwips(twips))
+                                : QTextLength());
+        left = std::max(left, edge);
+    }
+    QTextTableFormat tf = table_->format();
+    tf.setColumnWidthConstraints(widths);
+    table_->setFormat(tf);
+}
+
 void Reader::mergeCells()
 {
     const int rows = std::min(static_cast<int>(tableRows_.size()), table_->rows());
     const auto merge = [&](int row, int column) {
-        const auto &cells = tableRows_[static_cast<size_t>(row)];
+        const auto &cells = tableRows_[static_cast<size_t>(row)].cells;
         return column < static_cast<int>(cells.size()) ? &cells[static_cast<size_t>(column)] : nullptr;
     };
     for (int r = 0; r < rows; ++r) {

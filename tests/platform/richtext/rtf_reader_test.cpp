@@ -624,9 +624,16 @@ TEST(RtfReader, LibreOfficeResultsKeepRaisedDigitsNestedListsAndTheTable)
 
     const QTextTable *table = tableOf(doc);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->rows(), 5);
     EXPECT_EQ(table->columns(), 3);
     EXPECT_EQ(cellText(*table, 0, 2), QStringLiteral("Norma"));
+    // Merged cells: LibreOffice writes one wider cell across, a first and a continued cell down.
+    EXPECT_EQ(cellText(*table, 3, 0), QStringLiteral("Ocena ogólna"));
+    EXPECT_EQ(table->cellAt(3, 0).columnSpan(), 2);
+    EXPECT_EQ(cellText(*table, 3, 2), QStringLiteral("kontrola"));
+    EXPECT_EQ(table->cellAt(3, 2).rowSpan(), 2);
+    EXPECT_EQ(cellText(*table, 4, 0), QStringLiteral("Leukocyty"));
+    EXPECT_EQ(cellText(*table, 4, 1), QStringLiteral("6,2 × 109/l"));
     EXPECT_EQ(cellText(*table, 1, 1), QStringLiteral("4,5 × 1012/l"));
     EXPECT_EQ(cellText(*table, 2, 0), QStringLiteral("Hemoglobina"));
     EXPECT_TRUE(isBold(formatAt(doc, QStringLiteral("Badanie"))));

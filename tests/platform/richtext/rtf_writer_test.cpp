@@ -462,4 +462,21 @@ TEST(RtfWriter, LibreOfficeReadsWhatWeWrite)
     QTextDocument back;
     readDocument(again, back);
     EXPECT_EQ(describe(back).join(u'\n').toStdString(), describe(note).join(u'\n').toStdString());
+
+    // So do a nested list's levels and numbers, and a table with its cells, widths and borders.
+    QTextDocument lists;
+    buildNestedList(lists);
+    QTextDocument results;
+    buildResultsTable(results);
+    for (const auto &[name, doc] : {std::pair{"lists", &lists}, std::pair{"results", &results}}) {
+        SCOPED_TRACE(name);
+        const QByteArray rtf = convertWithLibreOffice(soffice, dir, QString::fromLatin1(name),
+                                                      writeDocument(*doc), QStringLiteral("rtf"));
+        ASSERT_TRUE(isRtf(rtf));
+        QTextDocument read;
+        readDocument(rtf, read);
+        EXPECT_EQ(describe(read).join(u'\n').toStdString(), describe(*doc).join(u'\n').toStdString());
+        EXPECT_EQ(describeTables(read).join(u'\n').toStdString(),
+                  describeTables(*doc).join(u'\n').toStdString());
+    }
 }
