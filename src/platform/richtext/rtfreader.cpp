@@ -1247,8 +1247,11 @@ void Reader::startTable()
 
 void Reader::startRow()
 {
-    table_->appendRows(1);
+    // Rows are added ahead in growing batches: each addition costs Qt a pass over
+    // the whole table, and one a row would make a long table slow to read.
     ++tableRow_;
+    if (tableRow_ >= table_->rows())
+        table_->appendRows(std::min(table_->rows(), 1024));
     const int wanted = std::min(static_cast<int>(rowDefinition_.cells.size()), maxTableColumns);
     if (wanted > table_->columns())
         table_->appendColumns(wanted - table_->columns());
@@ -1267,14 +1270,10 @@ void Reader::endCell()
 {
     flushRun();
     enterCell(); // an empty cell is a cell too
-    if (pendingBreak_) {
-        // The cell's last \par ends its last paragraph; it opens no empty one.
-        pendingBreak_ = false;
-        finishParagraph(pendingPara_);
-        cursor_.setBlockCharFormat(charFormat(pendingChar_));
-    } else {
-        finishParagraph(top().para);
-    }
+    // \cell ends a paragraph of its own: after a \par, an empty one (as Word and LibreOffice read it).
+    if (pendingBreak_)
+        startPendingParagraph();
+    finishParagraph(top().para);
     cellEnded_ = true;
 }
 
@@ -1300,6 +1299,8 @@ void Reader::leaveTable()
     }
     if (rowOpen_)
         formatRow();
+    if (table_->rows() > tableRow_ + 1)
+        table_->removeRows(tableRow_ + 1, table_->rows() - tableRow_ - 1);
     alignColumns();
     mergeCells();
     cursor_.setPosition(table_->lastPosition() + 1);

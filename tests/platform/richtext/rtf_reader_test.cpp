@@ -667,7 +667,9 @@ TEST(RtfReader, PandocResultsKeepRaisedDigitsIndentsAndTheTable)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rows(), 3);
     EXPECT_EQ(table->columns(), 3);
-    EXPECT_EQ(cellText(*table, 1, 1), QStringLiteral("4,5 × 1012/l"));
+    // Pandoc ends each cell's paragraph with \par before \cell: an empty paragraph
+    // follows it, as LibreOffice and Word read it too.
+    EXPECT_EQ(cellText(*table, 1, 1), QStringLiteral("4,5 × 1012/l\n"));
     QTextCursor raised = table->cellAt(1, 1).firstCursorPosition();
     raised.setPosition(raised.position() + 9); // just after the "1" of "12"
     EXPECT_EQ(raised.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);

@@ -260,6 +260,28 @@ TEST(RtfWriter, TableKeepsCellsWidthsBordersAndMerges)
     EXPECT_EQ(writeDocument(copy), rtf);
 }
 
+TEST(RtfWriter, CellsKeepTheirEmptyParagraphs)
+{
+    QTextDocument doc;
+    QTextTable *table = QTextCursor(&doc).insertTable(1, 3);
+    QTextCursor c = table->cellAt(0, 0).firstCursorPosition();
+    c.insertText(QStringLiteral("a"));
+    c.insertBlock(); // a cell ending in an empty paragraph
+    c = table->cellAt(0, 2).firstCursorPosition();
+    c.insertBlock(); // and one beginning with one
+    c.insertText(QStringLiteral("b"));
+    QTextDocument copy;
+    readDocument(writeDocument(doc), copy);
+    const auto paragraphs = [](const QTextDocument &d) {
+        QStringList out;
+        for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+            out.append(cellOf(b) + u':' + b.text());
+        return out.join(u' ').toStdString();
+    };
+    EXPECT_EQ(paragraphs(copy), paragraphs(doc));
+    EXPECT_EQ(paragraphs(copy), ": 0,0:a 0,0: 0,1: 0,2: 0,2:b :");
+}
+
 TEST(RtfWriter, TableOfDefaultFormatGetsItsFrameLinesAndSharesTheWidth)
 {
     // A table as a paste from a web page leaves it: one border width for the
