@@ -303,6 +303,8 @@ private:
     QTextTableCellFormat cellFormat(const CellDefinition &d) const;
     void enterCell();
     void moveToCell(int column);
+    void appendColumns(int count);
+    void setColumnWidths(QList<QTextLength> widths);
 
     // Tables and pictures
     void fontTableWord(Word word, bool hasParam, int param);
@@ -1212,7 +1214,7 @@ void Reader::enterCell()
         if (tableColumn_ + 1 < table_->columns()) {
             moveToCell(tableColumn_ + 1);
         } else if (table_->columns() < maxTableColumns) {
-            table_->appendColumns(1);
+            appendColumns(1);
             moveToCell(tableColumn_ + 1);
         } else {
             // Cells past the last column share it, their words kept apart.
@@ -1254,10 +1256,28 @@ void Reader::startRow()
         table_->appendRows(std::min(table_->rows(), 1024));
     const int wanted = std::min(static_cast<int>(rowDefinition_.cells.size()), maxTableColumns);
     if (wanted > table_->columns())
-        table_->appendColumns(wanted - table_->columns());
+        appendColumns(wanted - table_->columns());
     rowOpen_ = true;
     cellEnded_ = false;
     moveToCell(0);
+}
+
+// Qt copies the last column's width to a new column, reading past the end of a
+// shorter list: the list always has a width for every column.
+void Reader::appendColumns(int count)
+{
+    setColumnWidths(table_->format().columnWidthConstraints());
+    table_->appendColumns(count);
+}
+
+void Reader::setColumnWidths(QList<QTextLength> widths)
+{
+    if (widths.isEmpty())
+        return;
+    widths.resize(table_->columns());
+    QTextTableFormat f = table_->format();
+    f.setColumnWidthConstraints(widths);
+    table_->setFormat(f);
 }
 
 void Reader::moveToCell(int column)
@@ -1357,9 +1377,7 @@ void Reader::formatRow()
                                     : QTextLength());
             left = std::max(left, d.right);
         }
-        QTextTableFormat tf = table_->format();
-        tf.setColumnWidthConstraints(widths);
-        table_->setFormat(tf);
+        setColumnWidths(widths);
         widthsFrom_ = static_cast<int>(cells.size());
     }
 }
@@ -1407,7 +1425,7 @@ void Reader::alignColumns()
     if (!moves)
         return;
     if (table_->columns() < static_cast<int>(grid.size()))
-        table_->appendColumns(static_cast<int>(grid.size()) - table_->columns());
+        appendColumns(static_cast<int>(grid.size()) - table_->columns());
     const int rows = std::min(static_cast<int>(tableRows_.size()), table_->rows());
     for (int r = 0; r < rows; ++r) {
         RowRecord &row = tableRows_[static_cast<size_t>(r)];
@@ -1445,9 +1463,7 @@ void Reader::alignColumns()
                                 : QTextLength());
         left = std::max(left, edge);
     }
-    QTextTableFormat tf = table_->format();
-    tf.setColumnWidthConstraints(widths);
-    table_->setFormat(tf);
+    setColumnWidths(widths);
 }
 
 void Reader::mergeCells()

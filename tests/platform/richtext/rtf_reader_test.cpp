@@ -568,6 +568,12 @@ TEST(RtfReader, MalformedTablesKeepEveryWord)
          {QStringLiteral("deep"), QStringLiteral("after")},
          1,
          1},
+        // A later row of more cells widens the table; every column keeps a width.
+        {R"({\rtf1\trowd\cellx1000\pard\intbl a\cell\row\trowd\cellx1000\cellx2000\cellx3000\pard\intbl b\cell c\cell d\cell)"
+         R"(\row\trowd\cellx500\pard\intbl e\cell f\cell g\cell h\cell\row})",
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("h")},
+         3,
+         4},
         {R"({\rtf1\trowd\clbrdrt\brdrw999999999\brdrcf-5\brdrs\clcbpat999\cellx100\pard\intbl a\cell\row})",
          {QStringLiteral("a")},
          1,
@@ -589,8 +595,13 @@ TEST(RtfReader, MalformedTablesKeepEveryWord)
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->rows(), c.rows);
         EXPECT_EQ(table->columns(), c.columns);
-        for (const QTextLength &width : table->format().columnWidthConstraints())
+        const QList<QTextLength> widths = table->format().columnWidthConstraints();
+        EXPECT_TRUE(widths.isEmpty() || widths.size() == c.columns);
+        for (const QTextLength &width : widths) {
             EXPECT_LE(width.rawValue(), 2112); // no wider than the widest page
+            EXPECT_TRUE(width.type() == QTextLength::FixedLength ||
+                        width.type() == QTextLength::VariableLength);
+        }
     }
 }
 
