@@ -1124,6 +1124,9 @@ void Reader::applyList(const ParaState &p)
 
 bool Reader::rowDefinitionWord(Word w, int param)
 {
+    // Row and cell words begin with one of these: the common words pass by quickly.
+    if (w.empty() || (w[0] != 't' && w[0] != 'c' && w[0] != 'b'))
+        return false;
     RowDefinition &row = rowDefinition_;
     CellDefinition &cell = row.next;
     const auto side = [&]() -> CellBorder * {
