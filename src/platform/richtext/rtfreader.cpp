@@ -57,7 +57,17 @@ enum class Dest {
     OldList,      // {\*\pn ...}: the rich-edit control's bullets and numbering
 };
 
-enum class ListKind : std::uint8_t { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+enum class ListKind : std::uint8_t {
+    None,
+    Bullet,
+    Circle,
+    Square,
+    Decimal,
+    LowerAlpha,
+    UpperAlpha,
+    LowerRoman,
+    UpperRoman
+};
 using ListLevels = std::array<ListKind, maxListLevels>;
 
 struct CharState {
@@ -219,6 +229,10 @@ QTextListFormat::Style listStyleOf(ListKind kind)
         return QTextListFormat::ListLowerRoman;
     case ListKind::UpperRoman:
         return QTextListFormat::ListUpperRoman;
+    case ListKind::Circle:
+        return QTextListFormat::ListCircle;
+    case ListKind::Square:
+        return QTextListFormat::ListSquare;
     default:
         return QTextListFormat::ListDisc;
     }
@@ -671,6 +685,14 @@ void Reader::controlWord(Word w, bool hasParam, int param)
                 list.kinds[static_cast<size_t>(list.levels - 1)] = listKindOfNumberFormat(param);
             else if (w == "listid")
                 listsById_.insert(param, list.kinds);
+            else if (w == "u" && list.levels >= 1 && list.levels <= maxListLevels) {
+                // A bullet level's character, in \leveltext: hollow and square ones are kinds of their own.
+                ListKind &kind = list.kinds[static_cast<size_t>(list.levels - 1)];
+                if (kind == ListKind::Bullet && (param == 0x25E6 || param == 0x25CB))
+                    kind = ListKind::Circle;
+                else if (kind == ListKind::Bullet && (param == 0x25AA || param == 0x25A0))
+                    kind = ListKind::Square;
+            }
         }
         return;
     case Dest::ListOverride:

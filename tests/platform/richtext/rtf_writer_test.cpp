@@ -109,7 +109,7 @@ void buildNestedList(QTextDocument &doc)
     QTextList *numbers = c.createList(listFormat(QTextListFormat::ListDecimal, 1));
     c.insertText(QStringLiteral("dieta"));
     c.insertBlock();
-    QTextList *bullets = c.createList(listFormat(QTextListFormat::ListDisc, 2));
+    QTextList *bullets = c.createList(listFormat(QTextListFormat::ListCircle, 2));
     c.insertText(QStringLiteral("lekkostrawna"));
     item(bullets, "bez tłuszczu");
     c.insertBlock();
@@ -234,6 +234,7 @@ TEST(RtfWriter, NestedListKeepsItsLevelsKindsAndNumbers)
     EXPECT_EQ(listOf("leki bez zmian")->itemNumber(find(copy, QStringLiteral("leki")).block()), 2);
     EXPECT_EQ(listOf("lekkostrawna"), listOf("bez tłuszczu"));
     EXPECT_EQ(listOf("lekkostrawna")->format().indent(), 2);
+    EXPECT_EQ(listOf("lekkostrawna")->format().style(), QTextListFormat::ListCircle);
     EXPECT_EQ(listOf("smażonego")->format().indent(), 3);
     EXPECT_EQ(listOf("smażonego")->format().style(), QTextListFormat::ListLowerAlpha);
     EXPECT_EQ(listOf("morfologia")->format().style(), QTextListFormat::ListUpperRoman);
