@@ -167,6 +167,7 @@ struct RowDefinition {
     CellDefinition next;
     int left = 0;        // \trleft
     int gap = 0;         // \trgaph: half the space between cells
+    int padding = 0;     // the widest \trpaddX or \clpadX, for a row without \trgaph
     int borderSide = -1; // the side the \brdr words describe; -1 none, 4 not a cell's
     Qt::Alignment alignment = Qt::AlignLeft;
 };
@@ -1200,6 +1201,9 @@ bool Reader::rowDefinitionWord(Word w, int param)
         cell.verticalMerge = Merge::Continued;
     } else if (w == "trgaph") {
         row.gap = std::clamp(param, 0, 1440);
+    } else if (w == "trpaddl" || w == "trpaddr" || w == "trpaddt" || w == "trpaddb" || w == "clpadl" ||
+               w == "clpadr" || w == "clpadt" || w == "clpadb") {
+        row.padding = std::max(row.padding, std::clamp(param, 0, 1440));
     } else if (w == "trleft") {
         row.left = std::clamp(param, -maxCellTwips, maxCellTwips);
     } else if (w == "trql") {
@@ -1260,7 +1264,7 @@ void Reader::startTable()
     f.setBorder(0);
     f.setBorderCollapse(true);
     f.setCellSpacing(0);
-    f.setCellPadding(pixelsFromTwips(rowDefinition_.gap));
+    f.setCellPadding(pixelsFromTwips(rowDefinition_.gap > 0 ? rowDefinition_.gap : rowDefinition_.padding));
     f.setAlignment(rowDefinition_.alignment);
     const int columns = std::clamp(static_cast<int>(rowDefinition_.cells.size()), 1, maxTableColumns);
     table_ = cursor_.insertTable(1, columns, f);

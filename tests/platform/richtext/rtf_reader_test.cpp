@@ -653,6 +653,7 @@ TEST(RtfReader, LibreOfficeResultsKeepRaisedDigitsNestedListsAndTheTable)
     EXPECT_NEAR(widths[0].rawValue(), 200, 5); // 200, 100 and 150 pixels in the page written
     EXPECT_NEAR(widths[1].rawValue(), 100, 5);
     EXPECT_NEAR(widths[2].rawValue(), 150, 5);
+    EXPECT_NEAR(table->format().cellPadding(), 60 / 15.0, 0.01); // \clpadl60: the page's cellpadding="4"
     const QTextTableCellFormat cell = table->cellAt(1, 1).format().toTableCellFormat();
     EXPECT_GT(cell.leftBorder(), 0);
     EXPECT_NE(cell.leftBorderStyle(), QTextFrameFormat::BorderStyle_None);
