@@ -235,6 +235,7 @@ int Writer::colorIndex(const QColor &color)
 // Fonts and colours get their table numbers in order of first use.
 void Writer::collectTables()
 {
+    const bool hasFrames = !doc_.rootFrame()->childFrames().isEmpty();
     for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next()) {
         if (QTextList *list = block.textList()) {
             const auto style = list->format().style();
@@ -257,8 +258,7 @@ void Writer::collectTables()
         for (auto it = block.begin(); !it.atEnd(); ++it)
             collect(it.fragment().charFormat());
         // A table's colours are taken when its first cell's first block comes by.
-        QTextCursor at(block);
-        QTextTable *table = at.currentTable();
+        QTextTable *table = hasFrames ? QTextCursor(block).currentTable() : nullptr;
         if (table && table->cellAt(0, 0).firstPosition() == block.position()) {
             for (int r = 0; r < table->rows(); ++r) {
                 for (int c = 0; c < table->columns(); ++c) {
