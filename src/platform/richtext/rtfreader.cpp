@@ -170,6 +170,7 @@ struct RowDefinition {
     int padding = 0;     // the widest \trpaddX or \clpadX, for a row without \trgaph
     int borderSide = -1; // the side the \brdr words describe; -1 none, 4 not a cell's
     Qt::Alignment alignment = Qt::AlignLeft;
+    bool header = false; // \trhdr: repeated at the top of every page
 };
 
 ListKind listKindOfNumberFormat(int nfc)
@@ -1206,6 +1207,8 @@ bool Reader::rowDefinitionWord(Word w, int param)
         row.padding = std::max(row.padding, std::clamp(param, 0, 1440));
     } else if (w == "trleft") {
         row.left = std::clamp(param, -maxCellTwips, maxCellTwips);
+    } else if (w == "trhdr") {
+        row.header = true;
     } else if (w == "trql") {
         row.alignment = Qt::AlignLeft;
     } else if (w == "trqc") {
@@ -1393,6 +1396,12 @@ void Reader::formatRow()
 {
     const std::vector<CellDefinition> &cells = rowDefinition_.cells;
     tableRows_.push_back(RowRecord{cells, rowDefinition_.left, tableColumn_ + 1});
+    // Heading rows are those at the top of the table.
+    if (rowDefinition_.header && table_->format().headerRowCount() == tableRow_) {
+        QTextTableFormat f = table_->format();
+        f.setHeaderRowCount(tableRow_ + 1);
+        table_->setFormat(f);
+    }
     const int columns = table_->columns();
     for (int c = 0; c < columns && c < static_cast<int>(cells.size()); ++c)
         table_->cellAt(tableRow_, c).setFormat(cellFormat(cells[static_cast<size_t>(c)]));

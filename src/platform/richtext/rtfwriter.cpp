@@ -637,6 +637,8 @@ void Writer::writeTable(const QTextTable &table)
         out_.append("\r\n\\trowd");
         word("trgaph", twipsFromPixels(tf.cellPadding()));
         word("trleft", 0);
+        if (r < tf.headerRowCount())
+            word("trhdr");
         const Qt::Alignment a = tf.alignment() & Qt::AlignHorizontal_Mask;
         if (a & Qt::AlignHCenter)
             word("trqc");

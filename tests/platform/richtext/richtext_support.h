@@ -151,10 +151,11 @@ inline QStringList describeTables(const QTextDocument &doc)
         QStringList widths;
         for (const QTextLength &l : table->format().columnWidthConstraints())
             widths.append(QStringLiteral("%1:%2").arg(int(l.type())).arg(qRound(l.rawValue())));
-        out.append(QStringLiteral("table %1x%2 widths=%3")
+        out.append(QStringLiteral("table %1x%2 widths=%3 heading=%4")
                        .arg(table->rows())
                        .arg(table->columns())
-                       .arg(widths.join(u' ')));
+                       .arg(widths.join(u' '))
+                       .arg(table->format().headerRowCount()));
         for (int r = 0; r < table->rows(); ++r) {
             for (int c = 0; c < table->columns(); ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);

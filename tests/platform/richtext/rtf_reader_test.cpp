@@ -487,7 +487,7 @@ TEST(RtfReader, TablesReadIntoRowsCellsWidthsAndBorders)
     read(doc,
          R"({\rtf1{\colortbl;\red255\green0\blue0;\red200\green200\blue200;})"
          R"(przed\par)"
-         R"(\trowd\trgaph60\trleft0\clbrdrt\brdrs\brdrw15\clbrdrb\brdrdb\brdrw30\brdrcf1\clcbpat2\cellx1500)"
+         R"(\trowd\trgaph60\trleft0\trhdr\clbrdrt\brdrs\brdrw15\clbrdrb\brdrdb\brdrw30\brdrcf1\clcbpat2\cellx1500)"
          R"(\clbrdrl\brdrdot\clvertalc\cellx4500)"
          R"(\pard\intbl {\b Badanie}\cell\pard\intbl Wynik\par druga linia\cell\row)"
          R"(\trowd\trgaph60\cellx1500\cellx4500\clbrdrr\trbrdrt\brdrs\cellx6000)"
@@ -509,7 +509,7 @@ TEST(RtfReader, TablesReadIntoRowsCellsWidthsAndBorders)
     EXPECT_DOUBLE_EQ(table->format().cellPadding(), 4);
     const QStringList described = describeTables(doc);
     const QStringList expected = {
-        QStringLiteral("table 2x3 widths=1:100 1:200 1:100"),
+        QStringLiteral("table 2x3 widths=1:100 1:200 1:100 heading=1"),
         QStringLiteral("  cell 0,0 span=1x1 bg=#c8c8c8 va=0 t=1/3/#000000 l=- b=2/4/#ff0000 r=-"),
         QStringLiteral("  cell 0,1 span=1x1 bg=- va=3 t=- l=1/1/#000000 b=- r=-"),
         QStringLiteral("  cell 0,2 span=1x1 bg=- va=0 t=- l=- b=- r=-"),

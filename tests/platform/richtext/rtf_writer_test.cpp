@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextList>
@@ -147,6 +148,7 @@ QTextTable *buildResultsTable(QTextDocument &doc)
     tf.setBorderCollapse(true);
     tf.setCellSpacing(0);
     tf.setCellPadding(4);
+    tf.setHeaderRowCount(1);
     tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 200),
                                   QTextLength(QTextLength::FixedLength, 120),
                                   QTextLength(QTextLength::FixedLength, 80)});
@@ -299,7 +301,7 @@ TEST(RtfWriter, TableOfDefaultFormatGetsItsFrameLinesAndSharesTheWidth)
     EXPECT_EQ(rawText(copy), rawText(doc));
     const QStringList tables = describeTables(copy);
     ASSERT_EQ(tables.size(), 5);
-    EXPECT_EQ(tables[0], QStringLiteral("table 2x2 widths=1:321 1:321"));
+    EXPECT_EQ(tables[0], QStringLiteral("table 2x2 widths=1:321 1:321 heading=0"));
     const QString line = QStringLiteral("1/3/") + QTextTableFormat().borderBrush().color().name();
     EXPECT_TRUE(tables[1].endsWith(QStringLiteral("t=%1 l=%1 b=%1 r=%1").arg(line)))
         << tables[1].toStdString();
@@ -499,7 +501,13 @@ TEST(RtfWriter, LibreOfficeReadsWhatWeWrite)
         QTextDocument read;
         readDocument(rtf, read);
         EXPECT_EQ(describe(read).join(u'\n').toStdString(), describe(*doc).join(u'\n').toStdString());
-        EXPECT_EQ(describeTables(read).join(u'\n').toStdString(),
-                  describeTables(*doc).join(u'\n').toStdString());
+        // LibreOffice keeps no heading rows (\trhdr) of an RTF table.
+        const auto withoutHeading = [](const QTextDocument &d) {
+            return describeTables(d)
+                .join(u'\n')
+                .remove(QRegularExpression(QStringLiteral(" heading=\\d+")))
+                .toStdString();
+        };
+        EXPECT_EQ(withoutHeading(read), withoutHeading(*doc));
     }
 }
