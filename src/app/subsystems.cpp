@@ -2,9 +2,12 @@
 
 #include "app/hooks.h"
 #include "app/mg.h"
+#include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
+#include "app/okna_skierowan.h"
 #include "core/baza.h"
 #include "core/hasla.h"
+#include "core/komunikaty.h"
 #include "core/ustawienia.h"
 #include "core/zapytania.h"
 #include "database/aktualizacje.h"
@@ -45,9 +48,10 @@ std::function<int(const QStringList &)> withStreams(int (*command)(const QString
 }
 
 // Logs in with the practice's account and out again at once; a failure of the exchange counts as a
-// failed login, which the post-login sequence passes over in silence.
+// failed login, which the post-login sequence passes over without a box, so only error.txt has it.
 WynikTestuEwus testuj_konto(const KontoEwus &konto)
 {
+    const QString nazwaKlienta = QStringLiteral("Tlq_eWUS");
     WynikTestuEwus wynik;
     try {
         Tlq_eWUS client(readEwusSettings(core::sciezka_setup_ini(), core::odszyfruj_haslo));
@@ -57,8 +61,11 @@ WynikTestuEwus testuj_konto(const KontoEwus &konto)
             wynik.aktywny = client.aktywny();
             wynik.informacja = client.Informacja();
             client.Logout();
+        } else if (!client.LoginErrMsg().isEmpty()) {
+            core::zapisz_w_dzienniku(nazwaKlienta, client.LoginErrMsg());
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        core::zapisz_w_dzienniku(nazwaKlienta, core::tresc_wyjatku(e));
         wynik.zalogowany = false;
     }
     return wynik;
@@ -98,6 +105,8 @@ void zainstaluj_podsystemy()
     };
     database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
+    podlacz_administracje();
+    podlacz_okna_skierowan();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }
