@@ -42,6 +42,9 @@ constexpr int maxListLevels = 9;
 constexpr int maxTableColumns = 63;
 // The widest page the format knows (22 inches): no cell is wider.
 constexpr int maxCellTwips = 31680;
+// A pasted table of results has hundreds of cells; past this many, the rest of
+// the table's rows are read as lines of tab-separated text.
+constexpr int maxTableCells = 50000;
 
 // Control words compare against literals with their lengths known at compile time.
 using Word = std::string_view;
@@ -308,6 +311,7 @@ private:
     // Tables
     bool rowDefinitionWord(Word word, int param);
     void followTable(const ParaState &p);
+    bool tableHasRoom();
     void startTable();
     void startRow();
     void endCell();
@@ -368,6 +372,7 @@ private:
     int tableColumn_ = 0;
     bool rowOpen_ = false;   // the current row has begun and not ended with \row
     bool cellEnded_ = false; // the cursor's cell ended with \cell: what follows goes to the next
+    bool tableFull_ = false; // the table reached its limit: its further rows are plain lines
     int widthsFrom_ = 0;     // cells of the row the column widths come from: the first with the most
     // Each row as it was defined, for the layout and merges made once the table is complete.
     struct RowRecord {
@@ -770,12 +775,12 @@ void Reader::controlWord(Word w, bool hasParam, int param)
         textChars(u"\u2028");
     } else if (w == "cell") {
         // Without a table to be in, a cell's end only keeps its words apart.
-        if (p.inTable || table_)
+        if ((p.inTable || table_) && !tableFull_ && tableHasRoom())
             endCell();
         else
             textChars(u"\t");
     } else if (w == "row") {
-        if (p.inTable || table_)
+        if ((p.inTable || table_) && !tableFull_)
             endRow();
         else
             paragraphBreak();
@@ -1225,14 +1230,28 @@ bool Reader::rowDefinitionWord(Word w, int param)
 // the table (starting the table, its next row or next cell as needed), or out of it.
 void Reader::followTable(const ParaState &p)
 {
-    const bool move = p.inTable ? (!table_ || !rowOpen_ || cellEnded_) : table_ != nullptr;
+    if (!p.inTable)
+        tableFull_ = false; // a paragraph outside: the next table starts afresh
+    const bool inTable = p.inTable && !tableFull_;
+    const bool move = inTable ? (!table_ || !rowOpen_ || cellEnded_) : table_ != nullptr;
     if (!move)
         return;
     flushRun();
-    if (p.inTable)
-        enterCell();
-    else
+    if (!inTable)
         leaveTable();
+    else if (tableHasRoom())
+        enterCell();
+}
+
+// False, leaving the table, when one more row would take it past its limit.
+bool Reader::tableHasRoom()
+{
+    if (!table_ || rowOpen_ || (tableRow_ + 2) * table_->columns() <= maxTableCells)
+        return true;
+    flushRun();
+    leaveTable();
+    tableFull_ = true;
+    return false;
 }
 
 void Reader::enterCell()
@@ -1245,7 +1264,8 @@ void Reader::enterCell()
         cellEnded_ = false;
         if (tableColumn_ + 1 < table_->columns()) {
             moveToCell(tableColumn_ + 1);
-        } else if (table_->columns() < maxTableColumns) {
+        } else if (table_->columns() < maxTableColumns &&
+                   (table_->columns() + 1) * table_->rows() <= maxTableCells) {
             appendColumns(1);
             moveToCell(tableColumn_ + 1);
         } else {
@@ -1285,8 +1305,10 @@ void Reader::startRow()
     // the whole table, and one a row would make a long table slow to read.
     ++tableRow_;
     if (tableRow_ >= table_->rows())
-        table_->appendRows(std::min(table_->rows(), 1024));
-    const int wanted = std::min(static_cast<int>(rowDefinition_.cells.size()), maxTableColumns);
+        table_->appendRows(std::clamp(maxTableCells / table_->columns() - table_->rows(), 1,
+                                      std::min(table_->rows(), 1024)));
+    const int wanted = std::min(
+        {static_cast<int>(rowDefinition_.cells.size()), maxTableColumns, maxTableCells / table_->rows()});
     if (wanted > table_->columns())
         appendColumns(wanted - table_->columns());
     rowOpen_ = true;
@@ -1438,7 +1460,8 @@ void Reader::alignColumns()
         if (grid.empty() || edge - grid.back() >= sameEdge)
             grid.push_back(edge);
     }
-    if (grid.empty() || static_cast<int>(grid.size()) > maxTableColumns)
+    if (grid.empty() || static_cast<int>(grid.size()) > maxTableColumns ||
+        static_cast<int>(grid.size()) * table_->rows() > maxTableCells)
         return;
     const auto columnOf = [&](int right) {
         const auto it = std::min_element(grid.begin(), grid.end(), [&](int a, int b) {

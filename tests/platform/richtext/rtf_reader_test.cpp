@@ -484,15 +484,16 @@ QString cellText(const QTextTable &table, int row, int column)
 TEST(RtfReader, TablesReadIntoRowsCellsWidthsAndBorders)
 {
     QTextDocument doc;
-    read(doc,
-         R"({\rtf1{\colortbl;\red255\green0\blue0;\red200\green200\blue200;})"
-         R"(przed\par)"
-         R"(\trowd\trgaph60\trleft0\trhdr\clbrdrt\brdrs\brdrw15\clbrdrb\brdrdb\brdrw30\brdrcf1\clcbpat2\cellx1500)"
-         R"(\clbrdrl\brdrdot\clvertalc\cellx4500)"
-         R"(\pard\intbl {\b Badanie}\cell\pard\intbl Wynik\par druga linia\cell\row)"
-         R"(\trowd\trgaph60\cellx1500\cellx4500\clbrdrr\trbrdrt\brdrs\cellx6000)"
-         R"(\pard\intbl Hb\cell\pard\intbl 13,5\cell\pard\intbl\qr ok\cell\row)"
-         R"(\pard po\par})");
+    read(
+        doc,
+        R"({\rtf1{\colortbl;\red255\green0\blue0;\red200\green200\blue200;})"
+        R"(przed\par)"
+        R"(\trowd\trgaph60\trleft0\trhdr\clbrdrt\brdrs\brdrw15\clbrdrb\brdrdb\brdrw30\brdrcf1\clcbpat2\cellx1500)"
+        R"(\clbrdrl\brdrdot\clvertalc\cellx4500)"
+        R"(\pard\intbl {\b Badanie}\cell\pard\intbl Wynik\par druga linia\cell\row)"
+        R"(\trowd\trgaph60\cellx1500\cellx4500\clbrdrr\trbrdrt\brdrs\cellx6000)"
+        R"(\pard\intbl Hb\cell\pard\intbl 13,5\cell\pard\intbl\qr ok\cell\row)"
+        R"(\pard po\par})");
     EXPECT_EQ(rawText(doc), QStringLiteral("przed\nBadanie\nWynik\ndruga linia\n\nHb\n13,5\nok\npo"));
     const QTextTable *table = tableOf(doc);
     ASSERT_NE(table, nullptr);
@@ -529,6 +530,13 @@ TEST(RtfReader, MalformedTablesKeepEveryWord)
         cells += "c" + QByteArray::number(i) + "\\cell ";
     }
     wide += "\\pard\\intbl " + cells + "\\row}";
+    // Rows of 63 cells, past the cells a table may hold: the rest become lines of text.
+    QByteArray tall = "{\\rtf1\\trowd";
+    for (int i = 0; i < 63; ++i)
+        tall += "\\cellx" + QByteArray::number(100 * (i + 1));
+    for (int i = 0; i < 1000; ++i)
+        tall += "\\pard\\intbl r" + QByteArray::number(i) + "\\cell x\\cell\\row\r\n";
+    tall += "\\pard po\\par\\trowd\\cellx100\\pard\\intbl nowa\\cell\\row}";
     struct Case {
         QByteArray rtf;
         QStringList words;
@@ -536,6 +544,11 @@ TEST(RtfReader, MalformedTablesKeepEveryWord)
         int columns;
     };
     const Case cases[] = {
+        {tall,
+         {QStringLiteral("r0"), QStringLiteral("r792"), QStringLiteral("r793\tx\t\nr794"),
+          QStringLiteral("nowa")},
+         793,
+         63},
         {wide,
          {QStringLiteral("c0"), QStringLiteral("c62"), QStringLiteral("c63"), QStringLiteral("c9999")},
          1,
@@ -595,6 +608,7 @@ TEST(RtfReader, MalformedTablesKeepEveryWord)
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->rows(), c.rows);
         EXPECT_EQ(table->columns(), c.columns);
+        EXPECT_LE(table->rows() * table->columns(), 50000);
         const QList<QTextLength> widths = table->format().columnWidthConstraints();
         EXPECT_TRUE(widths.isEmpty() || widths.size() == c.columns);
         for (const QTextLength &width : widths) {
