@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
+#include <ibase.h>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -104,6 +105,11 @@ QString Connection::ensureLockFolder()
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
     return folder;
+}
+
+void Connection::shutdownEngine()
+{
+    fb_shutdown(0, fb_shutrsn_app_stopped);
 }
 
 std::vector<unsigned char> Connection::buildDpb(bool forCreate) const
