@@ -52,7 +52,10 @@ struct Hooks {
     // Headless commands ("--create-database"): run instead of the windows with the remaining
     // arguments; the result is the exit code.
     struct Polecenie {
-        QString opcja;
+        QString opcja; // "--backup"
+        QString
+            argumenty; // the synopsis of its arguments: "" none, "FILE" one required, "[DIR]" one optional
+        QString opis;  // one line for the usage text
         std::function<int(const QStringList &argumenty)> uruchom;
     };
     std::vector<Polecenie> polecenia;

@@ -11,6 +11,8 @@
 #include "database/aktualizacje.h"
 #include "database/first_start.h"
 #include "database/headless.h"
+#include "database/kopia_ekran.h"
+#include "database/narzedzia.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
 
@@ -30,6 +32,17 @@ template <typename Command> int onConfiguredDatabase(Command &&command)
     db::Connection connection;
     core::ustaw_polaczenie(connection);
     return command(connection, out, err);
+}
+
+// A headless command that needs only the settings and the two streams.
+std::function<int(const QStringList &)> withStreams(int (*command)(const QStringList &, QTextStream &,
+                                                                   QTextStream &))
+{
+    return [command](const QStringList &arguments) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return command(arguments, out, err);
+    };
 }
 
 // Logs in with the practice's account and out again at once; a failure of the exchange counts as a
@@ -69,14 +82,28 @@ void zainstaluj_podsystemy()
         return database::firstStart(core::Baza->IB_Baza, parent);
     };
     h.testKontaEwus = testuj_konto;
-    h.polecenia.push_back({QStringLiteral("--create-database"), [](const QStringList &) {
+    h.polecenia.push_back({QStringLiteral("--create-database"), {}, {}, [](const QStringList &) {
                                return onConfiguredDatabase(database::createDatabaseHeadless);
                            }});
-    h.polecenia.push_back({QStringLiteral("--upgrade-database"), [](const QStringList &) {
+    h.polecenia.push_back({QStringLiteral("--upgrade-database"), {}, {}, [](const QStringList &) {
                                return onConfiguredDatabase(database::runUpgradeHeadless);
                            }});
+    h.polecenia.push_back({QStringLiteral("--backup"), QStringLiteral("[FILE]"),
+                           QStringLiteral("kopia bazy do pliku FILE albo do KOPIE/ pod datą"),
+                           withStreams(database::backupHeadless)});
+    h.polecenia.push_back({QStringLiteral("--restore"), QStringLiteral("FILE"),
+                           QStringLiteral("odtworzenie bazy z kopii (obecna baza zostaje w KOPIE/)"),
+                           withStreams(database::restoreHeadless)});
+    h.polecenia.push_back({QStringLiteral("--verify-backup"), QStringLiteral("FILE"),
+                           QStringLiteral("sprawdzenie kopii: odtworzenie do bazy tymczasowej i odczyt"),
+                           withStreams(database::verifyBackupHeadless)});
+    h.oknoNarzedzi = [](QWidget *parent) {
+        database::TF_narzedzia okno(parent);
+        okno.exec();
+    };
+    database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
-    // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja, TF_narzedzia), the eWUŚ
+    // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }
 
