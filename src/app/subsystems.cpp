@@ -2,7 +2,9 @@
 
 #include "app/hooks.h"
 #include "app/mg.h"
+#include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
+#include "app/okna_skierowan.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/komunikaty.h"
@@ -103,6 +105,8 @@ void zainstaluj_podsystemy()
     };
     database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
+    podlacz_administracje();
+    podlacz_okna_skierowan();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }
