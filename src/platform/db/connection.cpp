@@ -129,6 +129,8 @@ std::vector<unsigned char> Connection::buildDpb(bool forCreate) const
         }
         if (isLocalName(m_databaseName))
             dpb->insertString(s, isc_dpb_config, embeddedConfig);
+        else if (m_connectTimeout > 0)
+            dpb->insertInt(s, isc_dpb_connect_timeout, m_connectTimeout);
         const unsigned char *buffer = dpb->getBuffer(s);
         return std::vector<unsigned char>(buffer, buffer + dpb->getBufferLength(s));
     });
