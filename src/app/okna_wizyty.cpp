@@ -1,20 +1,19 @@
 #include "app/okna_wizyty.h"
 
-#include "prescriptions/leki_wizyta.h"
-#include "visits/edytory_wizyty.h"
+#include "patients/wizyta.h"
+#include "visits/badanie.h"
 
 namespace kalvora::app
 {
 
-void podlacz_okna_wizyty()
+void podlacz_okno_badania()
 {
-    visits::edytory_wizyty().leki = [](QWidget *parent, int idWizyty) {
-        prescriptions::TF_leki_wizyta okno(parent);
-        if (!okno.zaladuj_dane(idWizyty))
-            return false;
+    // The list shows the window whatever its loading answered: a patient without visits starts one here.
+    patients::TF_wizyta::ustaw_okno_badania([](QWidget *parent, int idPacjenta) {
+        visits::TF_badanie okno(parent);
+        okno.zaladuj_dane(idPacjenta);
         okno.exec();
-        return true;
-    };
+    });
 }
 
 } // namespace kalvora::app

@@ -1,11 +1,11 @@
-// The editors the visit window opens for the viewed visit, installed into its hook set so that the
-// visit folder needs none of theirs.
+// The visit's place in the program: the patient list's "Wizyta" opens the visit window of the chosen
+// patient.
 #pragma once
 
 namespace kalvora::app
 {
 
-// Installs the visit's drugs window (F3 "Lekarstwa").
-void podlacz_okna_wizyty();
+// Installs TF_badanie as the patient list's visit window.
+void podlacz_okno_badania();
 
 } // namespace kalvora::app

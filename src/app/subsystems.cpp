@@ -7,6 +7,7 @@
 #include "app/okna_recept.h"
 #include "app/okna_rozpoznan.h"
 #include "app/okna_skierowan.h"
+#include "app/okna_lekow.h"
 #include "app/okna_wizyty.h"
 #include "core/baza.h"
 #include "core/hasla.h"
@@ -108,9 +109,10 @@ void zainstaluj_podsystemy()
     database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
     podlacz_rozpoznania();
+    podlacz_okno_badania();
     podlacz_administracje();
     podlacz_okna_skierowan();
-    podlacz_okna_wizyty();
+    podlacz_okno_lekow();
     podlacz_pule_recept();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.

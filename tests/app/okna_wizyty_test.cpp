@@ -1,14 +1,14 @@
-// The prescription windows as other folders reach them through their hooks: the visit's drugs window
-// opens loaded on the visit given and tells whether it was shown; "Recepty" opens the pools.
-#include "administration/konfiguracja.h"
-#include "app/okna_recept.h"
+// The patient list's "Wizyta" (F5) opens the visit window of the chosen patient, shown even for a
+// patient without visits, and the list is back when it closes.
 #include "app/okna_wizyty.h"
-#include "prescriptions/leki_wizyta.h"
-#include "prescriptions/recepty_zakres.h"
+#include "patients/wizyta.h"
 #include "support/gui.h"
 #include "support/schema_database.h"
-#include "visits/edytory_wizyty.h"
+#include "visits/badanie.h"
 
+#include "platform/widgets/data_grid.h"
+
+#include <QGroupBox>
 #include <QTest>
 
 namespace kalvora::test
@@ -18,39 +18,34 @@ namespace
 
 using OknaWizytyTest = SchemaDatabaseTest;
 
-TEST_F(OknaWizytyTest, TheDrugsHookOpensTheDrugsWindowOfTheVisit)
+TEST_F(OknaWizytyTest, WizytaOpensTheVisitWindowOfTheChosenPatient)
 {
-    const int pacjent = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                                   QStringLiteral("85031512344"), QDate(1985, 3, 15));
-    const int wizyta = addVisit(pacjent, QStringLiteral("NOWY"));
-    const auto previous = visits::edytory_wizyty().leki;
-    app::podlacz_okna_wizyty();
-    ASSERT_TRUE(visits::edytory_wizyty().leki);
-    int shownFor = 0;
-    auto ran = whenModal<prescriptions::TF_leki_wizyta>([&](prescriptions::TF_leki_wizyta &okno) {
-        shownFor = okno.ID_WIZYTA;
+    const int kowalski = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
+                                    QStringLiteral("85031512344"), QDate(1985, 3, 15));
+    baza->ID_login = 1;
+    const auto previous = patients::TF_wizyta::ustaw_okno_badania({});
+    app::podlacz_okno_badania();
+
+    patients::TF_wizyta lista;
+    ASSERT_TRUE(lista.zaladuj_dane(0));
+    lista.show();
+    QApplication::setActiveWindow(&lista);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&lista));
+    int pacjent = 0;
+    bool offered = false;
+    auto ran = whenModal<visits::TF_badanie>([&](visits::TF_badanie &okno) {
+        pacjent = okno.PACJENT_ID;
+        offered = !okno.G_wizyty->isHidden();
+        EXPECT_EQ(okno.windowTitle(), QStringLiteral("Wizyta"));
         QTest::keyClick(&okno, Qt::Key_F9);
         EXPECT_FALSE(okno.isVisible()) << "F9 closes the window";
     });
-    EXPECT_TRUE(visits::edytory_wizyty().leki(nullptr, wizyta));
+    QTest::keyClick(lista.S_01, Qt::Key_F5);
+    patients::TF_wizyta::ustaw_okno_badania(previous);
     EXPECT_TRUE(*ran);
-    EXPECT_EQ(shownFor, wizyta);
-    visits::edytory_wizyty().leki = previous;
-}
-
-TEST_F(OknaWizytyTest, TheConfigurationsPrescriptionsButtonOpensThePoolsWindow)
-{
-    app::podlacz_pule_recept();
-    administration::TF_konfiguracja konfiguracja;
-    bool shown = false;
-    auto ran = whenModal<prescriptions::TF_recepty_zakres>([&](prescriptions::TF_recepty_zakres &okno) {
-        shown = okno.p_zakres.isOpen();
-        QTest::keyClick(&okno, Qt::Key_F9);
-    });
-    konfiguracja.AdvSmoothButton3Click();
-    EXPECT_TRUE(*ran);
-    EXPECT_TRUE(shown);
-    administration::TF_konfiguracja::ustaw_okno_pul({});
+    EXPECT_EQ(pacjent, kowalski);
+    EXPECT_TRUE(offered) << "a patient without visits is offered a new one";
+    EXPECT_TRUE(lista.isVisible());
 }
 
 } // namespace
