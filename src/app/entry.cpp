@@ -9,6 +9,7 @@
 #include "core/baza.h"
 #include "core/program_folder.h"
 #include "core/ustawienia.h"
+#include "platform/db/connection.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -71,10 +72,14 @@ int runProgram(int argc, char **argv)
     for (const auto &p : app::hooks().polecenia) {
         if (p.opcja == options.polecenie) {
             QCoreApplication application(argc, argv);
-            return p.uruchom(options.reszta);
+            const int result = p.uruchom(options.reszta);
+            db::Connection::shutdownEngine();
+            return result;
         }
     }
-    return runWindows(argc, argv);
+    const int result = runWindows(argc, argv);
+    db::Connection::shutdownEngine();
+    return result;
 }
 
 } // namespace kalvora

@@ -5,25 +5,8 @@
 #include "administration/nowsza_wersja.h"
 #include "app/hooks.h"
 
-#include <QTextStream>
-#include <cstdio>
-
 namespace kalvora::app
 {
-namespace
-{
-
-std::function<int(const QStringList &)> naStrumieniach(int (*polecenie)(const QStringList &, QTextStream &,
-                                                                        QTextStream &))
-{
-    return [polecenie](const QStringList &argumenty) {
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        return polecenie(argumenty, out, err);
-    };
-}
-
-} // namespace
 
 void podlacz_administracje()
 {
@@ -39,10 +22,10 @@ void podlacz_administracje()
     };
     h.polecenia.push_back({QStringLiteral("--export-xml"), QStringLiteral("[DIR]"),
                            QStringLiteral("eksport 21 tabel do plików XML w DIR albo w XML/"),
-                           naStrumieniach(administration::eksportXmlHeadless)});
+                           na_strumieniach(administration::eksportXmlHeadless)});
     h.polecenia.push_back({QStringLiteral("--export-pdf"), QStringLiteral("[DIR]"),
                            QStringLiteral("historia wizyt każdego pacjenta do plików PDF w DIR albo w PDF/"),
-                           naStrumieniach(administration::eksportPdfHeadless)});
+                           na_strumieniach(administration::eksportPdfHeadless)});
 }
 
 } // namespace kalvora::app

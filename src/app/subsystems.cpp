@@ -4,7 +4,10 @@
 #include "app/mg.h"
 #include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
+#include "app/okna_recept.h"
+#include "app/okna_rozpoznan.h"
 #include "app/okna_skierowan.h"
+#include "app/okna_lekow.h"
 #include "app/okna_weryfikacji.h"
 #include "app/okna_wizyty.h"
 #include "core/baza.h"
@@ -19,6 +22,7 @@
 #include "database/narzedzia.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
+#include "visits/import_icd10.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -36,17 +40,6 @@ template <typename Command> int onConfiguredDatabase(Command &&command)
     db::Connection connection;
     core::ustaw_polaczenie(connection);
     return command(connection, out, err);
-}
-
-// A headless command that needs only the settings and the two streams.
-std::function<int(const QStringList &)> withStreams(int (*command)(const QStringList &, QTextStream &,
-                                                                   QTextStream &))
-{
-    return [command](const QStringList &arguments) {
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        return command(arguments, out, err);
-    };
 }
 
 // Logs in with the practice's account and out again at once; a failure of the exchange counts as a
@@ -94,23 +87,35 @@ void zainstaluj_podsystemy()
                            }});
     h.polecenia.push_back({QStringLiteral("--backup"), QStringLiteral("[FILE]"),
                            QStringLiteral("kopia bazy do pliku FILE albo do KOPIE/ pod datą"),
-                           withStreams(database::backupHeadless)});
+                           na_strumieniach(database::backupHeadless)});
     h.polecenia.push_back({QStringLiteral("--restore"), QStringLiteral("FILE"),
                            QStringLiteral("odtworzenie bazy z kopii (obecna baza zostaje w KOPIE/)"),
-                           withStreams(database::restoreHeadless)});
+                           na_strumieniach(database::restoreHeadless)});
     h.polecenia.push_back({QStringLiteral("--verify-backup"), QStringLiteral("FILE"),
                            QStringLiteral("sprawdzenie kopii: odtworzenie do bazy tymczasowej i odczyt"),
-                           withStreams(database::verifyBackupHeadless)});
+                           na_strumieniach(database::verifyBackupHeadless)});
+    h.polecenia.push_back(
+        {QStringLiteral("--import-icd10"), QStringLiteral("FILE"),
+         QStringLiteral("import wydania ICD-10 (ClaML albo lista kodów i opisów) do słownika "
+                        "rozpoznań"),
+         [](const QStringList &argumenty) {
+             return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                 return visits::importuj_icd10_polecenie(c, argumenty, out, err);
+             });
+         }});
     h.oknoNarzedzi = [](QWidget *parent) {
         database::TF_narzedzia okno(parent);
         okno.exec();
     };
     database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
+    podlacz_rozpoznania();
     podlacz_okno_badania();
     podlacz_administracje();
     podlacz_okna_skierowan();
     podlacz_weryfikacje_wizyty();
+    podlacz_okno_lekow();
+    podlacz_pule_recept();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }

@@ -272,6 +272,10 @@ KartaWizyty::KartaWizyty(db::Connection &baza, QObject *parent)
       wiersze_ewus_(p_ewus_dane), wiersze_skierowanie_(p_skierowanie_wizyta_karta),
       wiersze_kalvora_(p_kalvora), wiersze_opis_({QStringLiteral("OPIS")}), frxReport1(szablon_karty_wizyty())
 {
+    // The card only reads: a read-only read-committed transaction ends without a write to the
+    // database, which each step through the history would otherwise pay for.
+    tr_wizyta.setParams(
+        {QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
     przygotuj_zapytania();
     frxReport1->addDataSet(zbiory_karty::wizyta, &wiersze_wizyta_);
     frxReport1->addDataSet(zbiory_karty::rozpoznanie, &wiersze_rozpoznanie_);
@@ -300,27 +304,31 @@ KartaWizyty::~KartaWizyty()
 
 void KartaWizyty::przygotuj_zapytania()
 {
-    const std::pair<db::DataSet *, QString> zbiory[] = {
-        {&p_wizyta, selectWizyta},    {&p_rozpoznanie, selectRozpoznanie},
-        {&p_leki_wizyta, selectLeki}, {&p_opis, selectOpis},
-        {&p_ewus_dane, selectEwus},   {&p_skierowanie_wizyta_karta, selectSkierowanie},
-        {&p_kalvora, selectKalvora},
+    struct Zbior {
+        db::DataSet *zbior;
+        const char *nazwa; // the name the error log gives a failure of the set
+        const QString &sql;
     };
-    const char *nazwy[] = {"p_wizyta", "p_rozpoznanie", "p_leki_wizyta",
-                           "p_opis",   "p_ewus_dane",   "p_skierowanie_wizyta_karta",
-                           "p_kalvora"};
-    int i = 0;
-    for (const auto &[zbior, sql] : zbiory) {
-        zbior->setObjectName(QString::fromLatin1(nazwy[i++]));
-        zbior->setSelectSql(sql);
+    const Zbior zbiory[] = {
+        {&p_wizyta, "p_wizyta", selectWizyta},
+        {&p_rozpoznanie, "p_rozpoznanie", selectRozpoznanie},
+        {&p_leki_wizyta, "p_leki_wizyta", selectLeki},
+        {&p_opis, "p_opis", selectOpis},
+        {&p_ewus_dane, "p_ewus_dane", selectEwus},
+        {&p_skierowanie_wizyta_karta, "p_skierowanie_wizyta_karta", selectSkierowanie},
+        {&p_kalvora, "p_kalvora", selectKalvora},
+    };
+    for (const Zbior &z : zbiory) {
+        z.zbior->setObjectName(QString::fromLatin1(z.nazwa));
+        z.zbior->setSelectSql(z.sql);
     }
 }
 
 bool KartaWizyty::zaladuj(int idPacjenta, int idWizyty)
 {
     idWizyty_ = idWizyty;
-    // The header commits tr_wizyta, so the lists beside it read the same fresh view of the visit; a
-    // failure rolls that transaction back under the lists, so they are not opened after it.
+    // The header ends tr_wizyta and starts it again, and the lists are opened in it beside the header;
+    // a failure rolls that transaction back under them, so none is opened after it.
     p_wizyta.close();
     p_wizyta.setParam(QStringLiteral("WIZYTA"), idWizyty);
     bool wszystkie = core::otworz_z_parametrem(idPacjenta, p_wizyta);

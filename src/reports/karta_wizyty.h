@@ -80,7 +80,8 @@ public:
     // podaj_drukarke gives for "KARTA"; true when it was printed.
     bool drukuj(QWidget *parent = nullptr) const;
 
-    // Every data set of the card but the insurance check's, read in one fresh transaction per loading.
+    // Every data set of the card but the insurance check's: read only and read committed, ended and
+    // started again at each loading.
     db::Transaction tr_wizyta;
     // The window's transaction for insurance data: a check stores its row here, and reopening
     // p_ewus_dane commits it.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ibase.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -134,6 +135,11 @@ QString Connection::ensureLockFolder()
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
     return folder;
+}
+
+void Connection::shutdownEngine()
+{
+    fb_shutdown(0, fb_shutrsn_app_stopped);
 }
 
 std::vector<unsigned char> Connection::buildDpb(bool forCreate) const

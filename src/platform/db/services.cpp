@@ -102,6 +102,26 @@ public:
         }
     }
 
+    // Waits until the service says it no longer runs: a service whose output has ended may still be
+    // finishing (a restore from a file that ends early), and leaving it running would let it outlive its
+    // attachment and the process's engine.
+    void waitUntilStopped()
+    {
+        const unsigned char request[] = {isc_info_svc_running};
+        unsigned char buffer[16];
+        for (int tries = 0; tries < 6000; ++tries) {
+            detail::guarded([&](ThrowStatusWrapper *s) {
+                m_service->query(s, 0, nullptr, sizeof request, request, sizeof buffer, buffer);
+            });
+            if (buffer[0] != isc_info_svc_running)
+                return;
+            const int running = buffer[1] | (buffer[2] << 8) | (buffer[3] << 16) | (buffer[4] << 24);
+            if (running == 0)
+                return;
+            ::usleep(5000);
+        }
+    }
+
     // The engine's restore says so in its last lines; a backup file that ends early restores part of the
     // database without an error status.
     bool finished() const { return m_finished; }
@@ -184,6 +204,7 @@ void backupDatabase(const ServiceTarget &target, const QString &databasePath, co
     });
     service.start(spb);
     service.readLines(output);
+    service.waitUntilStopped();
 }
 
 void restoreDatabase(const ServiceTarget &target, const QString &backupFile, const QString &databasePath,
@@ -205,6 +226,7 @@ void restoreDatabase(const ServiceTarget &target, const QString &backupFile, con
     StandardInputClosed noPrompt;
     service.start(spb);
     service.readLines(output);
+    service.waitUntilStopped();
     if (!service.finished())
         throw DbError(
             QStringLiteral("the backup file %1 ends before the restore was complete").arg(backupFile));
