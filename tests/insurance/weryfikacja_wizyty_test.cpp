@@ -4,6 +4,7 @@
 #include "ewus_answers.h"
 #include "insurance/weryfikacja_wizyty.h"
 #include "platform/text/ini.h"
+#include "support/fixtures.h"
 #include "support/https_service.h"
 #include "visits_fixture.h"
 
@@ -59,6 +60,10 @@ protected:
         for (int i = 0; i < answers.size(); ++i)
             files.append({answers[i].first,
                           service.answerFile(QStringLiteral("answer-%1.xml").arg(i), answers[i].second)});
+        return startServiceWith(files);
+    }
+    bool startServiceWith(const QList<HttpsTestService::Answer> &files)
+    {
         const QString url = service.start(files);
         EXPECT_FALSE(url.isEmpty()) << service.error().toStdString();
         const QString ini = file(QStringLiteral("setup.ini"));
@@ -308,6 +313,24 @@ TEST_F(WeryfikacjaWizytyTest, LongFaultAnswerWithoutOpenVisitIsStoredCut)
     EXPECT_TRUE(scalar(QStringLiteral("SELECT PODPIS FROM WIZYTA_EWUS"))
                     .toString()
                     .startsWith(QStringLiteral("<soapenv:Envelope")));
+}
+
+// The service's own answers: the row keeps the operation as the service wrote it.
+TEST_F(WeryfikacjaWizytyTest, RecordedAnswersOfTheServiceAreStored)
+{
+    KALVORA_SHARED_FIXTURE_OR_SKIP(login, "ewus/Response_Factory__login.xml");
+    KALVORA_SHARED_FIXTURE_OR_SKIP(insured, "ewus/Response_Factory__check_cwu_insured_patient.xml");
+    KALVORA_SHARED_FIXTURE_OR_SKIP(logout, "ewus/Response_Factory__logout.xml");
+    ASSERT_TRUE(startServiceWith({{200, login}, {200, insured}, {200, logout}}));
+    addVisit(kowalski, QStringLiteral("NOWY"), now());
+    auto okno = openWindow(kowalski);
+    click(okno->SpeedButton1);
+    ASSERT_TRUE(finished(*okno));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT INFO || '/' || DATA_EWUS || '/' || ID_OPERACJI FROM WIZYTA_EWUS"))
+                  .toString(),
+              QStringLiteral("Ubezpieczony/2020-11-22T10:31:06.756+01:00/L1712M01200000001"));
 }
 
 } // namespace
