@@ -53,13 +53,16 @@ int runProgram(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    QStringList commands;
-    for (const auto &p : app::hooks().polecenia)
-        commands << p.opcja;
+    const auto &commands = app::hooks().polecenia;
     const app::Opcje options = app::czytaj_opcje(arguments, commands);
     if (!options.blad.isEmpty()) {
-        std::fprintf(stderr, "kalvora: %s\n", qPrintable(options.blad));
+        std::fprintf(stderr, "kalvora: %s\n\n%s", qPrintable(options.blad),
+                     qPrintable(app::tekst_uzycia(commands)));
         return 2;
+    }
+    if (options.pomoc) {
+        std::fputs(qPrintable(app::tekst_uzycia(commands)), stdout);
+        return 0;
     }
     if (!options.home.isEmpty()) {
         if (!QFileInfo(options.home).isDir()) {
@@ -71,7 +74,7 @@ int runProgram(int argc, char **argv)
     for (const auto &p : app::hooks().polecenia) {
         if (p.opcja == options.polecenie) {
             QCoreApplication application(argc, argv);
-            return p.uruchom(options.reszta);
+            return p.uruchom(options.argumenty);
         }
     }
     return runWindows(argc, argv);

@@ -64,12 +64,14 @@ void zainstaluj_podsystemy()
         return database::firstStart(core::Baza->IB_Baza, parent);
     };
     h.testKontaEwus = testuj_konto;
-    h.polecenia.push_back({QStringLiteral("--create-database"), [](const QStringList &) {
-                               return onConfiguredDatabase(database::createDatabaseHeadless);
-                           }});
-    h.polecenia.push_back({QStringLiteral("--upgrade-database"), [](const QStringList &) {
-                               return onConfiguredDatabase(database::runUpgradeHeadless);
-                           }});
+    h.polecenia.push_back(
+        {QStringLiteral("--create-database"), QString(),
+         QStringLiteral("create the database setup.ini names; first account from KALVORA_ADMIN_*"),
+         [](const QStringList &) { return onConfiguredDatabase(database::createDatabaseHeadless); }});
+    h.polecenia.push_back(
+        {QStringLiteral("--upgrade-database"), QString(),
+         QStringLiteral("bring the schema of the database setup.ini names up to date"),
+         [](const QStringList &) { return onConfiguredDatabase(database::runUpgradeHeadless); }});
     podlacz_liste_pacjentow();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja, TF_narzedzia), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
