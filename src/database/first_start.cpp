@@ -3,6 +3,7 @@
 
 #include "core/hasla.h"
 #include "core/seams.h"
+#include "database/indeksy.h"
 #include "database/pierwsze_konto.h"
 #include "database/scripts.h"
 #include "platform/db/connection.h"
@@ -84,6 +85,7 @@ void createDeliveredDatabase(db::Connection &connection, const FirstAccount &acc
         transaction.start();
         storeFirstAccount(transaction, account);
         transaction.commit();
+        createMissingIndexes(connection);
     } catch (...) {
         // A half-made database would pass for a real one at the next start.
         try {

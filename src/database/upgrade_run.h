@@ -1,5 +1,5 @@
 // The schema upgrade run without its window: reads the version recorded in WERSJA, runs every later
-// step up to 166, records each step that succeeds and goes on past one that fails.
+// step up to 166, records each step that succeeds and stops at the first that fails.
 #pragma once
 
 #include <QString>
@@ -21,7 +21,8 @@ struct UpgradeObserver {
     std::function<void(int version, int count)> started;
     // A step ran and its version was recorded (only steps 132 and later are recorded).
     std::function<void(int step)> stepRecorded;
-    // A step failed: its work was rolled back, nothing recorded; `message` is the engine's text and
+    // A step failed: its work since its last committed part was rolled back, its version not recorded,
+    // and the run stops; the next run starts again at this step. `message` is the engine's text and
     // `statement` the failing statement of a script (empty for a built-in statement).
     std::function<void(int step, const QString &message, const QString &statement)> stepFailed;
     // After every step, whether it did anything or not: the progress bar moves on.
@@ -33,10 +34,10 @@ struct UpgradeObserver {
 };
 
 struct UpgradeResult {
-    int versionBefore = 0; // as read from WERSJA, 0 without a record
-    int versionAfter = 0;  // as read from WERSJA at the end
-    std::vector<int> failedSteps;
-    bool ranSteps = false; // false when the database was already up to date
+    int versionBefore = 0;        // as read from WERSJA, 0 without a record
+    int versionAfter = 0;         // as read from WERSJA at the end
+    std::vector<int> failedSteps; // the step the run stopped at, when one failed
+    bool ranSteps = false;        // false when the database was already up to date
 };
 
 class UpgradeRun
@@ -59,14 +60,19 @@ public:
     // Throws DbError.
     int currentVersion();
 
-    // The run itself. Errors while reading the version escape as DbError; errors of a step are
-    // reported to the observer and the run goes on.
+    // The run itself: first the indexes every database needs (createMissingIndexes; a failure there
+    // goes to error.txt), then the steps. Errors while reading the version escape as DbError; the
+    // error of a step is reported to the observer and ends the run.
     UpgradeResult run();
 
 private:
     bool runStep(int step);
     void runBuiltinStep(int step);
     void runScriptStep(int step);
+    void runScriptParts(int step, int partsDone);
+    void finishStep(const QString &fullNumber, int step);
+    int committedParts(int step);
+    void recordParts(int step, int parts);
     void recordVersion(const QString &fullNumber, int step);
     void reconnect();
 

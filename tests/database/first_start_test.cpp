@@ -213,7 +213,7 @@ TEST(CommandLine, CreatesTheDatabaseFromTheEnvironmentAndUpgradesIt)
     EXPECT_TRUE(output.contains(QStringLiteral("aktualna (wersja 166)"))) << output.toStdString();
 }
 
-TEST(CommandLine, AFailedStepMakesTheUpgradeExitNonZero)
+TEST(CommandLine, AFailedStepStopsTheUpgradeWithANonZeroExitAndTheNextRunResumesThere)
 {
     testdb::FreshDatabase database(131);
     auto connection = database.connect();
@@ -224,8 +224,16 @@ TEST(CommandLine, AFailedStepMakesTheUpgradeExitNonZero)
     QTextStream err(&errors);
     EXPECT_EQ(database::runUpgradeHeadless(*connection, out, err), 1);
     EXPECT_TRUE(output.contains(QStringLiteral("Krok 135: BŁĄD")));
-    EXPECT_TRUE(output.contains(QStringLiteral("Krok 136: OK")));
+    EXPECT_FALSE(output.contains(QStringLiteral("Krok 136"))) << output.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("IDX_WIZYTA_R_LP")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("zatrzymana na kroku 135"))) << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("po aktualizacji: 134")));
+
+    testdb::exec(*connection, QStringLiteral("DROP INDEX IDX_WIZYTA_R_LP"));
+    output.clear();
+    EXPECT_EQ(database::runUpgradeHeadless(*connection, out, err), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("Wersja bazy: 134")));
+    EXPECT_TRUE(output.contains(QStringLiteral("Krok 135: OK")));
     EXPECT_TRUE(output.contains(QStringLiteral("po aktualizacji: 166")));
 }
 
