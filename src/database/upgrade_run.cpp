@@ -3,6 +3,7 @@
 
 #include "core/komunikaty.h"
 #include "database/indeksy.h"
+#include "database/naprawa.h"
 #include "database/scripts.h"
 #include "database/upgrade_steps.h"
 #include "platform/db/connection.h"
@@ -82,9 +83,11 @@ UpgradeResult UpgradeRun::run()
         }
         m_transaction->commit();
     }
-    // Before any step: step 137 changes every patient through a trigger that needs one of them. Without
-    // them the program is slow, not wrong, so a failure (another desk holding a table) is only logged.
+    // Before any step: what a run killed during a commit left behind goes, and the indexes are made
+    // (step 137 changes every patient through a trigger that needs one of them). Without either the
+    // program goes on as before, so a failure (another desk holding a table) is only logged.
     try {
+        releaseOrphanedTablePages(*m_connection);
         createMissingIndexes(*m_connection);
     } catch (const db::DbError &e) {
         core::dopisz_do_dziennika(QStringLiteral("Aktualizacje"), e.message());
