@@ -12,6 +12,7 @@
 #include "database/headless.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -27,7 +28,12 @@ template <typename Command> int onConfiguredDatabase(Command &&command)
     QTextStream out(stdout);
     QTextStream err(stderr);
     db::Connection connection;
-    core::ustaw_polaczenie(connection);
+    try {
+        core::ustaw_polaczenie(connection);
+    } catch (const db::DbError &e) {
+        err << e.message() << Qt::endl;
+        return 2;
+    }
     return command(connection, out, err);
 }
 
