@@ -3,6 +3,7 @@
 
 #include "core/hasla.h"
 #include "core/seams.h"
+#include "database/brak_miejsca.h"
 #include "database/indeksy.h"
 #include "database/pierwsze_konto.h"
 #include "database/scripts.h"
@@ -70,10 +71,26 @@ void createDeliveredDatabase(db::Connection &connection, const FirstAccount &acc
     const QString problem = firstAccountProblem(account);
     if (!problem.isEmpty())
         throw std::invalid_argument(problem.toStdString());
+    const QString finalName = connection.databaseName();
+    const bool local = db::Connection::isLocalName(finalName);
+    // A local file is made under a name of its own and takes its real name only once it is complete:
+    // a disk that fills up half-way leaves no empty database that would pass for a real one.
+    const QString workName = local ? inProgressName(finalName) : finalName;
+    if (local)
+        QFile::remove(workName);
+    connection.setDatabaseName(workName);
     connection.setPageSize(4096);
     connection.setCharacterSet(QStringLiteral("WIN1250"));
     connection.setSqlDialect(3);
-    connection.createDatabase();
+    try {
+        connection.createDatabase();
+    } catch (const db::DbError &e) {
+        connection.setDatabaseName(finalName);
+        if (local)
+            QFile::remove(workName);
+        throw db::DbError(creationFailureText(e.message(), finalName), e.sqlCode(), e.sqlState(),
+                          e.gdsCodes());
+    }
     try {
         db::Transaction transaction(connection);
         for (const QByteArray &script : deliveredScripts()) {
@@ -86,18 +103,46 @@ void createDeliveredDatabase(db::Connection &connection, const FirstAccount &acc
         storeFirstAccount(transaction, account);
         transaction.commit();
         createMissingIndexes(connection);
+        if (local) {
+            connection.close();
+            if (!QFile::rename(workName, finalName))
+                throw db::DbError(
+                    QStringLiteral("Nie można nadać bazie nazwy %1 (plik już istnieje albo folder "
+                                   "nie pozwala na zmianę nazwy).")
+                        .arg(finalName));
+            connection.setDatabaseName(finalName);
+            connection.open();
+        }
     } catch (...) {
         // A half-made database would pass for a real one at the next start.
         try {
-            connection.dropDatabase();
+            if (connection.isOpen())
+                connection.dropDatabase();
         } catch (const db::DbError &) {
             // The engine could not drop it; a local file still goes, once nothing holds it open.
             connection.close();
-            if (db::Connection::isLocalName(connection.databaseName()))
-                QFile::remove(connection.databaseName());
         }
-        throw;
+        if (local)
+            QFile::remove(workName);
+        connection.setDatabaseName(finalName);
+        try {
+            throw;
+        } catch (const db::DbError &e) {
+            throw db::DbError(creationFailureText(e.message(), finalName), e.sqlCode(), e.sqlState(),
+                              e.gdsCodes());
+        }
     }
+}
+
+QString inProgressName(const QString &databaseName)
+{
+    return databaseName + QStringLiteral(".tworzona");
+}
+
+QString creationFailureText(const QString &message, const QString &databaseName)
+{
+    return withDiskFullNotice(message, QFileInfo(databaseName).absolutePath(),
+                              QStringLiteral("bazy nie utworzono."));
 }
 
 bool createDeliveredDatabase(const QString &path, const FirstAccount &account, QString *error)

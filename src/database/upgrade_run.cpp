@@ -2,6 +2,7 @@
 #include "database/upgrade_run.h"
 
 #include "core/komunikaty.h"
+#include "database/brak_miejsca.h"
 #include "database/indeksy.h"
 #include "database/naprawa.h"
 #include "database/scripts.h"
@@ -11,6 +12,8 @@
 #include "platform/db/script_runner.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+
+#include <QFileInfo>
 
 namespace kalvora::database
 {
@@ -133,7 +136,13 @@ bool UpgradeRun::runStep(int step)
                 // The step's failure is what the user needs to see; the transaction is gone either way.
             }
         }
-        notify(m_observer.stepFailed, step, error.message(), statement);
+        const QString folder = db::Connection::isLocalName(m_connection->databaseName())
+                                   ? QFileInfo(m_connection->databaseName()).absolutePath()
+                                   : m_connection->databaseName();
+        notify(m_observer.stepFailed, step,
+               withDiskFullNotice(error.message(), folder,
+                                  QStringLiteral("krok %1 aktualizacji nie został wykonany.").arg(step)),
+               statement);
         return false;
     }
     notify(m_observer.stepRecorded, step);

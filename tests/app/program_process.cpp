@@ -3,6 +3,8 @@
 
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace kalvora::test
 {
@@ -12,8 +14,18 @@ QString programPath()
     return QStringLiteral(KALVORA_PROGRAM);
 }
 
-void startProgram(QProcess &process, const QStringList &arguments, const QStringList &environment)
+void startProgram(QProcess &process, const QStringList &arguments, const QStringList &environment,
+                  ChildSetup setup)
 {
+    if (setup.fileSizeLimit >= 0) {
+        const rlim_t limit = rlim_t(setup.fileSizeLimit);
+        process.setChildProcessModifier([limit] {
+            // A write past the limit then fails with EFBIG, as on a full disk, instead of killing.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit r{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &r);
+        });
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &item : environment) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
@@ -41,10 +53,11 @@ ProgramResult finishProgram(QProcess &process, int timeoutMs)
     return result;
 }
 
-ProgramResult runProgram(const QStringList &arguments, const QStringList &environment, int timeoutMs)
+ProgramResult runProgram(const QStringList &arguments, const QStringList &environment, int timeoutMs,
+                         ChildSetup setup)
 {
     QProcess process;
-    startProgram(process, arguments, environment);
+    startProgram(process, arguments, environment, setup);
     return finishProgram(process, timeoutMs);
 }
 

@@ -21,13 +21,19 @@ struct ProgramResult {
 // The kalvora executable of this build.
 QString programPath();
 
+// What a test sets up in the child before the program starts (a file-size limit, say).
+struct ChildSetup {
+    long long fileSizeLimit = -1; // RLIMIT_FSIZE in bytes (the child ignores SIGXFSZ then); -1 none
+};
+
 // Starts the program with `arguments` (a "--home" of the test's folder among them, usually) in the
 // test's own environment plus `environment` ("NAME=value"). Returns once it has started.
-void startProgram(QProcess &process, const QStringList &arguments, const QStringList &environment = {});
+void startProgram(QProcess &process, const QStringList &arguments, const QStringList &environment = {},
+                  ChildSetup setup = {});
 
 // Runs it to the end, at most `timeoutMs`.
 ProgramResult runProgram(const QStringList &arguments, const QStringList &environment = {},
-                         int timeoutMs = 120000);
+                         int timeoutMs = 120000, ChildSetup setup = {});
 
 // Runs it and calls `onLine` with every line of its standard output as it comes; `onLine` may send
 // the process a signal. Waits at most `timeoutMs` for it to end.

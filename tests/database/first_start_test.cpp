@@ -10,13 +10,16 @@
 #include "database/support/fresh_database.h"
 #include "database/support/sql.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace kalvora;
 using testdb::scalar;
@@ -90,6 +93,50 @@ TEST(FirstStart, OnAnEmptyFolderCreatesTheDatabaseAndTheNextLoginUpgradesItTo166
     connection.close();
     EXPECT_TRUE(database::firstStart(connection));
     EXPECT_EQ(prompt.asked, 1);
+}
+
+// A file-size limit on this process stands in for a full disk: writes past it fail as they would.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+TEST(FirstStart, AFullDiskIsSaidToBeOneAndLeavesNoDatabaseBehind)
+{
+    QTemporaryDir folder;
+    db::Connection connection;
+    testdb::configureConnection(connection, folder.filePath(QStringLiteral("BAZA_KALVORA.FDB")));
+    // The engine and its lock files start before the limit, as in a program that ran a while.
+    testdb::FreshDatabase other(131);
+    other.connect();
+    PromptAnswer prompt(anna);
+    core::ScriptedMessages boxes;
+    {
+        FileSizeLimit limit(1100 * 1024);
+        EXPECT_FALSE(database::firstStart(connection));
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Brak miejsca na dysku")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::Files | QDir::Hidden));
+    EXPECT_TRUE(database::needsFirstStart(connection.databaseName()));
+
+    EXPECT_TRUE(database::firstStart(connection));
+    EXPECT_TRUE(QFileInfo::exists(connection.databaseName()));
+    EXPECT_EQ(prompt.asked, 2);
 }
 
 TEST(FirstStart, CancellingTheQuestionCreatesNothing)
