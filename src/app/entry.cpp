@@ -6,6 +6,7 @@
 #include "app/opcje.h"
 #include "app/start.h"
 #include "app/subsystems.h"
+#include "app/sygnaly.h"
 #include "core/baza.h"
 #include "core/program_folder.h"
 #include "core/ustawienia.h"
@@ -64,6 +65,7 @@ int runProgram(int argc, char **argv)
         std::fputs(qPrintable(app::tekst_uzycia(commands)), stdout);
         return 0;
     }
+    app::zakoncz_przy_sygnalach();
     if (!options.home.isEmpty()) {
         if (!QFileInfo(options.home).isDir()) {
             std::fprintf(stderr, "kalvora: %s is not a folder\n", qPrintable(options.home));
