@@ -1,6 +1,6 @@
 // Parsing a 20 MB SOAP-like answer and writing it back: our XML library beside libxml2's
 // tree parser and pugixml, on the same bytes in the same run. Prints MB/s and ratios.
-#include "insurance/lq_xml.h"
+#include "platform/xml/lq_xml.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

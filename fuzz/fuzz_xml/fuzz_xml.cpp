@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the XML parser under every parsing setting, then writes the
 // tree, reads the writing back and decodes every value: nothing may crash, hang or leak.
 #include "insurance/lq_ewus.h"
-#include "insurance/lq_xml.h"
+#include "platform/xml/lq_xml.h"
 
 #include <cstddef>
 #include <cstdint>

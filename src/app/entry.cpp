@@ -68,7 +68,7 @@ int runProgram(int argc, char **argv)
     app::zakoncz_przy_sygnalach();
     if (!options.home.isEmpty()) {
         if (!QFileInfo(options.home).isDir()) {
-            std::fprintf(stderr, "kalvora: %s is not a folder\n", qPrintable(options.home));
+            std::fprintf(stderr, "kalvora: %s nie jest folderem\n", qPrintable(options.home));
             return 2;
         }
         core::setProgramFolder(options.home);

@@ -90,27 +90,27 @@ Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polece
         bool inlineValue = false;
         if (arg == QLatin1String("--home")) {
             if (i + 1 >= argumenty.size() || argumenty[i + 1].isEmpty())
-                return fail(QStringLiteral("--home needs a folder"));
+                return fail(QStringLiteral("--home wymaga folderu"));
             o.home = argumenty[++i];
         } else if (arg.startsWith(QLatin1String("--home="))) {
             o.home = arg.mid(7);
             if (o.home.isEmpty())
-                return fail(QStringLiteral("--home needs a folder"));
+                return fail(QStringLiteral("--home wymaga folderu"));
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             o.pomoc = true;
         } else if (const Hooks::Polecenie *command = znajdz(polecenia, arg)) {
             if (!o.polecenie.isEmpty())
-                return fail(QStringLiteral("only one command at a time: %1 and %2").arg(o.polecenie, arg));
+                return fail(QStringLiteral("tylko jedno polecenie naraz: %1 i %2").arg(o.polecenie, arg));
             o.polecenie = command->opcja;
         } else if (const OpcjaQt *qt = opcjaQt(arg, inlineValue)) {
             o.qt << arg;
             if (qt->wartosc && !inlineValue) {
                 if (i + 1 >= argumenty.size())
-                    return fail(QStringLiteral("%1 needs a value").arg(arg));
+                    return fail(QStringLiteral("%1 wymaga wartości").arg(arg));
                 o.qt << argumenty[++i];
             }
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return fail(QStringLiteral("unknown option %1").arg(arg));
+            return fail(QStringLiteral("nieznana opcja %1").arg(arg));
         } else {
             words << arg;
         }
@@ -119,15 +119,15 @@ Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polece
         return o;
     if (o.polecenie.isEmpty()) {
         if (!words.isEmpty())
-            return fail(QStringLiteral("unexpected argument %1").arg(words.first()));
+            return fail(QStringLiteral("nadmiarowy argument %1").arg(words.first()));
         return o;
     }
     const Hooks::Polecenie *command = znajdz(polecenia, o.polecenie);
     const Synopsis s = czytaj_synopsis(command->argumenty);
     if (words.size() < s.wymagane)
-        return fail(QStringLiteral("%1 needs %2").arg(o.polecenie, command->argumenty));
+        return fail(QStringLiteral("%1 wymaga argumentu %2").arg(o.polecenie, command->argumenty));
     if (words.size() > s.najwiecej)
-        return fail(QStringLiteral("unexpected argument %1").arg(words.at(s.najwiecej)));
+        return fail(QStringLiteral("nadmiarowy argument %1").arg(words.at(s.najwiecej)));
     o.argumenty = words;
     return o;
 }
@@ -139,19 +139,19 @@ QString tekst_uzycia(const std::vector<Hooks::Polecenie> &polecenia)
     };
     std::vector<Line> lines{
         {QStringLiteral("--home DIR"),
-         QStringLiteral("the program's folder (setup.ini, the database); KALVORA_HOME does the same")},
-        {QStringLiteral("--help"), QStringLiteral("print this text")},
+         QStringLiteral("folder programu (setup.ini, baza danych); to samo ustawia zmienna KALVORA_HOME")},
+        {QStringLiteral("--help"), QStringLiteral("ten tekst")},
     };
     for (const auto &p : polecenia)
         lines.push_back({p.argumenty.isEmpty() ? p.opcja : p.opcja + QLatin1Char(' ') + p.argumenty, p.opis});
     qsizetype width = 0;
     for (const Line &l : lines)
         width = std::max(width, l.left.size());
-    QString text = QStringLiteral("Usage: kalvora [--home DIR] [COMMAND [ARGUMENTS]]\n"
-                                  "Without a command the program opens its main window.\n\nOptions:\n");
+    QString text = QStringLiteral("Użycie: kalvora [--home DIR] [POLECENIE [ARGUMENTY]]\n"
+                                  "Bez polecenia program otwiera swoje okno główne.\n\nOpcje:\n");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i == 2)
-            text += QStringLiteral("\nCommands (they run without a window; exit status 0 on success):\n");
+            text += QStringLiteral("\nPolecenia (bez okna; kod wyjścia 0 oznacza powodzenie):\n");
         text += QStringLiteral("  ") + lines[i].left.leftJustified(width + 2) + lines[i].right +
                 QLatin1Char('\n');
     }

@@ -10,6 +10,8 @@
 #include "database/aktualizacje.h"
 #include "database/first_start.h"
 #include "database/headless.h"
+#include "database/kopia_ekran.h"
+#include "database/narzedzia.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -35,6 +37,17 @@ template <typename Command> int onConfiguredDatabase(Command &&command)
         return 2;
     }
     return command(connection, out, err);
+}
+
+// A headless command that needs only the settings and the two streams.
+std::function<int(const QStringList &)> withStreams(int (*command)(const QStringList &, QTextStream &,
+                                                                   QTextStream &))
+{
+    return [command](const QStringList &arguments) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return command(arguments, out, err);
+    };
 }
 
 // Logs in with the practice's account and out again at once; a failure of the exchange counts as a
@@ -72,14 +85,28 @@ void zainstaluj_podsystemy()
     h.testKontaEwus = testuj_konto;
     h.polecenia.push_back(
         {QStringLiteral("--create-database"), QString(),
-         QStringLiteral("create the database setup.ini names; first account from KALVORA_ADMIN_*"),
+         QStringLiteral("utworzenie bazy wskazanej w setup.ini; pierwsze konto ze zmiennych KALVORA_ADMIN_*"),
          [](const QStringList &) { return onConfiguredDatabase(database::createDatabaseHeadless); }});
     h.polecenia.push_back(
         {QStringLiteral("--upgrade-database"), QString(),
-         QStringLiteral("bring the schema of the database setup.ini names up to date"),
+         QStringLiteral("aktualizacja schematu bazy wskazanej w setup.ini"),
          [](const QStringList &) { return onConfiguredDatabase(database::runUpgradeHeadless); }});
+    h.polecenia.push_back({QStringLiteral("--backup"), QStringLiteral("[FILE]"),
+                           QStringLiteral("kopia bazy do pliku FILE albo do KOPIE/ pod datą"),
+                           withStreams(database::backupHeadless)});
+    h.polecenia.push_back({QStringLiteral("--restore"), QStringLiteral("FILE"),
+                           QStringLiteral("odtworzenie bazy z kopii (obecna baza zostaje w KOPIE/)"),
+                           withStreams(database::restoreHeadless)});
+    h.polecenia.push_back({QStringLiteral("--verify-backup"), QStringLiteral("FILE"),
+                           QStringLiteral("sprawdzenie kopii: odtworzenie do bazy tymczasowej i odczyt"),
+                           withStreams(database::verifyBackupHeadless)});
+    h.oknoNarzedzi = [](QWidget *parent) {
+        database::TF_narzedzia okno(parent);
+        okno.exec();
+    };
+    database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
-    // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja, TF_narzedzia), the eWUŚ
+    // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }
 

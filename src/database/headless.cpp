@@ -1,7 +1,9 @@
 // The unattended first start and upgrade run; see headless.h.
 #include "database/headless.h"
 
+#include "core/ustawienia.h"
 #include "database/first_start.h"
+#include "database/kopia.h"
 #include "database/upgrade_run.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -77,6 +79,57 @@ int runUpgradeHeadless(db::Connection &connection, QTextStream &out, QTextStream
         err << "Nie udało się odczytać wersji bazy: " << e.message() << Qt::endl;
         return 1;
     }
+}
+
+} // namespace kalvora::database
+
+namespace kalvora::database
+{
+namespace
+{
+
+DziennikKopii naWyjscie(QTextStream &out)
+{
+    DziennikKopii d;
+    d.linia = [&out](const QString &linia) { out << linia << Qt::endl; };
+    return d;
+}
+
+} // namespace
+
+int backupHeadless(const QStringList &arguments, QTextStream &out, QTextStream &)
+{
+    const QString plik = arguments.value(0);
+    const DziennikKopii dziennik = naWyjscie(out);
+    const QString kopia = wykonaj_kopie(core::wczytaj_ustawienia_polaczenia(), plik, dziennik);
+    if (kopia.isEmpty())
+        return 1;
+    out << "OK - KOPIA WYKONANA POMYŚLNIE: " << kopia << Qt::endl;
+    if (plik.isEmpty())
+        usun_stare_kopie(core::podaj_dni_archiwum(), kopia, dziennik);
+    return 0;
+}
+
+int restoreHeadless(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    const QString plik = arguments.value(0);
+    if (!QFileInfo(plik).isFile()) {
+        err << "Nie ma pliku " << plik << Qt::endl;
+        return 1;
+    }
+    db::Connection polaczenie;
+    const bool ok = odtworz_baze(polaczenie, core::wczytaj_ustawienia_polaczenia(), plik, naWyjscie(out));
+    if (ok)
+        out << "OK - ODZYSKANIE WYKONANO POMYŚLNIE" << Qt::endl;
+    return ok ? 0 : 1;
+}
+
+int verifyBackupHeadless(const QStringList &arguments, QTextStream &out, QTextStream &)
+{
+    const bool ok = sprawdz_kopie(core::wczytaj_ustawienia_polaczenia(), arguments.value(0), naWyjscie(out));
+    out << (ok ? "Kopia jest prawidłowa." : "Kopia jest uszkodzona albo nie da się jej odczytać.")
+        << Qt::endl;
+    return ok ? 0 : 1;
 }
 
 } // namespace kalvora::database

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QTextStream;
 
@@ -24,5 +25,18 @@ int createDatabaseHeadless(db::Connection &connection, QTextStream &out, QTextSt
 // code: 0 when every step went through (or none was needed), 1 when a step failed (the run stops
 // there) or the version could not be read.
 int runUpgradeHeadless(db::Connection &connection, QTextStream &out, QTextStream &err);
+
+} // namespace kalvora::database
+
+namespace kalvora::database
+{
+
+// "kalvora --backup [FILE]": a copy of the database setup.ini names, into FILE or the dated name in
+// KOPIE (old copies then removed as the window does). 0 when the copy was written, 1 otherwise.
+int backupHeadless(const QStringList &arguments, QTextStream &out, QTextStream &err);
+// "kalvora --restore FILE": the copy replaces the database, which is kept in KOPIE. 0 or 1.
+int restoreHeadless(const QStringList &arguments, QTextStream &out, QTextStream &err);
+// "kalvora --verify-backup FILE": the copy restored into a temporary database and read. 0 or 1.
+int verifyBackupHeadless(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
 } // namespace kalvora::database

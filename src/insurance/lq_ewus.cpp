@@ -3,8 +3,8 @@
 #include "insurance/lq_ewus.h"
 
 #include "insurance/lq_ewus_templates.h"
-#include "insurance/lq_xml.h"
 #include "platform/net/https.h"
+#include "platform/xml/lq_xml.h"
 
 #include <QDateTime>
 

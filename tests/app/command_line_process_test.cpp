@@ -15,8 +15,9 @@ TEST(ProgramCommandLine, HelpPrintsTheUsageOfEveryCommand)
 {
     const test::ProgramResult help = test::runProgram({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: kalvora"))) << help.out.toStdString();
-    for (const char *line : {"--home DIR", "--help", "--create-database", "--upgrade-database"})
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Użycie: kalvora"))) << help.out.toStdString();
+    for (const char *line : {"--home DIR", "--help", "--create-database", "--upgrade-database",
+                             "--backup [FILE]", "--restore FILE", "--verify-backup FILE"})
         EXPECT_TRUE(help.out.contains(QLatin1String(line))) << line;
 }
 
@@ -31,7 +32,7 @@ TEST(ProgramCommandLine, UnknownOptionsAndStrayArgumentsAreRefusedBeforeAnything
         ASSERT_TRUE(run.finished) << args.join(' ').toStdString();
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("kalvora: "))) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("Usage: kalvora"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Użycie: kalvora"))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
     // Nothing was set up in the folder: not even setup.ini.

@@ -37,21 +37,21 @@ TEST(CommandLineTest, HomeFolderCommandsArgumentsAndQtOptions)
         {{"--restore", "/k/a.fbk", "--home", "/h"}, "/h", "--restore", {}, {"/k/a.fbk"}, {}},
         {{"--backup"}, {}, "--backup", {}, {}, {}},
         {{"--backup", "b.fbk"}, {}, "--backup", {}, {"b.fbk"}, {}},
-        {{"--home"}, {}, {}, "--home needs a folder", {}, {}},
-        {{"--home="}, {}, {}, "--home needs a folder", {}, {}},
-        {{"--upgrade-databse"}, {}, {}, "unknown option --upgrade-databse", {}, {}},
-        {{"-x"}, {}, {}, "unknown option -x", {}, {}},
-        {{"stray"}, {}, {}, "unexpected argument stray", {}, {}},
-        {{"--upgrade-database", "now"}, {}, {}, "unexpected argument now", {}, {}},
-        {{"--backup", "a", "b"}, {}, {}, "unexpected argument b", {}, {}},
-        {{"--restore"}, {}, {}, "--restore needs FILE", {}, {}},
+        {{"--home"}, {}, {}, "--home wymaga folderu", {}, {}},
+        {{"--home="}, {}, {}, "--home wymaga folderu", {}, {}},
+        {{"--upgrade-databse"}, {}, {}, "nieznana opcja --upgrade-databse", {}, {}},
+        {{"-x"}, {}, {}, "nieznana opcja -x", {}, {}},
+        {{"stray"}, {}, {}, "nadmiarowy argument stray", {}, {}},
+        {{"--upgrade-database", "now"}, {}, {}, "nadmiarowy argument now", {}, {}},
+        {{"--backup", "a", "b"}, {}, {}, "nadmiarowy argument b", {}, {}},
+        {{"--restore"}, {}, {}, "--restore wymaga argumentu FILE", {}, {}},
         {{"--upgrade-database", "--create-database"},
          {},
          {},
-         "only one command at a time: --upgrade-database and --create-database",
+         "tylko jedno polecenie naraz: --upgrade-database i --create-database",
          {},
          {}},
-        {{"-style"}, {}, {}, "-style needs a value", {}, {}},
+        {{"-style"}, {}, {}, "-style wymaga wartości", {}, {}},
     };
     for (const Case &c : cases) {
         const auto o = czytaj_opcje(c.args, commands());
@@ -78,7 +78,7 @@ TEST(CommandLineTest, HelpWinsOverEverythingElse)
 TEST(CommandLineTest, UsageListsEveryCommandWithItsSynopsis)
 {
     const QString usage = tekst_uzycia(commands());
-    EXPECT_TRUE(usage.startsWith("Usage: kalvora")) << usage.toStdString();
+    EXPECT_TRUE(usage.startsWith(QStringLiteral("Użycie: kalvora"))) << usage.toStdString();
     for (const char *line : {"--home DIR", "--help", "--create-database", "--upgrade-database",
                              "--restore FILE", "--backup [FILE]", "restore a backup copy"})
         EXPECT_TRUE(usage.contains(line)) << line << "\n" << usage.toStdString();

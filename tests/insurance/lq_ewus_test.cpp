@@ -2,7 +2,7 @@
 // kept between them, the four results, and the failures the caller sees.
 #include "insurance/lq_ewus.h"
 #include "insurance/lq_ewus_templates.h"
-#include "insurance/lq_xml.h"
+#include "platform/xml/lq_xml.h"
 #include "support/fixtures.h"
 #include "support/https_service.h"
 

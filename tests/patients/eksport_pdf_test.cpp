@@ -2,9 +2,10 @@
 // patient box, every visit with its description, check, diagnoses, drugs and documents, the document
 // properties, and file names that always stay inside PDF/.
 #include "patients/wizyta.h"
-#include "patients_fixture.h"
+#include "support/gui.h"
+#include "support/schema_database.h"
 
-#include "platform/report/pdf_reader.h"
+#include "support/pdf_reader.h"
 #include "platform/widgets/data_grid.h"
 
 #include <QDir>
@@ -12,21 +13,21 @@
 
 using kalvora::patients::plik_pdf_wizyt;
 using kalvora::patients::TF_wizyta;
-using kalvora::report::test::PdfReader;
+using kalvora::test::PdfReader;
 
 namespace kalvora::test
 {
 namespace
 {
 
-class EksportPdfTest : public PatientsTest
+class EksportPdfTest : public SchemaDatabaseTest
 {
 protected:
     int kowalski = 0;
 
     void SetUp() override
     {
-        PatientsTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         kowalski = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
                               QStringLiteral("85031512344"), QDate(1985, 3, 15));
         sql({QStringLiteral("UPDATE OR INSERT INTO KALVORA_NAZWA (ID_KALVORA_NAZWA, NAZWA) "
@@ -97,9 +98,9 @@ TEST_F(EksportPdfTest, HistoryHoldsThePatientAndEveryVisitWithItsDetails)
     ASSERT_FALSE(QDir(pdfFolder()).exists());
     exportFor(QStringLiteral("kowalski"));
 
-    ASSERT_EQ(boxes->shown.size(), 1u);
-    EXPECT_EQ(boxes->shown[0].text, QStringLiteral("Export wykonany."));
-    EXPECT_EQ(boxes->shown[0].icon, QMessageBox::Information);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Export wykonany."));
+    EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Information);
     const QString path = pdfFolder() + QStringLiteral("/KOWALSKI_JAN_wizyty.pdf");
     PdfReader pdf(path);
     ASSERT_TRUE(pdf.isOpen()) << path.toStdString();
@@ -184,8 +185,8 @@ TEST_F(EksportPdfTest, FileNamesNeverLeaveThePdfFolder)
     // Through the window: a surname with ../ is written inside PDF/ and nowhere else.
     addPatient(QStringLiteral("../../ZLY"), QStringLiteral("JAN"), QStringLiteral("1"), QDate(1980, 1, 1));
     exportFor(QStringLiteral("zly"));
-    ASSERT_EQ(boxes->shown.size(), 1u);
-    EXPECT_EQ(boxes->shown[0].text, QStringLiteral("Export wykonany."));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Export wykonany."));
     EXPECT_EQ(QDir(pdfFolder()).entryList(QDir::Files),
               QStringList({QStringLiteral("____ZLY_JAN_wizyty.pdf")}));
     EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
@@ -195,10 +196,10 @@ TEST_F(EksportPdfTest, FileThatCannotBeWrittenIsReportedWithAWarning)
 {
     ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("PDF/KOWALSKI_JAN_wizyty.pdf")));
     exportFor(QStringLiteral("kowalski"));
-    ASSERT_EQ(boxes->shown.size(), 1u);
-    EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("Komunikat"));
-    EXPECT_EQ(boxes->shown[0].text, QStringLiteral("Nie można zapisać pliku."));
-    EXPECT_EQ(boxes->shown[0].icon, QMessageBox::Warning);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Komunikat"));
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Nie można zapisać pliku."));
+    EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Warning);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The patient record dialog on a real database, driven by keys: defaults of a new patient, the PESEL
 // as it is typed, the save checks in their order, the city proposal and what Cancel leaves behind.
 #include "patients/pacjent.h"
-#include "patients_fixture.h"
+#include "support/gui.h"
+#include "support/schema_database.h"
 
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/lookup_combo.h"
@@ -16,7 +17,7 @@ namespace kalvora::test
 namespace
 {
 
-class PacjentTest : public PatientsTest
+class PacjentTest : public SchemaDatabaseTest
 {
 protected:
     std::unique_ptr<TF_pacjent> open(int id)
@@ -124,8 +125,8 @@ TEST_F(PacjentTest, StoredPeselWithALetterIsReportedAndChangesNothing)
     const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
                               QStringLiteral("8503151234X"), QDate(1980, 1, 2));
     auto okno = open(id);
-    ASSERT_EQ(boxes->shown.size(), 1u);
-    EXPECT_EQ(boxes->shown[0].icon, QMessageBox::Critical);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Critical);
     EXPECT_EQ(okno->E_data_urodzenia->date(), QDate(1980, 1, 2));
     EXPECT_NE(background(okno->E_pesel), QColor(TF_pacjent::kolorPeselPoprawny));
     // The number is not enforced beyond its uniqueness: the patient still saves.
@@ -155,7 +156,7 @@ TEST_F(PacjentTest, SavedNewPatientIsWrittenInCapitalsWithItsConstants)
         1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT INFO FROM PACJENT WHERE ") + row).toString(),
               QStringLiteral("Uczulenie na penicylinę"));
-    EXPECT_TRUE(boxes->shown.empty());
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(PacjentTest, DuplicatePeselIsRefusedOnlyForAnotherLivePatient)
@@ -179,21 +180,21 @@ TEST_F(PacjentTest, DuplicatePeselIsRefusedOnlyForAnotherLivePatient)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        boxes->shown.clear();
+        boxes.shown.clear();
         auto okno = open(c.id);
         if (c.id == 0)
             fillNewPatient(*okno, c.pesel);
         QTest::keyClick(okno->E_imie, Qt::Key_F9);
         if (c.refused) {
-            ASSERT_EQ(boxes->shown.size(), 1u);
-            EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("Komunikat"));
-            EXPECT_EQ(boxes->shown[0].text, QStringLiteral("PESEL już jest przypisany do innego pacjenta !"));
-            EXPECT_EQ(boxes->shown[0].icon, QMessageBox::Information);
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Komunikat"));
+            EXPECT_EQ(boxes.shown[0].text, QStringLiteral("PESEL już jest przypisany do innego pacjenta !"));
+            EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Information);
             EXPECT_TRUE(okno->isVisible());
             EXPECT_EQ(QApplication::focusWidget(), okno->E_pesel);
             EXPECT_EQ(count(QStringLiteral("NAZWISKO = 'NOWAK'")), 0);
         } else {
-            EXPECT_TRUE(boxes->shown.empty());
+            EXPECT_TRUE(boxes.shown.empty());
             EXPECT_EQ(okno->result(), QDialog::Accepted);
         }
     }
@@ -223,7 +224,7 @@ TEST_F(PacjentTest, MissingNamesKeepTheDialogOpenWithTheFocusThere)
         EXPECT_TRUE(okno->isVisible());
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.focus));
-        EXPECT_TRUE(boxes->shown.empty());
+        EXPECT_TRUE(boxes.shown.empty());
     }
     EXPECT_EQ(count(QStringLiteral("1 = 1")), 0);
 }
@@ -274,12 +275,12 @@ TEST_F(PacjentTest, ADictionaryThatCannotBeReadIsLoggedUnderItsOwnName)
         auto *zbior = okno.findChild<db::DataSet *>(QLatin1String(name));
         ASSERT_NE(zbior, nullptr);
         zbior->setSelectSql(QStringLiteral("SELECT NO_SUCH_COLUMN FROM RDB$DATABASE"));
-        boxes->shown.clear();
-        const qsizetype logged = fileBytes(QStringLiteral("error.txt")).size();
+        boxes.shown.clear();
+        const qsizetype logged = bytesOf(QStringLiteral("error.txt")).size();
         EXPECT_FALSE(okno.zaladuj_dane(0));
-        ASSERT_EQ(boxes->shown.size(), 1u);
-        EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("BŁĄD"));
-        const QByteArray added = fileBytes(QStringLiteral("error.txt")).mid(logged);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
+        const QByteArray added = bytesOf(QStringLiteral("error.txt")).mid(logged);
         EXPECT_TRUE(added.contains(QByteArray("[") + name + "] ")) << added.toStdString();
     }
 }
@@ -295,14 +296,14 @@ TEST_F(PacjentTest, FailedSaveIsReportedAndKeepsWhatWasTyped)
 
     QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
     EXPECT_TRUE(okno->isVisible());
-    ASSERT_EQ(boxes->shown.size(), 1u);
-    EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("BŁĄD"));
-    EXPECT_TRUE(fileBytes(QStringLiteral("error.txt")).contains("[p_pacjent] "));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
+    EXPECT_TRUE(bytesOf(QStringLiteral("error.txt")).contains("[p_pacjent] "));
     EXPECT_EQ(count(QStringLiteral("1 = 1")), 0) << "a removed patient is not written back";
 
     // A new patient whose key is taken meanwhile fails; the typed values stay and the next try draws
     // a key of its own.
-    boxes->shown.clear();
+    boxes.shown.clear();
     auto nowy = open(0);
     fillNewPatient(*nowy, QStringLiteral("02270803624"));
     const int next = scalar(QStringLiteral("SELECT GEN_ID(GEN_PACJENT, 0) FROM RDB$DATABASE")).toInt() + 1;
@@ -310,8 +311,8 @@ TEST_F(PacjentTest, FailedSaveIsReportedAndKeepsWhatWasTyped)
                        "VALUES (%1, 'ZAJETY', 'KLUCZ', 1, 1)")
             .arg(next));
     QTest::keyClick(nowy->E_nazwisko, Qt::Key_F9);
-    ASSERT_EQ(boxes->shown.size(), 1u);
-    EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("BŁĄD"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
     EXPECT_TRUE(nowy->isVisible());
     EXPECT_EQ(nowy->E_nazwisko->text(), QStringLiteral("NOWAK"));
     EXPECT_EQ(nowy->E_pesel->text(), QStringLiteral("02270803624"));

@@ -3,7 +3,8 @@
 // siatka.ini, adding a patient through F2 and opening a visit with Enter.
 #include "patients/pacjent.h"
 #include "patients/wizyta.h"
-#include "patients_fixture.h"
+#include "support/gui.h"
+#include "support/schema_database.h"
 
 #include "platform/text/ini.h"
 #include "platform/widgets/bound_edits.h"
@@ -25,14 +26,14 @@ namespace kalvora::test
 namespace
 {
 
-class WizytaTest : public PatientsTest
+class WizytaTest : public SchemaDatabaseTest
 {
 protected:
     int kowalski = 0;
 
     void SetUp() override
     {
-        PatientsTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         kowalski = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
                               QStringLiteral("85031512344"), QDate(1985, 3, 15));
         addPatient(QStringLiteral("NOWAK"), QStringLiteral("ANNA"), QStringLiteral("90010112345"),
@@ -128,7 +129,7 @@ TEST_F(WizytaTest, TypingSearchesTheChosenColumnAnywhereInAnyCase)
         typeText(okno->S_01, c.typed);
         EXPECT_EQ(okno->Label1->text(), c.typed);
         EXPECT_EQ(surnames(*okno), c.expected);
-        EXPECT_TRUE(boxes->shown.empty());
+        EXPECT_TRUE(boxes.shown.empty());
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(okno->p_lista_pacjentow.currentRow(), 0);
         }
@@ -293,7 +294,7 @@ TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
     std::size_t boxesWhenOpened = 0;
     const auto previous = TF_wizyta::ustaw_okno_badania([&](QWidget *, int id) {
         opened << id;
-        boxesWhenOpened = boxes->shown.size();
+        boxesWhenOpened = boxes.shown.size();
     });
     auto okno = open();
 
@@ -301,9 +302,9 @@ TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
     QTest::keyClick(okno->S_01, Qt::Key_Return);
     ASSERT_EQ(opened, QList<int>({zInfo}));
     ASSERT_EQ(boxesWhenOpened, 1u) << "the information is shown before the visit opens";
-    EXPECT_EQ(boxes->shown[0].caption, QStringLiteral("Informacja na temat pacjenta"));
-    EXPECT_EQ(boxes->shown[0].text, QStringLiteral("Alergia na jod"));
-    EXPECT_EQ(boxes->shown[0].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Informacja na temat pacjenta"));
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Alergia na jod"));
+    EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Information);
     EXPECT_EQ(okno->Label1->text(), QString());
     EXPECT_EQ(surnames(*okno).size(), 6);
     EXPECT_EQ(okno->p_lista_pacjentow.currentRow(), 0);
@@ -311,7 +312,7 @@ TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
     typeText(okno->S_01, QStringLiteral("kowals"));
     QTest::keyClick(okno->S_01, Qt::Key_F5);
     EXPECT_EQ(opened, QList<int>({zInfo, kowalski}));
-    EXPECT_EQ(boxes->shown.size(), 1u) << "no information, no box";
+    EXPECT_EQ(boxes.shown.size(), 1u) << "no information, no box";
 
     // A double click on a row opens it too.
     const QRect row = okno->S_01->visualRect(okno->S_01->model()->index(0, 1));

@@ -1,6 +1,6 @@
 // Interleaved 2 of 5 bar codes as the printouts carry them, decoded by zbar
 // from the page poppler renders out of the exported PDF.
-#include "platform/report/pdf_reader.h"
+#include "support/pdf_reader.h"
 #include "platform/report/pdfexport.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace kalvora::report;
-using kalvora::report::test::decodeBarcodes;
-using kalvora::report::test::PdfReader;
+using kalvora::test::decodeBarcodes;
+using kalvora::test::PdfReader;
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Where prepared pages go besides a PDF: the print seam, rendered images and
 // the embeddable preview.
-#include "platform/report/pdf_reader.h"
+#include "support/pdf_reader.h"
 #include "platform/report/previewwidget.h"
 #include "platform/report/printing.h"
 #include "platform/report/render.h"
@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace kalvora::report;
-using kalvora::report::test::PdfReader;
+using kalvora::test::PdfReader;
 
 namespace
 {

@@ -2,7 +2,7 @@
 // and its fonts, page headers and numbers, empty lists, split rich text and
 // the document properties.
 #include "platform/report/fonts.h"
-#include "platform/report/pdf_reader.h"
+#include "support/pdf_reader.h"
 #include "platform/report/pdfexport.h"
 #include "platform/report/report.h"
 #include "platform/report/rowsource.h"
@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace kalvora::report;
-using kalvora::report::test::findWord;
-using kalvora::report::test::PdfReader;
+using kalvora::test::findWord;
+using kalvora::test::PdfReader;
 
 namespace
 {

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <ibase.h>
 #include <memory>
-#include <ostream>
 
 namespace kalvora::test
 {
@@ -62,8 +61,3 @@ void TempDatabase::exec(const QStringList &statements)
 }
 
 } // namespace kalvora::test
-
-void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "support/qstring_print.h"
 
 #include <QString>
 #include <QTemporaryDir>
-#include <iosfwd>
 
 namespace kalvora::test
 {
@@ -40,5 +40,3 @@ private:
 
 } // namespace kalvora::test
 
-// Readable QString in test failure messages.
-void PrintTo(const QString &text, std::ostream *out);

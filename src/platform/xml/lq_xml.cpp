@@ -1,10 +1,10 @@
 // Loading and saving whole documents: choosing the encoding of what is read, and the
 // declaration that a written document starts with.
-#include "insurance/lq_xml.h"
+#include "platform/xml/lq_xml.h"
 
-#include "insurance/lq_xml_parser.h"
-#include "insurance/lq_xml_writer.h"
 #include "platform/text/win1250.h"
+#include "platform/xml/lq_xml_parser.h"
+#include "platform/xml/lq_xml_writer.h"
 
 #include <QDir>
 #include <QFile>

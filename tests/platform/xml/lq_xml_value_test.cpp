@@ -1,5 +1,5 @@
 // Values: the escaped form kept in the tree, the decoding rules, and the typed readings.
-#include "insurance/lq_xml.h"
+#include "platform/xml/lq_xml.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // back to UTF-16 or Windows-1250 text, and lookups applied to the document's root.
 #pragma once
 
-#include "insurance/lq_xml_node.h"
+#include "platform/xml/lq_xml_node.h"
 
 #include <QByteArrayView>
 #include <functional>

@@ -1,7 +1,7 @@
 // Object storage: every property kind written as text and read back, what is skipped,
 // and the objects that store a part of themselves.
-#include "insurance/lq_xml.h"
-#include "insurance/lq_xml_storage.h"
+#include "platform/xml/lq_xml.h"
+#include "platform/xml/lq_xml_storage.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

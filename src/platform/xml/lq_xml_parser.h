@@ -2,7 +2,7 @@
 // nodes with their escaped values out; closing tags may differ in case and may be missing.
 #pragma once
 
-#include "insurance/lq_xml.h"
+#include "platform/xml/lq_xml.h"
 
 class TlqXMLParser
 {

@@ -3,7 +3,8 @@
 #include "app/mg.h"
 #include "app/okna_pacjentow.h"
 #include "patients/wizyta.h"
-#include "patients_fixture.h"
+#include "support/gui.h"
+#include "support/schema_database.h"
 
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/smooth_button.h"
@@ -15,7 +16,7 @@ namespace kalvora::test
 namespace
 {
 
-using PrzejdzDoWizytyTest = PatientsTest;
+using PrzejdzDoWizytyTest = SchemaDatabaseTest;
 
 TEST_F(PrzejdzDoWizytyTest, OpensTheLoadedPatientListForALoggedInUser)
 {

@@ -1,9 +1,9 @@
 // Writing nodes back as text. Nodes with nothing to show are left out unless the
 // configuration asks for them; character data can never close its own section.
-#include "insurance/lq_xml_writer.h"
+#include "platform/xml/lq_xml_writer.h"
 
-#include "insurance/lq_xml.h"
 #include "platform/text/win1250.h"
+#include "platform/xml/lq_xml.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
 // Storing an object's properties as child nodes, one per property, and string lists as
 // the children "i" of a child "Items".
-#include "insurance/lq_xml_storage.h"
+#include "platform/xml/lq_xml_storage.h"
 
-#include "insurance/lq_xml.h"
+#include "platform/xml/lq_xml.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 // Building, finding and moving nodes and attributes of the XML tree.
-#include "insurance/lq_xml_node.h"
+#include "platform/xml/lq_xml_node.h"
 
 #include <algorithm>
 

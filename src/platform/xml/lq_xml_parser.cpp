@@ -1,7 +1,7 @@
 // The parser reads one code unit at a time, forward only, stepping back at most a few units
 // over what it has just read; values stay escaped until someone asks for them. Single-byte
 // input is parsed as bytes and only the pieces kept in the tree are decoded.
-#include "insurance/lq_xml_parser.h"
+#include "platform/xml/lq_xml_parser.h"
 
 #include "platform/text/win1250.h"
 

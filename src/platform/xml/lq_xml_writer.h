@@ -2,7 +2,7 @@
 // byte-data nodes copied as they are, collected in memory and handed to a stream in pieces.
 #pragma once
 
-#include "insurance/lq_xml_node.h"
+#include "platform/xml/lq_xml_node.h"
 
 #include <QByteArray>
 #include <QIODevice>

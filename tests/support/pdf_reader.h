@@ -14,7 +14,7 @@ namespace Poppler
 class Document;
 }
 
-namespace kalvora::report::test
+namespace kalvora::test
 {
 
 struct Word {
@@ -51,4 +51,4 @@ const Word *findWord(const QVector<Word> &words, const QString &text);
 // Every Interleaved 2 of 5 code zbar finds in the image.
 QStringList decodeBarcodes(const QImage &image);
 
-} // namespace kalvora::report::test
+} // namespace kalvora::test

@@ -1,9 +1,9 @@
-#include "platform/report/pdf_reader.h"
+#include "support/pdf_reader.h"
 
 #include <poppler/qt6/poppler-qt6.h>
 #include <zbar.h>
 
-namespace kalvora::report::test
+namespace kalvora::test
 {
 
 namespace
@@ -131,4 +131,4 @@ QStringList decodeBarcodes(const QImage &image)
     return codes;
 }
 
-} // namespace kalvora::report::test
+} // namespace kalvora::test

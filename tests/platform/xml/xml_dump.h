@@ -2,7 +2,7 @@
 // [attributes], ="raw value", {character data}, (children).
 #pragma once
 
-#include "insurance/lq_xml.h"
+#include "platform/xml/lq_xml.h"
 
 QString dumpChildren(const TlqXMLNode &node);
 QString dumpNode(const TlqXMLNode &node);

@@ -1,6 +1,6 @@
 // Escaping, decoding and typed readings of XML values. Loading never decodes: a value is
 // decoded only when someone asks for it, so the common case costs nothing.
-#include "insurance/lq_xml_node.h"
+#include "platform/xml/lq_xml_node.h"
 
 #include <QLocale>
 

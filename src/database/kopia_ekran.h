@@ -1,0 +1,48 @@
+// The backup log window TF_kopia_ekran: runs one backup (OPERACJE 0) or restore (1) of the program's
+// database two seconds after it shows, with the service's lines in its log.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace kalvora::database
+{
+
+class TF_kopia_ekran : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_kopia_ekran(QWidget *parent = nullptr);
+
+    // 0 backup, 1 restore.
+    quint8 OPERACJE = 0;
+
+    // Each returns true when its operation ran to its end.
+    bool kopia_fb();
+    bool odzyskanie_bazy();
+
+    QPlainTextEdit *Memo1;
+    QTimer Timer1;
+
+    // The pauses between the closing lines (2 and 4 seconds, and the 2 seconds before the operation
+    // starts) are multiplied by this; tests set 0.
+    static void setPauseScale(double scale);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void dopisz(const QString &linia);
+    void czekaj(int milisekundy);
+    void uruchom();
+
+    QLabel *m_tytul;
+};
+
+// Installs the window as the data module's wykonaj_kopie_fb.
+void zainstaluj_okno_kopii();
+
+} // namespace kalvora::database

@@ -1,0 +1,213 @@
+#include "platform/db/services.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/db/fb_api.h"
+
+#include <QByteArray>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Firebird;
+
+namespace kalvora::db
+{
+namespace
+{
+
+constexpr const char *embeddedConfig = "Providers=Engine12";
+
+struct XpbDeleter {
+    IXpbBuilder *builder;
+    ~XpbDeleter() { builder->dispose(); }
+};
+
+std::vector<unsigned char> bufferOf(ThrowStatusWrapper *s, IXpbBuilder *b)
+{
+    const unsigned char *data = b->getBuffer(s);
+    return std::vector<unsigned char>(data, data + b->getBufferLength(s));
+}
+
+QByteArray fileName(const QString &path)
+{
+    return path.toUtf8();
+}
+
+// An attached service manager, detached when it goes.
+class AttachedService
+{
+public:
+    explicit AttachedService(const ServiceTarget &target)
+    {
+        Connection::ensureLockFolder();
+        const std::vector<unsigned char> spb = detail::guarded([&](ThrowStatusWrapper *s) {
+            IXpbBuilder *b = detail::util()->getXpbBuilder(s, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+            XpbDeleter d{b};
+            if (!target.userName.isEmpty())
+                b->insertString(s, isc_spb_user_name, target.userName.toUtf8().constData());
+            if (!target.password.isEmpty())
+                b->insertString(s, isc_spb_password, target.password.toUtf8().constData());
+            if (target.local)
+                b->insertString(s, isc_spb_config, embeddedConfig);
+            return bufferOf(s, b);
+        });
+        const QByteArray name = target.serviceName.toUtf8();
+        m_service = detail::guarded([&](ThrowStatusWrapper *s) {
+            IProvider *provider = detail::master()->getDispatcher();
+            struct Release {
+                IProvider *p;
+                ~Release() { p->release(); }
+            } release{provider};
+            return provider->attachServiceManager(s, name.constData(), unsigned(spb.size()), spb.data());
+        });
+    }
+    ~AttachedService()
+    {
+        IService *service = m_service;
+        detail::quietly([&](ThrowStatusWrapper *s) { service->detach(s); });
+    }
+    AttachedService(const AttachedService &) = delete;
+    AttachedService &operator=(const AttachedService &) = delete;
+
+    void start(const std::vector<unsigned char> &spb)
+    {
+        detail::guarded(
+            [&](ThrowStatusWrapper *s) { m_service->start(s, unsigned(spb.size()), spb.data()); });
+    }
+
+    // Reads the service's output line by line until it ends; a failure of the service is raised here.
+    void readLines(const ServiceOutput &output)
+    {
+        const unsigned char request[] = {isc_info_svc_line};
+        std::vector<unsigned char> buffer(32 * 1024); // the length travels in 16 bits
+        for (;;) {
+            detail::guarded([&](ThrowStatusWrapper *s) {
+                m_service->query(s, 0, nullptr, sizeof request, request, unsigned(buffer.size()),
+                                 buffer.data());
+            });
+            const unsigned char *p = buffer.data();
+            if (*p != isc_info_svc_line)
+                return;
+            ++p;
+            const int length = p[0] | (p[1] << 8);
+            p += 2;
+            if (length == 0)
+                return; // the service has ended
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(p), length).trimmed();
+            if (line.contains(QLatin1String("going home")))
+                m_finished = true;
+            if (output)
+                output(line);
+        }
+    }
+
+    // The engine's restore says so in its last lines; a backup file that ends early restores part of the
+    // database without an error status.
+    bool finished() const { return m_finished; }
+
+private:
+    IService *m_service = nullptr;
+    bool m_finished = false;
+};
+
+// The embedded engine asks on standard input for the next volume of a backup file that ends early;
+// nobody answers a desktop program's standard input, so it reads end of file instead of waiting.
+class StandardInputClosed
+{
+public:
+    StandardInputClosed() : m_saved(::dup(STDIN_FILENO))
+    {
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::close(null);
+        }
+    }
+    ~StandardInputClosed()
+    {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDIN_FILENO);
+            ::close(m_saved);
+        }
+    }
+    StandardInputClosed(const StandardInputClosed &) = delete;
+    StandardInputClosed &operator=(const StandardInputClosed &) = delete;
+
+private:
+    int m_saved;
+};
+
+} // namespace
+
+ServiceTarget ServiceTarget::forDatabase(const QString &databaseName, const QString &userName,
+                                         const QString &password)
+{
+    ServiceTarget target;
+    target.userName = userName;
+    target.password = password;
+    target.local = Connection::isLocalName(databaseName);
+    if (target.local) {
+        target.serviceName = QStringLiteral("service_mgr");
+    } else {
+        const qsizetype colon = databaseName.indexOf(QLatin1Char(':'));
+        target.serviceName = databaseName.left(colon) + QStringLiteral(":service_mgr");
+    }
+    return target;
+}
+
+QString ServiceTarget::pathOnServer(const QString &databaseName)
+{
+    if (Connection::isLocalName(databaseName))
+        return databaseName;
+    return databaseName.mid(databaseName.indexOf(QLatin1Char(':')) + 1);
+}
+
+void backupDatabase(const ServiceTarget &target, const QString &databasePath, const QString &backupFile,
+                    const BackupOptions &options, const ServiceOutput &output)
+{
+    AttachedService service(target);
+    const std::vector<unsigned char> spb = detail::guarded([&](ThrowStatusWrapper *s) {
+        IXpbBuilder *b = detail::util()->getXpbBuilder(s, IXpbBuilder::SPB_START, nullptr, 0);
+        XpbDeleter d{b};
+        b->insertTag(s, isc_action_svc_backup);
+        b->insertString(s, isc_spb_dbname, fileName(databasePath).constData());
+        b->insertString(s, isc_spb_bkp_file, fileName(backupFile).constData());
+        int flags = 0;
+        if (options.ignoreLimbo)
+            flags |= isc_spb_bkp_ignore_limbo;
+        if (options.nonTransportable)
+            flags |= isc_spb_bkp_non_transportable;
+        b->insertInt(s, isc_spb_options, flags);
+        b->insertTag(s, isc_spb_verbose);
+        return bufferOf(s, b);
+    });
+    service.start(spb);
+    service.readLines(output);
+}
+
+void restoreDatabase(const ServiceTarget &target, const QString &backupFile, const QString &databasePath,
+                     bool replace, int pageSize, const ServiceOutput &output)
+{
+    AttachedService service(target);
+    const std::vector<unsigned char> spb = detail::guarded([&](ThrowStatusWrapper *s) {
+        IXpbBuilder *b = detail::util()->getXpbBuilder(s, IXpbBuilder::SPB_START, nullptr, 0);
+        XpbDeleter d{b};
+        b->insertTag(s, isc_action_svc_restore);
+        b->insertString(s, isc_spb_bkp_file, fileName(backupFile).constData());
+        b->insertString(s, isc_spb_dbname, fileName(databasePath).constData());
+        b->insertInt(s, isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+        if (pageSize > 0)
+            b->insertInt(s, isc_spb_res_page_size, pageSize);
+        b->insertTag(s, isc_spb_verbose);
+        return bufferOf(s, b);
+    });
+    StandardInputClosed noPrompt;
+    service.start(spb);
+    service.readLines(output);
+    if (!service.finished())
+        throw DbError(
+            QStringLiteral("the backup file %1 ends before the restore was complete").arg(backupFile));
+}
+
+} // namespace kalvora::db
