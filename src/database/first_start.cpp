@@ -12,6 +12,7 @@
 #include "platform/db/script_runner.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/text/win1250.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -57,6 +58,11 @@ QString firstAccountProblem(const FirstAccount &account)
         return QStringLiteral("Nazwisko, imię i login mogą mieć najwyżej 30 znaków.");
     if (account.password.isEmpty())
         return QStringLiteral("Proszę podać hasło.");
+    const std::pair<const QString *, const char *> stored[] = {
+        {&account.surname, "Nazwisko"}, {&account.firstName, "Imię"}, {&account.login, "Login"}};
+    for (const auto &[value, what] : stored)
+        if (!text::firstNonWin1250(value->trimmed()).isEmpty())
+            return text::nonWin1250Message(value->trimmed(), QString::fromUtf8(what));
     return {};
 }
 

@@ -260,6 +260,21 @@ TEST(CommandLine, CreatesTheDatabaseFromTheEnvironmentAndUpgradesIt)
     EXPECT_TRUE(output.contains(QStringLiteral("aktualna (wersja 166)"))) << output.toStdString();
 }
 
+TEST(CommandLine, AFirstAccountOutsideWindows1250IsRefusedBeforeTheDatabaseIsMade)
+{
+    QTemporaryDir folder;
+    db::Connection connection;
+    testdb::configureConnection(connection, folder.filePath(QStringLiteral("BAZA_KALVORA.FDB")));
+    QString output;
+    QString errors;
+    QTextStream out(&output);
+    QTextStream err(&errors);
+    AdminEnvironment admin("Kowalski", "Jan", "用户", "sekret");
+    EXPECT_EQ(database::createDatabaseHeadless(connection, out, err), 2);
+    EXPECT_TRUE(errors.contains(QString::fromUtf8("Login „用户” zawiera znak „用”"))) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(connection.databaseName()));
+}
+
 TEST(CommandLine, AFailedStepStopsTheUpgradeWithANonZeroExitAndTheNextRunResumesThere)
 {
     testdb::FreshDatabase database(131);
