@@ -73,6 +73,12 @@ bool fill(const QString &path)
     c.setUserName(QStringLiteral("SYSDBA"));
     c.open();
     db::Transaction t(c);
+    // A database of an older installation has neither of the indexes the program now adds.
+    for (const char *drop : {"DROP INDEX IDX_WIZYTA_PACJENT_ID", "DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"}) {
+        db::Statement statement(t, QString::fromLatin1(drop));
+        statement.execute();
+    }
+    t.commit();
     db::Statement block(
         t,
         QStringLiteral(

@@ -85,4 +85,19 @@ int releaseOrphanedTablePages(db::Connection &connection)
     return int(freed);
 }
 
+void sweepSchemaTables(db::Connection &connection)
+{
+    db::Transaction transaction(connection);
+    transaction.start();
+    for (const char *table :
+         {"RDB$RELATIONS", "RDB$RELATION_FIELDS", "RDB$FIELDS", "RDB$INDICES", "RDB$INDEX_SEGMENTS",
+          "RDB$RELATION_CONSTRAINTS", "RDB$REF_CONSTRAINTS", "RDB$CHECK_CONSTRAINTS", "RDB$TRIGGERS",
+          "RDB$PROCEDURES", "RDB$PROCEDURE_PARAMETERS", "RDB$DEPENDENCIES", "RDB$GENERATORS", "RDB$FORMATS",
+          "RDB$VIEW_RELATIONS", "RDB$USER_PRIVILEGES", "RDB$SECURITY_CLASSES"}) {
+        db::Statement count(transaction, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        count.execute();
+    }
+    transaction.commit();
+}
+
 } // namespace kalvora::database

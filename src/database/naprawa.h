@@ -15,4 +15,9 @@ namespace kalvora::database
 // Returns how many numbers were freed. Throws DbError.
 int releaseOrphanedTablePages(db::Connection &connection);
 
+// Reads through the engine's own tables of the schema, so that the rows a killed transaction left
+// there are removed (the engine takes such rows out as a reader meets them) before a step of the
+// upgrade defines those objects again. Throws DbError.
+void sweepSchemaTables(db::Connection &connection);
+
 } // namespace kalvora::database

@@ -90,7 +90,10 @@ UpgradeResult UpgradeRun::run()
     // (step 137 changes every patient through a trigger that needs one of them). Without either the
     // program goes on as before, so a failure (another desk holding a table) is only logged.
     try {
-        releaseOrphanedTablePages(*m_connection);
+        if (version < m_target) {
+            sweepSchemaTables(*m_connection);
+            releaseOrphanedTablePages(*m_connection);
+        }
         createMissingIndexes(*m_connection);
     } catch (const db::DbError &e) {
         core::dopisz_do_dziennika(QStringLiteral("Aktualizacje"), e.message());
