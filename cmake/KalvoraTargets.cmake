@@ -23,6 +23,10 @@ function(kalvora_library name)
     target_include_directories(kalvora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(kalvora_${name} PRIVATE ${KALVORA_WARNINGS})
     target_link_libraries(kalvora_${name} PUBLIC ${ARG_DEPENDS})
+    # The folder under src/, for the include check of KalvoraIncludeCheck.cmake.
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    set_target_properties(kalvora_${name} PROPERTIES KALVORA_FOLDER ${folder})
+    set_property(GLOBAL APPEND PROPERTY KALVORA_LIBRARIES kalvora_${name})
 endfunction()
 
 function(kalvora_test name)
@@ -31,7 +35,10 @@ function(kalvora_test name)
     target_compile_options(${name} PRIVATE ${KALVORA_WARNINGS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE kalvora_test_support ${ARG_DEPENDS})
+    # Value-parameterised cases are named by their index or their own name, never by a dump of the
+    # parameter's bytes, so that ctest's lines fit a terminal.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KALVORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

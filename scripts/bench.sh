@@ -10,9 +10,16 @@ bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "${KALVORA_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
+ran=0
 for b in build/dev/bench/*; do
-    [ -x "$b" ] || continue
+    # The folder also holds the build's own subfolders (CMakeFiles, one per benchmark).
+    [ -f "$b" ] && [ -x "$b" ] || continue
     case "$(basename "$b")" in *"${1:-}"*) ;; *) continue ;; esac
     echo "== $(basename "$b")"
     "$b"
+    ran=$((ran + 1))
 done
+if [ "$ran" -eq 0 ]; then
+    echo "No benchmark's name contains '${1:-}'." >&2
+    exit 2
+fi

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class QTextStream;
 class QWidget;
 
 namespace kalvora::app
@@ -63,6 +64,10 @@ struct Hooks {
 
 // The one set of hooks of the running program.
 Hooks &hooks();
+
+// A headless command that needs only its arguments and the standard output and error streams.
+std::function<int(const QStringList &)> na_strumieniach(int (*polecenie)(const QStringList &, QTextStream &,
+                                                                         QTextStream &));
 
 // The version the program reports to the new-version notice.
 inline constexpr const char *wersjaProgramu = "2017";

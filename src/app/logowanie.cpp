@@ -4,11 +4,14 @@
 #include "app/po_logowaniu.h"
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/seams.h"
+#include "platform/db/db_error.h"
 #include "platform/widgets/function_key_actions.h"
 #include "platform/widgets/rounded_panel.h"
 #include "platform/widgets/smooth_button.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,6 +40,17 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// The engine's reason alone does not say that the server was silent for the whole time limit.
+void pokaz_brak_polaczenia(const db::Connection &baza, const db::DbError &e, qint64 czas_ms)
+{
+    QString tekst = QStringLiteral("Brak połączenia z bazą danych %1\r").arg(baza.databaseName());
+    if (!db::Connection::isLocalName(baza.databaseName()) && baza.connectTimeout() > 0 &&
+        czas_ms >= baza.connectTimeout() * 1000 - 500)
+        tekst += QStringLiteral("Serwer nie odpowiedział w ciągu %1 s.\r").arg(baza.connectTimeout());
+    tekst += e.message();
+    core::showMessage({QStringLiteral("Kalvora"), tekst, QMessageBox::Critical, QMessageBox::Ok});
+}
 
 } // namespace
 
@@ -97,10 +111,19 @@ void TF_logowanie::zaloguj()
     const QString haslo = E_haslo->text();
     const QString login = E_login->text();
     bool accepted = false;
+    QElapsedTimer czas;
+    czas.start();
     try {
         accepted = core::Baza->autoryzacja(login, haslo);
+    } catch (const db::DbError &e) {
+        // A database that cannot be reached: which one, the engine's reason, and the dialog stays for
+        // another try (or for the tools window to mend setup.ini).
+        if (!core::Baza->IB_Baza.isOpen())
+            pokaz_brak_polaczenia(core::Baza->IB_Baza, e, czas.elapsed());
+        else
+            pokaz_wyjatek(e);
+        return;
     } catch (const std::exception &e) {
-        // A database that cannot be reached: the engine's message, and the dialog stays for another try.
         pokaz_wyjatek(e);
         return;
     }

@@ -2,9 +2,13 @@
 
 #include "app/hooks.h"
 #include "app/mg.h"
+#include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
+#include "app/okna_rozpoznan.h"
+#include "app/okna_skierowan.h"
 #include "core/baza.h"
 #include "core/hasla.h"
+#include "core/komunikaty.h"
 #include "core/ustawienia.h"
 #include "core/zapytania.h"
 #include "database/aktualizacje.h"
@@ -15,6 +19,7 @@
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "visits/import_icd10.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -39,21 +44,11 @@ template <typename Command> int onConfiguredDatabase(Command &&command)
     return command(connection, out, err);
 }
 
-// A headless command that needs only the settings and the two streams.
-std::function<int(const QStringList &)> withStreams(int (*command)(const QStringList &, QTextStream &,
-                                                                   QTextStream &))
-{
-    return [command](const QStringList &arguments) {
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        return command(arguments, out, err);
-    };
-}
-
 // Logs in with the practice's account and out again at once; a failure of the exchange counts as a
-// failed login, which the post-login sequence passes over in silence.
+// failed login, which the post-login sequence passes over without a box, so only error.txt has it.
 WynikTestuEwus testuj_konto(const KontoEwus &konto)
 {
+    const QString nazwaKlienta = QStringLiteral("Tlq_eWUS");
     WynikTestuEwus wynik;
     try {
         Tlq_eWUS client(readEwusSettings(core::sciezka_setup_ini(), core::odszyfruj_haslo));
@@ -63,8 +58,11 @@ WynikTestuEwus testuj_konto(const KontoEwus &konto)
             wynik.aktywny = client.aktywny();
             wynik.informacja = client.Informacja();
             client.Logout();
+        } else if (!client.LoginErrMsg().isEmpty()) {
+            core::zapisz_w_dzienniku(nazwaKlienta, client.LoginErrMsg());
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        core::zapisz_w_dzienniku(nazwaKlienta, core::tresc_wyjatku(e));
         wynik.zalogowany = false;
     }
     return wynik;
@@ -93,19 +91,31 @@ void zainstaluj_podsystemy()
          [](const QStringList &) { return onConfiguredDatabase(database::runUpgradeHeadless); }});
     h.polecenia.push_back({QStringLiteral("--backup"), QStringLiteral("[FILE]"),
                            QStringLiteral("kopia bazy do pliku FILE albo do KOPIE/ pod datą"),
-                           withStreams(database::backupHeadless)});
+                           na_strumieniach(database::backupHeadless)});
     h.polecenia.push_back({QStringLiteral("--restore"), QStringLiteral("FILE"),
                            QStringLiteral("odtworzenie bazy z kopii (obecna baza zostaje w KOPIE/)"),
-                           withStreams(database::restoreHeadless)});
+                           na_strumieniach(database::restoreHeadless)});
     h.polecenia.push_back({QStringLiteral("--verify-backup"), QStringLiteral("FILE"),
                            QStringLiteral("sprawdzenie kopii: odtworzenie do bazy tymczasowej i odczyt"),
-                           withStreams(database::verifyBackupHeadless)});
+                           na_strumieniach(database::verifyBackupHeadless)});
+    h.polecenia.push_back(
+        {QStringLiteral("--import-icd10"), QStringLiteral("FILE"),
+         QStringLiteral("import wydania ICD-10 (ClaML albo lista kodów i opisów) do słownika "
+                        "rozpoznań"),
+         [](const QStringList &argumenty) {
+             return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                 return visits::importuj_icd10_polecenie(c, argumenty, out, err);
+             });
+         }});
     h.oknoNarzedzi = [](QWidget *parent) {
         database::TF_narzedzia okno(parent);
         okno.exec();
     };
     database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
+    podlacz_rozpoznania();
+    podlacz_administracje();
+    podlacz_okna_skierowan();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }

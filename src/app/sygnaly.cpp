@@ -80,14 +80,7 @@ void zakoncz_przy_sygnalach()
     ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
     std::thread(watch).detach();
 
-    struct sigaction action {
-    };
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    db::takeOverSignalShutdown(onEngineSignal);
+    db::takeOverSignals(onSignal, onEngineSignal);
 }
 
 } // namespace kalvora::app

@@ -2,6 +2,7 @@
 
 #include "core/program_folder.h"
 #include "core/seams.h"
+#include "platform/db/db_error.h"
 #include "platform/text/win1250.h"
 
 #include <QFile>
@@ -59,6 +60,24 @@ void dopisz_do_dziennika(const QString &nazwa, const QString &tresc)
     const QByteArray line = text::toWin1250(linia_dziennika(currentDateTime(), nazwa, tresc)) + "\r\n";
     if (file.write(line) != line.size() || !file.flush())
         throw std::runtime_error("error.txt: " + file.errorString().toStdString());
+}
+
+void zapisz_w_dzienniku(const QString &nazwa, const QString &tresc) noexcept
+{
+    try {
+        dopisz_do_dziennika(nazwa, tresc);
+    } catch (const std::exception &e) {
+        qWarning("%s: [%s] %s", e.what(), qUtf8Printable(nazwa), qUtf8Printable(tresc));
+    } catch (...) {
+        qWarning("error.txt: [%s] %s", qUtf8Printable(nazwa), qUtf8Printable(tresc));
+    }
+}
+
+QString tresc_wyjatku(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return dbError->message();
+    return QString::fromLocal8Bit(e.what());
 }
 
 void pokaz_blad(const QString &tresc)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <exception>
 
 namespace kalvora::core
 {
@@ -24,6 +25,14 @@ QString sciezka_error_txt();
 // file when needed; the date and time follow the locale's formats (time without a zone name). Throws
 // std::runtime_error when the file cannot be written: a lost log line must not pass unnoticed.
 void dopisz_do_dziennika(const QString &nazwa, const QString &tresc);
+
+// For a failure nobody is shown (a commit in a destructor, a test run in the background): the same
+// line, but a log that cannot be written only goes to standard error, as such callers have no one to
+// tell. Never throws.
+void zapisz_w_dzienniku(const QString &nazwa, const QString &tresc) noexcept;
+
+// The text a failure is logged and shown with: the engine's message for a database error, else what().
+QString tresc_wyjatku(const std::exception &e);
 
 // The "BŁĄD" box: the lock-conflict notice when tresc begins with "deadlock", otherwise tresc itself.
 void pokaz_blad(const QString &tresc);

@@ -4,6 +4,7 @@
 #include "platform/text/ini.h"
 #include "platform/text/win1250.h"
 #include "platform/widgets/data_grid.h"
+#include "platform/widgets/shown_columns.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
@@ -81,19 +82,6 @@ void setWidth(QTableView *siatka, int column, int width)
         siatka->setColumnWidth(column, width);
 }
 
-// The real index of the n-th shown column, hidden columns counted; -1 past the last.
-int realColumn(QTableView *siatka, int shown)
-{
-    const QHeaderView *header = siatka->horizontalHeader();
-    int seen = -1;
-    for (int visual = 0; visual < columnCount(siatka); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (!siatka->isColumnHidden(logical) && ++seen == shown)
-            return logical;
-    }
-    return -1;
-}
-
 } // namespace
 
 void zapisz_siatke(QTableView *siatka)
@@ -165,7 +153,7 @@ void przelacz_kolumne(QTableView *siatka, QMenu *menu, QAction *pozycja,
 
 void zapisz_kolumne(QTableView *siatka, int kolumna)
 {
-    const int column = realColumn(siatka, kolumna);
+    const int column = widgets::realColumnIndex(*siatka, kolumna);
     if (column < 0)
         return;
     text::writeIniInt(sciezka_siatka_ini(), sectionOf(siatka), text::toWin1250(headerOf(siatka, column)),

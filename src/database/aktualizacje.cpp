@@ -53,19 +53,29 @@ bool TF_Aktualizacje::Spr_aktualizacje()
 {
     m_lastMaximum = 0;
     m_wasShown = false;
+    m_waitedForOtherDesk = false;
     UpgradeRun run(*m_connection);
     run.setPauseMilliseconds(m_pauseMs);
     run.setTargetVersion(m_target);
+    run.setWaitForOtherDeskMilliseconds(m_waitForOtherDeskMs);
 
     UpgradeObserver observer;
+    observer.waitingForOtherDesk = [this](int) {
+        if (m_waiting)
+            return;
+        // A bar without a maximum moves on its own: nobody here knows how far the other desk is.
+        m_waiting = true;
+        m_waitedForOtherDesk = true;
+        m_title->setText(QStringLiteral("Aktualizacja na innym stanowisku..."));
+        m_progress->setMaximum(0);
+        showCentred();
+    };
     observer.started = [this](int, int count) {
+        m_title->setText(QStringLiteral("Aktualizacja..."));
         m_progress->setMaximum(count);
         m_progress->setValue(0);
         m_lastMaximum = count;
-        const QRect area = parentWidget() ? parentWidget()->geometry() : screen()->availableGeometry();
-        move(area.center() - rect().center());
-        show();
-        m_wasShown = true;
+        showCentred();
     };
     observer.stepDone = [this](int) { m_progress->setValue(m_progress->value() + 1); };
     observer.stepFailed = [](int step, const QString &message, const QString &) {
@@ -80,8 +90,32 @@ bool TF_Aktualizacje::Spr_aktualizacje()
     observer.finished = [this] { close(); };
     run.setObserver(std::move(observer));
 
+    // The window goes also when the run ends by an error or after waiting found nothing left to do.
+    struct CloseAtEnd {
+        TF_Aktualizacje *window;
+        ~CloseAtEnd()
+        {
+            window->m_waiting = false;
+            window->m_title->setText(QStringLiteral("Aktualizacja..."));
+            if (window->isVisible())
+                window->close();
+        }
+    } closeAtEnd{this};
     const UpgradeResult result = run.run();
     return result.failedSteps.empty();
+}
+
+QString TF_Aktualizacje::titleText() const
+{
+    return m_title->text();
+}
+
+void TF_Aktualizacje::showCentred()
+{
+    const QRect area = parentWidget() ? parentWidget()->geometry() : screen()->availableGeometry();
+    move(area.center() - rect().center());
+    show();
+    m_wasShown = true;
 }
 
 } // namespace kalvora::database

@@ -32,11 +32,20 @@ public:
     void setTargetVersion(int version) { m_target = version; }
 
     QProgressBar *progressBar() const { return m_progress; }
+    // The title line over the bar: "Aktualizacja...", or "Aktualizacja na innym stanowisku..." while the
+    // run waits for another desk's upgrade of the same database.
+    QString titleText() const;
     // The greatest maximum the progress bar had in the last run (0 when nothing was shown).
     int lastMaximum() const { return m_lastMaximum; }
     bool wasShown() const { return m_wasShown; }
+    // The last run waited for another desk's upgrade of the same database.
+    bool waitedForOtherDesk() const { return m_waitedForOtherDesk; }
+    // How long a run waits for another desk's upgrade before it tells the user to log in again later.
+    void setWaitForOtherDeskMilliseconds(int milliseconds) { m_waitForOtherDeskMs = milliseconds; }
 
 private:
+    void showCentred();
+
     db::Connection *m_connection;
     QLabel *m_title;
     QProgressBar *m_progress;
@@ -44,6 +53,9 @@ private:
     int m_target = 166;
     int m_lastMaximum = 0;
     bool m_wasShown = false;
+    bool m_waiting = false;
+    bool m_waitedForOtherDesk = false;
+    int m_waitForOtherDeskMs = 10 * 60 * 1000;
 };
 
 } // namespace kalvora::database

@@ -64,6 +64,11 @@ int runUpgradeHeadless(db::Connection &connection, QTextStream &out, QTextStream
         if (!statement.isEmpty())
             err << statement << Qt::endl;
     };
+    observer.waitingForOtherDesk = [&, told = false](int) mutable {
+        if (!told)
+            out << "Baza jest aktualizowana na innym stanowisku: czekam na koniec." << Qt::endl;
+        told = true;
+    };
     run.setObserver(std::move(observer));
     try {
         const UpgradeResult result = run.run();

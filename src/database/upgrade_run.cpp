@@ -13,7 +13,10 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
+#include <optional>
 
 namespace kalvora::database
 {
@@ -48,6 +51,69 @@ template <typename F, typename... A> void notify(const F &callback, A &&...args)
 
 } // namespace
 
+// The lock that keeps two desks from upgrading one database at once: a row lock on the oldest WERSJA row,
+// on an attachment of its own, because the run closes and reopens the shared connection between steps.
+class UpgradeRun::DeskLock
+{
+public:
+    explicit DeskLock(const db::Connection &shared)
+    {
+        m_connection.setDatabaseName(shared.databaseName());
+        m_connection.setUserName(shared.userName());
+        m_connection.setPassword(shared.password());
+        m_connection.setRoleName(shared.roleName());
+        m_connection.setCharacterSet(shared.characterSet());
+        m_connection.setSqlDialect(shared.sqlDialect());
+        m_connection.setConnectTimeout(shared.connectTimeout());
+        // Another desk's lock is reported at once; the run itself decides how long to wait.
+        m_transaction.setParams(
+            {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    }
+    ~DeskLock()
+    {
+        try {
+            if (m_transaction.isActive())
+                m_transaction.rollback();
+            m_connection.close();
+        } catch (const db::DbError &) {
+            // The lock goes with the attachment in any case.
+        }
+    }
+
+    // True when this desk holds the lock now (also when there is no row to lock), false when another
+    // desk holds it. Other errors escape.
+    bool tryTake()
+    {
+        m_connection.open();
+        m_transaction.start();
+        try {
+            db::Statement oldest(m_transaction,
+                                 QStringLiteral("SELECT MIN(ID_WERSJA) FROM WERSJA WHERE MODUL = 'BAZA'"));
+            oldest.open();
+            if (!oldest.fetch() || oldest.field(0).isNull())
+                return true;
+            const int id = oldest.field(0).toInt();
+            oldest.close();
+            db::Statement lock(
+                m_transaction,
+                QStringLiteral("SELECT ID_WERSJA FROM WERSJA WHERE ID_WERSJA = :ID WITH LOCK"));
+            lock.param(QStringLiteral("ID")).setInt(id);
+            lock.open();
+            lock.fetch();
+            return true;
+        } catch (const db::DbError &error) {
+            m_transaction.rollback();
+            if (error.isLockConflict())
+                return false;
+            throw;
+        }
+    }
+
+private:
+    db::Connection m_connection;
+    db::Transaction m_transaction{m_connection};
+};
+
 UpgradeRun::UpgradeRun(db::Connection &connection)
     : m_connection(&connection), m_transaction(new db::Transaction(connection))
 {
@@ -73,10 +139,32 @@ int UpgradeRun::currentVersion()
     return version;
 }
 
+void UpgradeRun::takeDeskLock(DeskLock &lock)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryTake()) {
+        if (waited.elapsed() >= m_waitForOtherDeskMs)
+            throw db::DbError(QString::fromUtf8(otherDeskUpgradingMessage));
+        notify(m_observer.waitingForOtherDesk, int(waited.elapsed()));
+        if (m_observer.pause)
+            m_observer.pause(200);
+        else
+            QThread::msleep(200);
+    }
+}
+
 UpgradeResult UpgradeRun::run()
 {
     UpgradeResult result;
-    const int version = currentVersion();
+    int version = currentVersion();
+    std::optional<DeskLock> lock;
+    if (version < m_target) {
+        lock.emplace(*m_connection);
+        takeDeskLock(*lock);
+        // Another desk may have upgraded the database while this one waited.
+        version = currentVersion();
+    }
     result.versionBefore = version;
     if (version == 0) {
         m_transaction->start();

@@ -31,6 +31,9 @@ struct UpgradeObserver {
     std::function<void(int milliseconds)> pause;
     // The run is over (only when started was called).
     std::function<void()> finished;
+    // Another desk is upgrading the same database: this run waits for it (called at every attempt, with
+    // the milliseconds waited so far).
+    std::function<void(int waitedMs)> waitingForOtherDesk;
 };
 
 struct UpgradeResult {
@@ -55,6 +58,8 @@ public:
     void setPauseMilliseconds(int milliseconds) { m_pauseMs = milliseconds; }
     // The last step to run (166 in the program); lower values leave a database part-way.
     void setTargetVersion(int version) { m_target = version; }
+    // How long a run waits for another desk's run on the same database before it gives up.
+    void setWaitForOtherDeskMilliseconds(int milliseconds) { m_waitForOtherDeskMs = milliseconds; }
 
     // The current schema version: NUMER_1 of the BAZA record with the greatest key, 0 without one.
     // Throws DbError.
@@ -63,9 +68,17 @@ public:
     // The run itself: first the indexes every database needs (createMissingIndexes; a failure there
     // goes to error.txt), then the steps. Errors while reading the version escape as DbError; the
     // error of a step is reported to the observer and ends the run.
+    //
+    // Desks sharing a database on a server upgrade one at a time: a run with steps to do first locks the
+    // oldest WERSJA row on an attachment of its own, held until the run ends. A desk that finds it locked
+    // waits for the other desk's run and then reads the version again, which is normally current by then.
+    // (The lock is on the oldest version record of the schema, never on a step's part record.)
+    // Waiting longer than the limit throws DbError with otherDeskUpgradingMessage.
     UpgradeResult run();
 
 private:
+    class DeskLock;
+    void takeDeskLock(DeskLock &lock);
     bool runStep(int step);
     void runBuiltinStep(int step);
     void runScriptStep(int step);
@@ -81,6 +94,11 @@ private:
     UpgradeObserver m_observer;
     int m_pauseMs = 50;
     int m_target = 166;
+    int m_waitForOtherDeskMs = 10 * 60 * 1000;
 };
+
+// What a desk is told when another desk's upgrade does not end within the limit.
+inline constexpr const char *otherDeskUpgradingMessage =
+    "Baza danych jest aktualizowana na innym stanowisku. Spróbuj zalogować się za chwilę.";
 
 } // namespace kalvora::database

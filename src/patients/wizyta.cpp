@@ -3,19 +3,17 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/program_folder.h"
+#include "core/szukanie.h"
 #include "core/zapytania.h"
 #include "patients/pacjent.h"
 #include "platform/db/db_error.h"
-#include "platform/report/pdfexport.h"
-#include "platform/report/report.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/function_key_actions.h"
+#include "platform/widgets/shown_columns.h"
 #include "platform/widgets/smooth_button.h"
-#include "reports/dataset_rows.h"
-#include "reports/wydruk_wizyt.h"
+#include "reports/historia_wizyt.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,7 +22,6 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QVBoxLayout>
-#include <array>
 
 namespace kalvora::patients
 {
@@ -34,70 +31,12 @@ namespace
 
 const QString domyslneSortowanie = QStringLiteral("NAZWISKO, IMIE");
 
-// The pattern is wrapped in % and sent as a parameter; the cast gives it room beyond the column's own
-// length.
-constexpr int najdluzszeSzukanie = 998;
-
-const QString selectWizyty = QStringLiteral(
-    "SELECT a.ID_WIZYTA, a.OPIS_PERSONEL, a.DATA_START, a.OPIS_MIEJSCE_BADANIA, a.OPIS_PACJENT, a.PESEL, "
-    "a.BADANIE,a.PACJENT_ID,a.NR_WIZYTY,a.PERSONEL_ID,A.STAN\n"
-    "FROM V_WYDRUK_WIZYTA_NAG a\n"
-    "where a.PACJENT_ID = :PACJENT\n"
-    "order by a.ID_WIZYTA");
-
-// The latest check of a visit is the one with the greatest key, and it is the one the printout shows.
-const QString selectEwus =
-    QStringLiteral("SELECT * FROM WIZYTA_EWUS WHERE WIZYTA_ID = :ID_WIZYTA ORDER BY ID_WIZYTA_EWUS DESC");
-const QString selectRozpoznanie =
-    QStringLiteral("SELECT * FROM WIZYTA_ROZPOZNANIE WHERE WIZYTA_ID = :ID_WIZYTA ORDER BY WIZYTA_ID");
-const QString selectLeki = QStringLiteral("SELECT * FROM V_LISTA_LEKI_WIZYTY WHERE ID_WIZYTA = :ID_WIZYTA");
-const QString selectSkierowanie = QStringLiteral(
-    "SELECT ID_WIZYTA, LISTA, WYDRUK FROM V_LISTA_SKIEROWANIA_WIZYTY WHERE ID_WIZYTA = :ID_WIZYTA");
-const QString selectKalvora = QStringLiteral("SELECT a.NAZWA\nFROM KALVORA_NAZWA a");
 
 TF_wizyta::OknoBadania &oknoBadania()
 {
     static TF_wizyta::OknoBadania okno;
     return okno;
 }
-
-bool niedozwolonyWNazwie(QChar c)
-{
-    return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\:*?\"<>|").contains(c);
-}
-
-QString bezpiecznaCzesc(const QString &tekst)
-{
-    QString wynik;
-    wynik.reserve(tekst.size());
-    for (QChar c : tekst)
-        wynik.append(niedozwolonyWNazwie(c) ? QLatin1Char('_') : c);
-    while (wynik.contains(QLatin1String("..")))
-        wynik.replace(QLatin1String(".."), QLatin1String("_"));
-    return wynik;
-}
-
-// zapisz_kolumne counts only the columns shown, in their displayed order; the header's own visual
-// index would count the hidden ones too and store the width under a neighbour's header.
-int pozycja_wsrod_widocznych(const QTableView &siatka, int kolumna)
-{
-    const QHeaderView *naglowek = siatka.horizontalHeader();
-    int pozycja = 0;
-    for (int v = 0; v < naglowek->visualIndex(kolumna); ++v)
-        if (!siatka.isColumnHidden(naglowek->logicalIndex(v)))
-            ++pozycja;
-    return pozycja;
-}
-
-// Closes the detail sets of the printout however the export ends.
-struct ZamknijSzczegoly {
-    std::array<db::DataSet *, 4> zbiory;
-    ~ZamknijSzczegoly()
-    {
-        for (db::DataSet *z : zbiory)
-            z->close();
-    }
-};
 
 } // namespace
 
@@ -123,59 +62,19 @@ const QList<PoleListy> &pola_listy_pacjentow()
     return pola;
 }
 
-QString plik_pdf_wizyt(const QString &folder, const QString &nazwisko, const QString &imie)
-{
-    const QString nazwa =
-        bezpiecznaCzesc(nazwisko) + QLatin1Char('_') + bezpiecznaCzesc(imie) + QStringLiteral("_wizyty.pdf");
-    return QDir(folder).filePath(nazwa);
-}
-
 TF_wizyta::OknoBadania TF_wizyta::ustaw_okno_badania(OknoBadania okno)
 {
     return std::exchange(oknoBadania(), std::move(okno));
 }
 
-TF_wizyta::TF_wizyta(QWidget *parent)
-    : QDialog(parent), p_lista_pacjentow(core::Baza->IBTransaction1, this), tr_wizyty(core::Baza->IB_Baza),
-      p_wizyty(tr_wizyty, this), t_ewus(tr_wizyty, this), t_rozpoznanie(tr_wizyty, this),
-      t_leki(tr_wizyty, this), t_skierowanie(tr_wizyty, this), p_kalvora(core::Baza->IBTransaction1, this)
+TF_wizyta::TF_wizyta(QWidget *parent) : QDialog(parent), p_lista_pacjentow(core::Baza->IBTransaction1, this)
 {
     setObjectName(QStringLiteral("F_wizyta"));
     setWindowTitle(QStringLiteral("Lista pacjentów"));
     setModal(true);
     sortowanie = domyslneSortowanie;
-    przygotuj_zapytania();
-    zbuduj_okno();
-}
-
-TF_wizyta::~TF_wizyta()
-{
-    try {
-        if (tr_wizyty.isActive())
-            tr_wizyty.commit();
-    } catch (const std::exception &) {
-    }
-}
-
-void TF_wizyta::przygotuj_zapytania()
-{
     p_lista_pacjentow.setObjectName(QStringLiteral("p_lista_pacjentow"));
-    p_wizyty.setObjectName(QStringLiteral("p_wizyty"));
-    p_wizyty.setSelectSql(selectWizyty);
-    const std::pair<db::DataSet *, QString> szczegoly[] = {{&t_ewus, selectEwus},
-                                                           {&t_rozpoznanie, selectRozpoznanie},
-                                                           {&t_leki, selectLeki},
-                                                           {&t_skierowanie, selectSkierowanie}};
-    for (const auto &[zbior, sql] : szczegoly) {
-        zbior->setSelectSql(sql);
-        zbior->setMaster(&p_wizyty);
-    }
-    t_ewus.setObjectName(QStringLiteral("t_ewus"));
-    t_rozpoznanie.setObjectName(QStringLiteral("t_rozpoznanie"));
-    t_leki.setObjectName(QStringLiteral("t_leki"));
-    t_skierowanie.setObjectName(QStringLiteral("t_skierowanie"));
-    p_kalvora.setObjectName(QStringLiteral("p_kalvora"));
-    p_kalvora.setSelectSql(selectKalvora);
+    zbuduj_okno();
 }
 
 void TF_wizyta::zbuduj_okno()
@@ -221,7 +120,7 @@ void TF_wizyta::zbuduj_okno()
     connect(S_01, &widgets::DataGrid::headerClicked, this, &TF_wizyta::naglowek_klik);
     connect(S_01, &widgets::DataGrid::rowDoubleClicked, this, [this] { A_Wizyta(); });
     connect(S_01, &widgets::DataGrid::columnResized, this, [this](int kolumna, int) {
-        core::zapisz_kolumne(S_01, pozycja_wsrod_widocznych(*S_01, kolumna));
+        core::zapisz_kolumne(S_01, widgets::shownColumnIndex(*S_01, kolumna));
     });
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -281,8 +180,7 @@ QString TF_wizyta::zapytanie_listy() const
                 std::find_if(pola.begin(), pola.end(), [&](const PoleListy &p) { return p.pole == pole; });
             if (it == pola.end() || it->nazwa != wybrana || !S_01->isColumnVisible(c))
                 continue;
-            sql += QStringLiteral(" WHERE UPPER(") + pole +
-                   QStringLiteral(") like  UPPER(CAST(:SZUKAJ AS VARCHAR(1000))) \n");
+            sql += core::warunek_szukania(pole);
             break;
         }
     }
@@ -293,10 +191,7 @@ void TF_wizyta::przebuduj_zapytanie()
 {
     p_lista_pacjentow.close();
     p_lista_pacjentow.setSelectSql(zapytanie_listy());
-    p_lista_pacjentow.clearParams();
-    if (p_lista_pacjentow.selectSql().contains(QLatin1String(":SZUKAJ")))
-        p_lista_pacjentow.setParam(QStringLiteral("SZUKAJ"),
-                                   QLatin1Char('%') + tekst_szukania() + QLatin1Char('%'));
+    core::ustaw_szukanie(p_lista_pacjentow, tekst_szukania());
 }
 
 bool TF_wizyta::zaladuj_dane(int ID)
@@ -345,7 +240,7 @@ bool TF_wizyta::klawisz_szukania(const QString &znak)
     // Tab and the other control characters keep their usual meaning and never reach the search.
     if (c.unicode() < 0x20 || c.unicode() == 0x7f)
         return false;
-    if (tekst_szukania().size() + znak.size() > najdluzszeSzukanie)
+    if (tekst_szukania().size() + znak.size() > core::najdluzsze_szukanie)
         return true;
     Label1->setText(tekst_szukania() + znak);
     otworz_ponownie();
@@ -455,66 +350,36 @@ void TF_wizyta::A_Wizyta()
     core::otworz_zapytanie(p_lista_pacjentow);
 }
 
-bool TF_wizyta::zapisz_pdf(const QString &plik)
-{
-    try {
-        auto wydruk = reports::wydruk_historii_wizyt();
-        report::MemoryRows pacjent = reports::currentRowOf(p_lista_pacjentow);
-        reports::DataSetRows wizyty(p_wizyty), ewus(t_ewus), rozpoznanie(t_rozpoznanie), leki(t_leki),
-            skierowanie(t_skierowanie), kalvora(p_kalvora);
-        wydruk->addDataSet(reports::zbiory_wizyt::pacjent, &pacjent);
-        wydruk->addDataSet(reports::zbiory_wizyt::wizyty, &wizyty);
-        wydruk->addDataSet(reports::zbiory_wizyt::ewus, &ewus);
-        wydruk->addDataSet(reports::zbiory_wizyt::rozpoznanie, &rozpoznanie);
-        wydruk->addDataSet(reports::zbiory_wizyt::leki, &leki);
-        wydruk->addDataSet(reports::zbiory_wizyt::skierowanie, &skierowanie);
-        wydruk->addDataSet(reports::zbiory_wizyt::kalvora, &kalvora);
-        wydruk->setClock([] { return core::currentDateTime(); });
-        QProgressDialog postep(QStringLiteral("Export PDF..."), QString(), 0, 2, this);
-        postep.setWindowModality(Qt::WindowModal);
-        postep.setMinimumDuration(0);
-        postep.setValue(0);
-        const report::PreparedReport strony = wydruk->prepare();
-        postep.setValue(1);
-        report::PdfProperties wlasciwosci;
-        wlasciwosci.title = QStringLiteral("PDF export - wizyty");
-        wlasciwosci.subject = QStringLiteral("PDF export - wizyty");
-        wlasciwosci.author = QStringLiteral("Tavrel");
-        wlasciwosci.producer = QStringLiteral("Tavrel");
-        wlasciwosci.creator = QStringLiteral("Kalvora");
-        const bool zapisany = report::exportPdf(strony, plik, wlasciwosci);
-        postep.setValue(2);
-        return zapisany;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 TF_wizyta::Eksport TF_wizyta::eksportuj_historie(const QString &folder)
 {
-    ZamknijSzczegoly zamknij{{&t_ewus, &t_rozpoznanie, &t_leki, &t_skierowanie}};
-    const int id = biezacy_pacjent();
-    p_wizyty.close();
-    p_wizyty.setParam(QStringLiteral("PACJENT"), id);
-    if (!core::otworz_zapytanie(p_wizyty))
-        return Eksport::Przerwany;
-    try {
-        for (db::DataSet *z : {&t_ewus, &t_rozpoznanie, &t_leki, &t_skierowanie})
-            z->open();
-        if (!p_kalvora.isOpen())
-            p_kalvora.open();
-    } catch (const db::DbError &e) {
-        core::zapisz_blad(p_wizyty.objectName(), e.message(), &tr_wizyty);
-        return Eksport::Przerwany;
-    }
     if (!core::utworz_katalog(folder))
         return Eksport::Przerwany;
+    const int id = biezacy_pacjent();
     QString nazwisko, imie;
     if (id != 0) {
         nazwisko = p_lista_pacjentow.field(QStringLiteral("NAZWISKO")).toString();
         imie = p_lista_pacjentow.field(QStringLiteral("IMIE")).toString();
     }
-    return zapisz_pdf(plik_pdf_wizyt(folder, nazwisko, imie)) ? Eksport::Wykonany : Eksport::BladPliku;
+    QProgressDialog postep(QStringLiteral("Export PDF..."), QString(), 0, 1, this);
+    postep.setWindowModality(Qt::WindowModal);
+    postep.setMinimumDuration(0);
+    postep.setValue(0);
+    reports::OpcjeHistorii opcje;
+    opcje.zegar = [] { return core::currentDateTime(); };
+    opcje.postep = [&postep](int zrobione, int wszystkie) {
+        postep.setMaximum(wszystkie);
+        postep.setValue(zrobione);
+    };
+    const auto blad = reports::zapisz_historie_wizyt(core::Baza->IB_Baza, id,
+                                                     reports::plik_pdf_wizyt(folder, nazwisko, imie), opcje);
+    if (!blad)
+        return Eksport::Wykonany;
+    if (blad->bladBazy) {
+        core::zapisz_blad(blad->zbior, blad->powod, nullptr);
+        return Eksport::Przerwany;
+    }
+    core::zapisz_w_dzienniku(blad->zbior, blad->powod);
+    return Eksport::BladPliku;
 }
 
 void TF_wizyta::A_PDF()

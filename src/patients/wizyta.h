@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/db/dataset.h"
-#include "platform/db/transaction.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -13,11 +12,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
-
-namespace kalvora::report
-{
-class Report;
-}
 
 namespace kalvora::widgets
 {
@@ -40,10 +34,6 @@ struct PoleListy {
 // The fields of the list in their order; the grid's first column is a narrow one without a field.
 const QList<PoleListy> &pola_listy_pacjentow();
 
-// The PDF file of a patient's visit history inside `folder`: NAZWISKO_IMIE_wizyty.pdf with every
-// character that could leave the folder or that a file name cannot hold replaced by '_'.
-QString plik_pdf_wizyt(const QString &folder, const QString &nazwisko, const QString &imie);
-
 class TF_wizyta : public QDialog
 {
     Q_OBJECT
@@ -53,7 +43,6 @@ public:
     static OknoBadania ustaw_okno_badania(OknoBadania okno);
 
     explicit TF_wizyta(QWidget *parent = nullptr);
-    ~TF_wizyta() override;
 
     // Resets search and sort and opens the list; with an ID above 0 that patient becomes current.
     bool zaladuj_dane(int ID);
@@ -63,13 +52,6 @@ public:
     QString tekst_szukania() const;
 
     db::DataSet p_lista_pacjentow;
-    db::Transaction tr_wizyty;
-    db::DataSet p_wizyty;
-    db::DataSet t_ewus;
-    db::DataSet t_rozpoznanie;
-    db::DataSet t_leki;
-    db::DataSet t_skierowanie;
-    db::DataSet p_kalvora;
 
     widgets::DataGrid *S_01 = nullptr;
     QMenu *PopupMenu1 = nullptr;
@@ -85,8 +67,8 @@ public:
     void A_zamknij();
 
     // The visit history of the list's current patient into `folder` (made when missing), under the
-    // name plik_pdf_wizyt gives; "Export PDF" and the bulk export of the configuration both use it.
-    // Przerwany: a database or folder failure, already logged and shown.
+    // name reports::plik_pdf_wizyt gives. Przerwany: a database or folder failure, already logged and
+    // shown; BladPliku: logged, for the caller to tell.
     enum class Eksport { Wykonany, Przerwany, BladPliku };
     Eksport eksportuj_historie(const QString &folder);
 
@@ -100,7 +82,6 @@ protected:
 
 private:
     void zbuduj_okno();
-    void przygotuj_zapytania();
     void przebuduj_zapytanie();
     void otworz_ponownie();
     bool klawisz_szukania(const QString &znak);
@@ -108,7 +89,6 @@ private:
     void menu_klik(QAction *pozycja);
     void edytuj_pacjenta(int ID);
     int biezacy_pacjent() const;
-    bool zapisz_pdf(const QString &plik);
 
     bool malejaco = false;
 };

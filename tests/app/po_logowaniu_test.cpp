@@ -3,6 +3,8 @@
 #include "app/po_logowaniu.h"
 #include "app/subsystems.h"
 #include "core/hasla.h"
+#include "core/ustawienia.h"
+#include "platform/text/ini.h"
 #include "support/schema_database.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +148,31 @@ TEST_F(PostLoginTest, EwusAccountIsTriedOnlyWithAutomaticVerification)
             EXPECT_EQ(boxes.shown.back().icon, QMessageBox::Information);
         }
     }
+}
+
+// The account test after a login shows nothing when the login fails, so error.txt is where its
+// reason goes: a service that cannot be reached, an account the client cannot even send.
+TEST_F(PostLoginTest, FailedEwusAccountTestLeavesItsReasonInTheLog)
+{
+    app::zainstaluj_podsystemy();
+    text::writeIniString(core::sciezka_setup_ini(), "EWUS", "Serwer", QStringLiteral("https://127.0.0.1:9"));
+    struct Case {
+        const char *kod_oddzialu;
+        const char *logged;
+    };
+    for (const Case &c : {Case{"07", "[Tlq_eWUS] "}, Case{"X7", "[Tlq_eWUS] Kod oddzia"}}) {
+        SCOPED_TRACE(c.kod_oddzialu);
+        const qsizetype before = bytesOf(QStringLiteral("error.txt")).size();
+        app::KontoEwus konto;
+        konto.uzytkownik = QStringLiteral("lekarz");
+        konto.haslo = QStringLiteral("haslo");
+        konto.kod_oddzialu = QString::fromLatin1(c.kod_oddzialu);
+        EXPECT_FALSE(app::hooks().testKontaEwus(konto).zalogowany);
+        const QByteArray added = bytesOf(QStringLiteral("error.txt")).mid(before);
+        EXPECT_TRUE(added.contains(c.logged)) << added.constData();
+        EXPECT_TRUE(added.endsWith("\r\n")) << "one whole line";
+    }
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(PostLoginTest, TasksRunInOrderAndOneFailureDoesNotStopTheRest)

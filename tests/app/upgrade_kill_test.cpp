@@ -83,7 +83,16 @@ protected:
         const QString difference =
             testdb::schemaDifference(testdb::expectedSchema(), testdb::describeSchema(*connection));
         EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
-        EXPECT_EQ(test::rowsDigest(*connection), reference);
+        const QStringList rows = test::rowsDigest(*connection).split(QLatin1Char('\n'));
+        const QStringList expected = reference.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < std::max(rows.size(), expected.size()); ++i) {
+            const QString got = rows.value(i), want = expected.value(i);
+            if (got != want) {
+                ADD_FAILURE() << "rows differ at line " << i << ":\n  got  " << got.toStdString()
+                              << "\n  want " << want.toStdString();
+                break;
+            }
+        }
         EXPECT_EQ(testdb::scalar(*connection, QStringLiteral("SELECT COUNT(DISTINCT NUMER_1) FROM WERSJA "
                                                              "WHERE MODUL = 'BAZA' AND NUMER_1 > 131"))
                       .toInt(),

@@ -2,17 +2,19 @@
 // patient box, every visit with its description, check, diagnoses, drugs and documents, the document
 // properties, and file names that always stay inside PDF/.
 #include "patients/wizyta.h"
+#include "reports/historia_wizyt.h"
 #include "support/gui.h"
 #include "support/schema_database.h"
 
-#include "support/pdf_reader.h"
+#include "platform/db/connection.h"
 #include "platform/widgets/data_grid.h"
+#include "support/pdf_reader.h"
 
 #include <QDir>
 #include <QTest>
 
-using kalvora::patients::plik_pdf_wizyt;
 using kalvora::patients::TF_wizyta;
+using kalvora::reports::plik_pdf_wizyt;
 using kalvora::test::PdfReader;
 
 namespace kalvora::test
@@ -200,6 +202,43 @@ TEST_F(EksportPdfTest, FileThatCannotBeWrittenIsReportedWithAWarning)
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Komunikat"));
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Nie można zapisać pliku."));
     EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Warning);
+    // The box says nothing of why; the log does, naming the file.
+    const QByteArray log = bytesOf(QStringLiteral("error.txt"));
+    EXPECT_TRUE(log.contains("[frxReport1] ")) << log.constData();
+    EXPECT_TRUE(log.contains(pdfFolder().toLocal8Bit() + "/KOWALSKI_JAN_wizyty.pdf")) << log.constData();
+}
+
+// The routine the bulk export of the configuration calls too: one patient's history to a given file,
+// the steps told as it goes, and every failure with its reason and, for the database, the data set.
+TEST_F(EksportPdfTest, HistoryRoutineWritesTheFileOrSaysWhyNot)
+{
+    const QString plik = home.filePath(QStringLiteral("historia.pdf"));
+    QList<std::pair<int, int>> kroki;
+    reports::OpcjeHistorii opcje;
+    opcje.postep = [&kroki](int zrobione, int wszystkie) { kroki.append({zrobione, wszystkie}); };
+    EXPECT_EQ(reports::zapisz_historie_wizyt(core::Baza->IB_Baza, kowalski, plik, opcje), std::nullopt);
+    PdfReader pdf(plik);
+    ASSERT_TRUE(pdf.isOpen());
+    EXPECT_TRUE(allText(pdf).contains(QStringLiteral("Lista wizyt dla pacjenta: KOWALSKI JAN")));
+    ASSERT_EQ(kroki.size(), pdf.pageCount() + 1) << "reading, then each page";
+    EXPECT_EQ(kroki.front(), std::make_pair(1, pdf.pageCount() + 1));
+    EXPECT_EQ(kroki.back(), std::make_pair(pdf.pageCount() + 1, pdf.pageCount() + 1));
+
+    const QString bezFolderu = home.filePath(QStringLiteral("brak/historia.pdf"));
+    const auto plikowy = reports::zapisz_historie_wizyt(core::Baza->IB_Baza, kowalski, bezFolderu);
+    ASSERT_TRUE(plikowy.has_value());
+    EXPECT_FALSE(plikowy->bladBazy);
+    EXPECT_TRUE(plikowy->powod.contains(bezFolderu)) << plikowy->powod.toStdString();
+
+    db::Connection brakBazy;
+    brakBazy.setDatabaseName(home.filePath(QStringLiteral("BRAK.FDB")));
+    brakBazy.setUserName(QStringLiteral("SYSDBA"));
+    const auto bazowy = reports::zapisz_historie_wizyt(brakBazy, kowalski, plik);
+    ASSERT_TRUE(bazowy.has_value());
+    EXPECT_TRUE(bazowy->bladBazy);
+    EXPECT_EQ(bazowy->zbior, QStringLiteral("p_wizyty"));
+    EXPECT_FALSE(bazowy->powod.isEmpty());
+    EXPECT_TRUE(PdfReader(plik).isOpen()) << "a failed export leaves the earlier file as it was";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/engine_shutdown.h"
 #include "platform/db/fb_api.h"
 #include "platform/db/transaction.h"
 
@@ -130,6 +131,8 @@ std::vector<unsigned char> Connection::buildDpb(bool forCreate) const
         }
         if (isLocalName(m_databaseName))
             dpb->insertString(s, isc_dpb_config, embeddedConfig);
+        else if (m_connectTimeout > 0)
+            dpb->insertInt(s, isc_dpb_connect_timeout, m_connectTimeout);
         const unsigned char *buffer = dpb->getBuffer(s);
         return std::vector<unsigned char>(buffer, buffer + dpb->getBufferLength(s));
     });
@@ -163,6 +166,8 @@ void Connection::attach(bool create)
                           .arg(m_databaseName, e.message()),
                       e.sqlCode(), e.sqlState(), e.gdsCodes());
     }
+    // The engine puts its own SIGINT and SIGTERM handlers in place at its first attachment.
+    detail::restoreSignalHandlers();
 }
 
 void Connection::open()

@@ -41,6 +41,11 @@ public:
     const QString &characterSet() const { return m_charset; }
     void setSqlDialect(int dialect) { m_dialect = dialect; }
     int sqlDialect() const { return m_dialect; }
+    // How long open() waits for a server that does not answer before it gives up, in seconds (the
+    // engine's own limit is three minutes). Only names on a server use it.
+    static constexpr int defaultConnectTimeoutSeconds = 10;
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    int connectTimeout() const { return m_connectTimeout; }
     // Page size of a database made by createDatabase().
     void setPageSize(int bytes) { m_pageSize = bytes; }
     int pageSize() const { return m_pageSize; }
@@ -92,6 +97,7 @@ private:
     QString m_charset = QStringLiteral("WIN1250");
     int m_dialect = 3;
     int m_pageSize = 4096;
+    int m_connectTimeout = defaultConnectTimeoutSeconds;
     Firebird::IAttachment *m_attachment = nullptr;
     std::vector<Transaction *> m_transactions;
 };

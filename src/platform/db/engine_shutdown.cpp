@@ -4,6 +4,7 @@
 #include "platform/db/fb_api.h"
 
 #include <atomic>
+#include <csignal>
 #include <ibase.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ namespace
 
 std::atomic<void (*)()> signalCallback{nullptr};
 std::atomic<bool> stopping{false};
+std::atomic<void (*)(int)> signalHandler{nullptr};
 
 int confirmShutdown(const int reason, const int, void *)
 {
@@ -27,13 +29,15 @@ int confirmShutdown(const int reason, const int, void *)
 
 } // namespace
 
-void takeOverSignalShutdown(void (*onSignal)())
+void takeOverSignals(void (*handler)(int), void (*onEngineSignal)())
 {
-    const bool first = signalCallback.exchange(onSignal) == nullptr;
+    signalHandler = handler;
+    const bool first = signalCallback.exchange(onEngineSignal) == nullptr;
     if (first) {
         ISC_STATUS_ARRAY status{};
         fb_shutdown_callback(status, confirmShutdown, fb_shut_confirmation, nullptr);
     }
+    detail::restoreSignalHandlers();
 }
 
 void shutdownEngine(unsigned milliseconds)
@@ -44,6 +48,26 @@ void shutdownEngine(unsigned milliseconds)
 
 namespace detail
 {
+
+void restoreSignalHandlers()
+{
+    void (*handler)(int) = signalHandler.load();
+    if (!handler)
+        return;
+    struct sigaction action {
+    };
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        struct sigaction current {
+        };
+        if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == handler &&
+            !(current.sa_flags & SA_SIGINFO))
+            continue;
+        sigaction(signalNumber, &action, nullptr);
+    }
+}
 
 bool engineStopping()
 {

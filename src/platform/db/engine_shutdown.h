@@ -5,9 +5,17 @@
 namespace kalvora::db
 {
 
-// From now on the engine refuses its own shutdown on a signal and calls `onSignal` instead, on a
-// thread of the engine's. `onSignal` must be safe to call from any thread.
-void takeOverSignalShutdown(void (*onSignal)());
+// From now on SIGINT and SIGTERM go to `handler` (installed now and again after every attachment, as
+// the engine puts its own in place at its first one), and the engine refuses its own shutdown on a
+// signal and calls `onEngineSignal` instead, on a thread of the engine's, should its handler still
+// see one. `handler` must be async-signal-safe, `onEngineSignal` safe to call from any thread.
+void takeOverSignals(void (*handler)(int), void (*onEngineSignal)());
+
+namespace detail
+{
+// Called by the connection after each attachment: puts the program's handlers back in place.
+void restoreSignalHandlers();
+} // namespace detail
 
 // Detaches every connection of the process, rolling back whatever they had not committed, and stops
 // the embedded engine so that its files are closed whole; waits at most `milliseconds` for work in

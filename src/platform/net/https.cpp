@@ -2,6 +2,8 @@
 // different threads share nothing but the library's global state.
 #include "platform/net/https.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -49,6 +51,65 @@ CURLcode addExtraAuthorities(CURL *, void *sslCtx, void *user)
     return CURLE_OK;
 }
 
+TrustStore builtInStore(CURL *c)
+{
+    char *file = nullptr;
+    char *directory = nullptr;
+    curl_easy_getinfo(c, CURLINFO_CAINFO, &file);
+    curl_easy_getinfo(c, CURLINFO_CAPATH, &directory);
+    return {QString::fromLocal8Bit(file), QString::fromLocal8Bit(directory)};
+}
+
+bool readableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.isReadable();
+}
+
+bool folderWithCertificates(const QString &path)
+{
+    return !path.isEmpty() && !QDir(path).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+}
+
+// What the exchange checks the server against: the system's bundle and folder where they exist, the
+// extra authorities beside them, or the extra ones alone. Without any, the exchange cannot verify
+// the server, and says which store is missing instead of what the TLS library makes of it.
+struct Trust {
+    QByteArray file;
+    QByteArray directory;
+    bool addExtra = false;
+};
+
+Trust chooseTrust(const TrustStore &system, const QString &extraCaFile)
+{
+    if (!extraCaFile.isEmpty() && !readableFile(extraCaFile))
+        throw ExchangeError(QStringLiteral("Nie można odczytać pliku zaufanych urzędów certyfikacji: %1")
+                                .arg(extraCaFile)
+                                .toStdString());
+    const bool hasFile = readableFile(system.file);
+    const bool hasFolder = folderWithCertificates(system.directory);
+    Trust trust;
+    if (hasFile)
+        trust.file = system.file.toLocal8Bit();
+    if (hasFolder)
+        trust.directory = system.directory.toLocal8Bit();
+    if (hasFile || hasFolder) {
+        trust.addExtra = !extraCaFile.isEmpty();
+        return trust;
+    }
+    if (extraCaFile.isEmpty()) {
+        const QString missing = system.file.isEmpty() ? system.directory : system.file;
+        const QString where = missing.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(missing);
+        throw ExchangeError(
+            QStringLiteral("Brak systemowego magazynu zaufanych certyfikatów%1: nie można "
+                           "sprawdzić certyfikatu serwera. Zainstaluj pakiet ca-certificates.")
+                .arg(where)
+                .toStdString());
+    }
+    trust.file = extraCaFile.toLocal8Bit();
+    return trust;
+}
+
 struct CurlDeleter {
     void operator()(CURL *c) const { curl_easy_cleanup(c); }
 };
@@ -67,6 +128,8 @@ Response exchange(const QString &url, const QByteArray *postBody, const QList<QB
 
     const QByteArray address = url.toUtf8();
     const QByteArray caFile = options.extraCaFile.toLocal8Bit();
+    const Trust trust =
+        chooseTrust(options.systemStore ? *options.systemStore : builtInStore(c), options.extraCaFile);
     char errorText[CURL_ERROR_SIZE] = {};
     Response response;
     Sink sink{&response.body, options.maxResponseBytes};
@@ -82,7 +145,10 @@ Response exchange(const QString &url, const QByteArray *postBody, const QList<QB
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    if (!caFile.isEmpty()) {
+    // An empty value switches the built-in location off, so that a missing bundle is not an error.
+    curl_easy_setopt(c, CURLOPT_CAINFO, trust.file.isEmpty() ? nullptr : trust.file.constData());
+    curl_easy_setopt(c, CURLOPT_CAPATH, trust.directory.isEmpty() ? nullptr : trust.directory.constData());
+    if (trust.addExtra) {
         curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, addExtraAuthorities);
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &caFile);
     }

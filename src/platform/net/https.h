@@ -6,14 +6,25 @@
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 namespace kalvora::net
 {
 
+// Where the system keeps the certificate authorities it trusts: a bundle file and a folder of hashed
+// certificates. Either may be empty or missing on a machine without a trust store.
+struct TrustStore {
+    QString file;
+    QString directory;
+};
+
 struct ExchangeOptions {
-    // A PEM file of certificate authorities trusted beside the system's own.
+    // A PEM file of certificate authorities trusted beside the system's own, or alone where the
+    // system has none.
     QString extraCaFile;
+    // The system's store; unset, the one libcurl was built to use.
+    std::optional<TrustStore> systemStore;
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds totalTimeout{30000};
     // Plain http:// is refused unless a caller asks for it (a public file that carries no secret).
@@ -27,7 +38,8 @@ struct Response {
     QByteArray body;
 };
 
-// Raised for every failure of the exchange itself: address, connection, TLS, time limit.
+// Raised for every failure of the exchange itself: address, connection, TLS, time limit, and no
+// authority to check the server's certificate against.
 class ExchangeError : public std::runtime_error
 {
 public:

@@ -152,8 +152,13 @@ void TextDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qrea
     // two pages prints each line once (a clip alone would still emit the text).
     const qreal top = mmToDots(from - s.gapYMm) - 0.5;
     const qreal bottom = mmToDots(to - s.gapYMm) + 0.5;
+    // A clipped box cut its text off: the lines that start below it are not drawn at all, so that
+    // they are not in the page's text either (a PDF reader would still find clipped words).
+    const qreal boxBottom = mmToDots(rect.height() - offset - s.gapYMm + from);
     for (int i = 0; i < layout_->lineCount(); ++i) {
         const QTextLine line = layout_->lineAt(i);
+        if (s.clip && !fragment && line.y() >= boxBottom)
+            continue;
         if (!fragment || (line.y() >= top && line.y() + line.height() <= bottom))
             line.draw(&painter, QPointF(0, 0));
     }

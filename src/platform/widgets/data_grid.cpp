@@ -2,6 +2,7 @@
 
 #include "platform/widgets/dataset_link.h"
 #include "platform/widgets/grid_delegates.h"
+#include "platform/widgets/shown_columns.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -161,17 +162,6 @@ void DataGrid::showAllColumns()
         setColumnHidden(i, false);
 }
 
-int DataGrid::realColumnIndex(int shownIndex) const
-{
-    int shown = -1;
-    for (int i = 0; i < model_->columnCount(); ++i) {
-        const int logical = horizontalHeader()->logicalIndex(i);
-        if (!isColumnHidden(logical) && ++shown == shownIndex)
-            return logical;
-    }
-    return -1;
-}
-
 void DataGrid::setSortMark(int column, Qt::SortOrder order)
 {
     sortColumn_ = column;
@@ -265,7 +255,7 @@ void DataGrid::followCurrentRow(int row)
         model_->catchUp();
     row = model_->pendingRow() >= 0 ? model_->pendingRow() : model_->modelRowOf(row);
     if (row >= 0 && row < model_->rowCount()) {
-        const int column = currentIndex().isValid() ? currentIndex().column() : realColumnIndex(0);
+        const int column = currentIndex().isValid() ? currentIndex().column() : realColumnIndex(*this, 0);
         const QModelIndex target = model_->index(row, qMax(0, column));
         selectionModel()->setCurrentIndex(target,
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -31,8 +31,6 @@ public:
     bool isColumnVisible(int index) const;
     void setColumnVisible(int index, bool visible);
     void showAllColumns();
-    // The real index of the n-th shown column (hidden columns counted), or -1.
-    int realColumnIndex(int shownIndex) const;
 
     void setRowColorFunction(GridModel::RowColorFunction f) { model_->setRowColorFunction(std::move(f)); }
     void setEditAllowedFunction(GridModel::EditAllowedFunction f)

@@ -2,6 +2,7 @@
 #include "platform/net/https.h"
 #include "support/https_service.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -87,6 +88,63 @@ TEST_F(Https, RefusesWhatItCannotTrust)
     // Plain HTTP carries no certificate at all: refused before any connection.
     EXPECT_THROW(get(QStringLiteral("http://127.0.0.1:9/"), trusting()), ExchangeError);
     EXPECT_TRUE(service.requests().isEmpty());
+}
+
+// A machine without the system's trust store (no ca-certificates): the practice's own authority is
+// enough on its own, and without any authority the error names the missing store, not the TLS
+// library's complaint about a file.
+TEST_F(Https, TrustsWhatIsThereWhenTheSystemStoreIsMissing)
+{
+    QTemporaryDir empty;
+    const QString nowhere = empty.filePath(QStringLiteral("ca-certificates.crt"));
+    const QString url = start({{200, service.answerFile(QStringLiteral("a"), "ok")},
+                               {200, service.answerFile(QStringLiteral("b"), "ok")}});
+    struct Case {
+        const char *name;
+        TrustStore system;
+        QString extra;
+        const char *error; // empty: the exchange succeeds
+    };
+    const Case cases[] = {
+        {"only the extra authority",
+         {nowhere, empty.filePath(QStringLiteral("certs"))},
+         service.caFile(),
+         ""},
+        {"the authority as the system's bundle", {service.caFile(), QString()}, QString(), ""},
+        {"no authority at all",
+         {nowhere, empty.path()},
+         QString(),
+         "Brak systemowego magazynu zaufanych certyfikatów"},
+        {"a missing extra file",
+         {nowhere, QString()},
+         service.caFile() + QStringLiteral(".missing"),
+         "Nie można odczytać pliku zaufanych urzędów certyfikacji"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeOptions options = trusting();
+        options.systemStore = c.system;
+        options.extraCaFile = c.extra;
+        try {
+            const Response r = post(url, "x", {}, options);
+            EXPECT_EQ(std::string(c.error), "") << "answered " << r.status;
+        } catch (const ExchangeError &e) {
+            const QString text = QString::fromUtf8(e.what());
+            ASSERT_NE(std::string(c.error), "") << e.what();
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.error))) << e.what();
+            EXPECT_FALSE(text.contains(QStringLiteral("SSL CA cert"))) << e.what();
+        }
+    }
+    ExchangeOptions none = trusting();
+    none.systemStore = TrustStore{nowhere, QString()};
+    none.extraCaFile.clear();
+    try {
+        post(url, "x", {}, none);
+        ADD_FAILURE() << "no authority to check against";
+    } catch (const ExchangeError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(nowhere)) << "names the missing store: " << e.what();
+    }
+    EXPECT_EQ(service.requests().size(), 2) << "refused before connecting when nothing can be checked";
 }
 
 TEST_F(Https, GivesUpOnOversizedAnswersAndAtTheTotalTimeLimit)

@@ -3,6 +3,10 @@
 #include "platform/report/context.h"
 #include "platform/report/rowsource.h"
 #include "platform/report/simplehtml.h"
+#include "platform/report/textdrawable.h"
+
+#include <QPaintEngine>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -127,4 +131,66 @@ TEST(MemoryRows, DetailFollowsTheMasterRow)
     }
     EXPECT_EQ(seen,
               (QStringList{QStringLiteral("10:J45,E11"), QStringLiteral("11:"), QStringLiteral("12:I10")}));
+}
+
+namespace
+{
+
+// Counts the lines of text a drawable hands to the painter.
+class TextCounter : public QPaintDevice
+{
+public:
+    class Engine : public QPaintEngine
+    {
+    public:
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts.append(item.text()); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+
+    QPaintEngine *paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 600;
+        case PdmWidth:
+        case PdmHeight:
+            return 4000;
+        case PdmDepth:
+            return 32;
+        default:
+            return 1;
+        }
+    }
+    mutable Engine engine;
+};
+
+} // namespace
+
+TEST(TextDrawable, AClippedBoxDrawsNoLineThatStartsBelowIt)
+{
+    auto style = std::make_shared<TextStyle>();
+    style->font = font(QStringLiteral("Arial"), 11);
+    const QString text = QStringLiteral("pierwsza linia druga linia trzecia linia");
+    for (bool clip : {true, false}) {
+        style->clip = clip;
+        TextDrawable drawable(text, style, 30);
+        ASSERT_GT(drawable.contentHeight(), 10) << "the text wraps into several lines";
+        TextCounter device;
+        QPainter painter(&device);
+        painter.scale(600 / 25.4, 600 / 25.4);
+        drawable.paint(painter, QRectF(0, 0, 30, 5), 0, drawable.contentHeight());
+        painter.end();
+        const QString drawn = device.engine.texts.join(QLatin1Char(' '));
+        EXPECT_TRUE(drawn.contains(QStringLiteral("pierwsza"))) << drawn.toStdString();
+        EXPECT_EQ(drawn.contains(QStringLiteral("trzecia")), !clip) << drawn.toStdString();
+    }
 }

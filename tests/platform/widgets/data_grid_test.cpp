@@ -1,6 +1,7 @@
 #include "platform/widgets/data_grid.h"
 
 #include "platform/db/db_error.h"
+#include "platform/widgets/shown_columns.h"
 #include "widgets_database.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 using kalvora::db::DataSet;
 using kalvora::widgets::DataGrid;
 using kalvora::widgets::GridColumn;
+using kalvora::widgets::realColumnIndex;
 using kalvora::widgets::RowColors;
 using kalvora::widgets::test::WidgetsDatabase;
 
@@ -149,19 +151,19 @@ TEST_F(GridFixture, HiddenColumnsKeepTheirPlaceAndWidth)
 {
     EXPECT_FALSE(grid.isColumnVisible(Id));
     EXPECT_EQ(grid.columnWidth(Id), 50);
-    EXPECT_EQ(grid.realColumnIndex(0), int(Nazwa));
-    EXPECT_EQ(grid.realColumnIndex(3), int(Data));
+    EXPECT_EQ(realColumnIndex(grid, 0), int(Nazwa));
+    EXPECT_EQ(realColumnIndex(grid, 3), int(Data));
 
     grid.setColumnVisible(Znak, false);
     grid.setColumnWidth(Znak, 77);
-    EXPECT_EQ(grid.realColumnIndex(2), int(Data));
+    EXPECT_EQ(realColumnIndex(grid, 2), int(Data));
     EXPECT_EQ(grid.columnWidth(Znak), 77);
 
     grid.showAllColumns();
     EXPECT_TRUE(grid.isColumnVisible(Id));
     EXPECT_EQ(grid.columnWidth(Id), 50);
     EXPECT_EQ(grid.columnWidth(Znak), 77);
-    EXPECT_EQ(grid.realColumnIndex(0), int(Id));
+    EXPECT_EQ(realColumnIndex(grid, 0), int(Id));
     EXPECT_EQ(grid.columnCaption(Data), QStringLiteral("Data"));
     EXPECT_EQ(grid.model()->index(0, Data).data().toString(), QStringLiteral("02.01.2021"));
     EXPECT_EQ(grid.model()->index(1, Kwota).data().toString(), QStringLiteral("3.00")); // NUMERIC(9,2)

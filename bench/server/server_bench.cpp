@@ -1,0 +1,206 @@
+// The patient list of a desk whose database is on a server: opening the list and each keystroke of its
+// search over TCP to a private local Firebird server, beside the raw OO API over the same connection and
+// beside the embedded engine on the same data, in one run; it prints the ratios.
+#include "core/baza.h"
+#include "core/program_folder.h"
+#include "database/support/firebird_server.h"
+#include "database/support/fresh_database.h"
+#include "patients/wizyta.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/text/win1250.h"
+#include "platform/widgets/data_grid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstring>
+#include <firebird/Interface.h>
+#include <functional>
+#include <vector>
+
+using namespace kalvora;
+using namespace Firebird;
+
+namespace
+{
+
+constexpr int patientCount = 50000;
+constexpr int repeats = 5;
+const QString typed = QStringLiteral("kowal");
+
+void fill(db::Connection &c)
+{
+    db::Transaction t(c);
+    db::Statement block(
+        t, QStringLiteral(
+               "execute block (n integer = :n) as declare i integer = 0; declare s varchar(30); begin "
+               "while (i < n) do begin "
+               "s = decode(mod(i * 7919, 10), 0, 'KOWALSKI', 1, 'NOWAK', 2, 'WISNIEWSKI', 3, 'KOWALCZYK', "
+               "4, 'WOJCIK', 5, 'KAMINSKI', 6, 'LEWANDOWSKI', 7, 'ZIELINSKI', 8, 'SZYMANSKI', 'WOZNIAK'); "
+               "insert into PACJENT (ID_PACJENT, NAZWISKO, IMIE, PESEL, DATA_URODZENIA, PLEC, ULICA, "
+               "KOD_POCZTOWY, MIASTO, GRUPA_KRWI_ID, UBEZPIECZENIE_ID, UPRAWNIENIA_ID, KASA_CHORYCH, "
+               "NR_KARTY, STAN) values (gen_id(GEN_PACJENT, 1), :s, decode(mod(:i, 3), 0, 'ANNA', 1, "
+               "'JAN', 'EWA'), lpad(:i, 11, '0'), dateadd(mod(:i, 30000) day to date '1930-01-01'), "
+               "mod(:i, 2), 'DLUGA ' || mod(:i, 200), '35-001', 'RZESZOW', 1, 1, 1, 9, 'BRAK', 'OK'); "
+               "i = i + 1; end end"));
+    block.param(QStringLiteral("n")).setInt(patientCount);
+    block.execute();
+    t.commit();
+}
+
+// The list's statement straight through the OO API on the same attachment: prepared, the pattern
+// bound, a cursor opened and as many rows fetched as the list holds, in a transaction of its own.
+class RawList
+{
+public:
+    explicit RawList(db::Connection &c)
+        : m_status(fb_get_master_interface()->getStatus()), m_attachment(c.requireAttachment())
+    {
+    }
+    ~RawList() { m_status.dispose(); }
+
+    void read(const QString &sql, const QString &pattern, int rows)
+    {
+        const QByteArray text =
+            text::toWin1250(QString(sql).replace(QStringLiteral(":SZUKAJ"), QStringLiteral("?")));
+        ITransaction *tra = m_attachment->startTransaction(&m_status, 0, nullptr);
+        IStatement *st = m_attachment->prepare(&m_status, tra, 0, text.constData(), 3,
+                                               IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata *in = st->getInputMetadata(&m_status);
+        std::vector<unsigned char> input(in->getMessageLength(&m_status));
+        if (in->getCount(&m_status) > 0) {
+            const QByteArray bytes = text::toWin1250(pattern);
+            const auto length = static_cast<unsigned short>(bytes.size());
+            std::memcpy(input.data() + in->getOffset(&m_status, 0), &length, sizeof length);
+            std::memcpy(input.data() + in->getOffset(&m_status, 0) + 2, bytes.constData(), length);
+            const short notNull = 0;
+            std::memcpy(input.data() + in->getNullOffset(&m_status, 0), &notNull, sizeof notNull);
+        }
+        IMessageMetadata *out = st->getOutputMetadata(&m_status);
+        std::vector<unsigned char> buffer(out->getMessageLength(&m_status));
+        IResultSet *rs = st->openCursor(&m_status, tra, in, input.data(), out, 0);
+        for (int n = 0; n < rows && rs->fetchNext(&m_status, buffer.data()) == IStatus::RESULT_OK; ++n) {
+        }
+        rs->close(&m_status);
+        out->release();
+        in->release();
+        st->free(&m_status);
+        tra->commit(&m_status);
+    }
+
+private:
+    ThrowStatusWrapper m_status;
+    IAttachment *m_attachment;
+};
+
+struct Step {
+    QString name;
+    double list = 0; // nanoseconds, mean of the runs
+    double raw = 0;
+    int rows = 0;
+};
+
+// Opening the list and each keystroke of the search until the grid holds its first screen of rows,
+// then the same statement and as many rows through the OO API.
+std::vector<Step> measure(const std::function<void(db::Connection &)> &configure)
+{
+    core::TBaza baza;
+    configure(baza.IB_Baza);
+    core::Baza = &baza;
+    baza.IB_Baza.open();
+    RawList raw(baza.IB_Baza);
+    std::vector<Step> steps(1 + std::size_t(typed.size()));
+    steps[0].name = QStringLiteral("open the list");
+    for (int k = 0; k < typed.size(); ++k)
+        steps[std::size_t(k + 1)].name = QStringLiteral("keystroke '%1'").arg(typed.left(k + 1));
+    {
+        patients::TF_wizyta okno;
+        okno.resize(1000, 640);
+        okno.show();
+        raw.read(okno.zapytanie_listy(), {}, 100); // the page cache is warm for both
+        QElapsedTimer timer;
+        for (int r = 0; r < repeats; ++r) {
+            for (std::size_t s = 0; s < steps.size(); ++s) {
+                timer.restart();
+                if (s == 0)
+                    okno.zaladuj_dane(0);
+                else
+                    QTest::keyClick(okno.S_01, typed.at(int(s) - 1).toLatin1());
+                steps[s].list += double(timer.nsecsElapsed()) / repeats;
+                steps[s].rows = okno.p_lista_pacjentow.rowCount();
+                const QString pattern =
+                    s == 0 ? QString() : QLatin1Char('%') + okno.tekst_szukania() + QLatin1Char('%');
+                timer.restart();
+                raw.read(okno.zapytanie_listy(), pattern, steps[s].rows);
+                steps[s].raw += double(timer.nsecsElapsed()) / repeats;
+                QApplication::processEvents();
+            }
+        }
+        okno.close();
+    }
+    core::Baza = nullptr;
+    return steps;
+}
+
+int run(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testdb::FirebirdServer &server = testdb::FirebirdServer::instance();
+    if (!server.isRunning()) {
+        std::fprintf(stderr, "no private Firebird server: %s\n", qPrintable(server.whyNot()));
+        return 1;
+    }
+    QTemporaryDir home;
+    core::setProgramFolder(home.path());
+    testdb::FreshDatabase database(166);
+    {
+        auto c = database.connect();
+        std::printf("filling %d patients...\n", patientCount);
+        std::fflush(stdout);
+        fill(*c);
+    }
+    // The same file for the server, copied while nobody has it open.
+    const QString onServer = QDir(server.dataFolder()).filePath(QStringLiteral("bench.fdb"));
+    if (!QFile::copy(database.path(), onServer))
+        throw std::runtime_error("cannot copy the database into the server's folder");
+
+    const std::vector<Step> embedded =
+        measure([&](db::Connection &c) { testdb::configureConnection(c, database.path()); });
+    const std::vector<Step> tcp = measure([&](db::Connection &c) { server.configure(c, onServer); });
+
+    std::printf("%d patients, mean of %d runs; TCP to a local server on port %d\n", patientCount, repeats,
+                server.port());
+    std::printf("  %-18s %5s %12s %12s %7s %12s %12s %7s %9s\n", "", "rows", "TCP list", "TCP raw", "ratio",
+                "emb. list", "emb. raw", "ratio", "TCP/emb.");
+    for (std::size_t s = 0; s < tcp.size(); ++s)
+        std::printf("  %-18s %5d %9.2f ms %9.2f ms %7.2f %9.2f ms %9.2f ms %7.2f %9.2f\n",
+                    qPrintable(tcp[s].name), tcp[s].rows, tcp[s].list / 1e6, tcp[s].raw / 1e6,
+                    tcp[s].list / tcp[s].raw, embedded[s].list / 1e6, embedded[s].raw / 1e6,
+                    embedded[s].list / embedded[s].raw, tcp[s].list / embedded[s].list);
+    std::printf("  ratio: the list beside the raw OO API on the same connection (aim <= 1.2); TCP/emb.: the\n"
+                "  list over TCP beside the list on the embedded engine\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const FbException &e) {
+        char text[1024];
+        fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "engine error: %s\n", text);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+    }
+    return 1;
+}

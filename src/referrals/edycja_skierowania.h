@@ -1,0 +1,65 @@
+// What the three referral editors have in common: the dialog headed "Definicja skierowania" with
+// "Zapisz" (F9) and "Anuluj" (F10), its own transaction and the ICD-10 dictionary it chooses from.
+#pragma once
+
+#include "platform/db/dataset.h"
+#include "platform/db/transaction.h"
+
+#include <QDialog>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace kalvora::widgets
+{
+class ActionList;
+class SmoothButton;
+} // namespace kalvora::widgets
+
+namespace kalvora::referrals
+{
+
+class TF_edycja_skierowania : public QDialog
+{
+    Q_OBJECT
+public:
+    // zadanie: the editors add a referral with 1 and correct one with 2.
+    static constexpr int nowe = 1;
+    static constexpr int poprawa = 2;
+
+    ~TF_edycja_skierowania() override;
+
+    virtual bool zaladuj_dane(int zadanie, int ID, int wizyta) = 0;
+
+    // The row is written in t_skierowanie; the dictionaries are read in t_slowniki, so that a failed
+    // save, which rolls the row's transaction back, leaves the choice lists as they are. It reads
+    // committed data, so a list reopened after "+" shows the entry just added.
+    db::Transaction t_skierowanie;
+    db::Transaction t_slowniki;
+    db::DataSet p_sl_rozpoznanie;
+
+    QLabel *L_naglowek = nullptr;
+    widgets::SmoothButton *B_zapisz = nullptr;
+    widgets::SmoothButton *B_anuluj = nullptr;
+
+    virtual void A_zapisz() = 0;
+    virtual void A_Anuluj();
+
+protected:
+    TF_edycja_skierowania(const QString &nazwa, const QString &tytul, QWidget *parent);
+
+    // The heading, then the dialog's own controls in `tresc`, then the two buttons.
+    void zbuduj(QLayout *tresc);
+    // The small "+" beside a dictionary choice.
+    QPushButton *przycisk_dodaj(QWidget *parent);
+    // Opens (or reopens) a choice list in t_slowniki; false when it failed (logged and shown).
+    bool otworz_slownik(db::DataSet &slownik);
+    // True while the row is being added or edited: "Zapisz" does nothing otherwise.
+    static bool w_edycji(const db::DataSet &wiersz);
+
+private:
+    widgets::ActionList *akcje = nullptr;
+};
+
+} // namespace kalvora::referrals

@@ -1,0 +1,165 @@
+#include "reports/historia_wizyt.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/db_error.h"
+#include "platform/db/transaction.h"
+#include "platform/report/pdfexport.h"
+#include "platform/report/report.h"
+#include "reports/dataset_rows.h"
+#include "reports/wydruk_wizyt.h"
+
+#include <QDir>
+#include <array>
+
+namespace kalvora::reports
+{
+
+namespace
+{
+
+const QString selectPacjent = QStringLiteral("SELECT * FROM V_PACJENT WHERE ID_PACJENT = :ID_PACJENT");
+const QString selectWizyty = QStringLiteral(
+    "SELECT a.ID_WIZYTA, a.OPIS_PERSONEL, a.DATA_START, a.OPIS_MIEJSCE_BADANIA, a.OPIS_PACJENT, a.PESEL, "
+    "a.BADANIE,a.PACJENT_ID,a.NR_WIZYTY,a.PERSONEL_ID,A.STAN\n"
+    "FROM V_WYDRUK_WIZYTA_NAG a\n"
+    "where a.PACJENT_ID = :PACJENT\n"
+    "order by a.ID_WIZYTA");
+// The latest check of a visit is the one with the greatest key, and it is the one the printout shows.
+const QString selectEwus =
+    QStringLiteral("SELECT * FROM WIZYTA_EWUS WHERE WIZYTA_ID = :ID_WIZYTA ORDER BY ID_WIZYTA_EWUS DESC");
+const QString selectRozpoznanie =
+    QStringLiteral("SELECT * FROM WIZYTA_ROZPOZNANIE WHERE WIZYTA_ID = :ID_WIZYTA ORDER BY WIZYTA_ID");
+const QString selectLeki = QStringLiteral("SELECT * FROM V_LISTA_LEKI_WIZYTY WHERE ID_WIZYTA = :ID_WIZYTA");
+const QString selectSkierowanie = QStringLiteral(
+    "SELECT ID_WIZYTA, LISTA, WYDRUK FROM V_LISTA_SKIEROWANIA_WIZYTY WHERE ID_WIZYTA = :ID_WIZYTA");
+const QString selectKalvora = QStringLiteral("SELECT a.NAZWA\nFROM KALVORA_NAZWA a");
+
+// The name the log gives a failure of the printout itself.
+const QString nazwaWydruku = QStringLiteral("frxReport1");
+
+bool niedozwolonyWNazwie(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\:*?\"<>|").contains(c);
+}
+
+QString bezpiecznaCzesc(const QString &tekst)
+{
+    QString wynik;
+    wynik.reserve(tekst.size());
+    for (QChar c : tekst)
+        wynik.append(niedozwolonyWNazwie(c) ? QLatin1Char('_') : c);
+    while (wynik.contains(QLatin1String("..")))
+        wynik.replace(QLatin1String(".."), QLatin1String("_"));
+    return wynik;
+}
+
+// The data sets of the printout, all in one read-only snapshot, so that the patient, the visits and
+// their details agree with each other.
+struct Zbiory {
+    explicit Zbiory(db::Connection &baza)
+        : transakcja(baza), pacjent(transakcja), wizyty(transakcja), ewus(transakcja),
+          rozpoznanie(transakcja), leki(transakcja), skierowanie(transakcja), kalvora(transakcja)
+    {
+        transakcja.setParams({QStringLiteral("read"), QStringLiteral("concurrency")});
+        const std::pair<db::DataSet *, std::pair<const char *, QString>> wszystkie[] = {
+            {&wizyty, {"p_wizyty", selectWizyty}},   {&pacjent, {"frx_pacjent", selectPacjent}},
+            {&ewus, {"t_ewus", selectEwus}},         {&rozpoznanie, {"t_rozpoznanie", selectRozpoznanie}},
+            {&leki, {"t_leki", selectLeki}},         {&skierowanie, {"t_skierowanie", selectSkierowanie}},
+            {&kalvora, {"p_kalvora", selectKalvora}}};
+        for (const auto &[zbior, opis] : wszystkie) {
+            zbior->setObjectName(QString::fromLatin1(opis.first));
+            zbior->setSelectSql(opis.second);
+        }
+        for (db::DataSet *szczegol : szczegoly())
+            szczegol->setMaster(&wizyty);
+    }
+
+    std::array<db::DataSet *, 4> szczegoly() { return {&ewus, &rozpoznanie, &leki, &skierowanie}; }
+
+    // Opens every set, one by one, so that a failure names the set that failed in *nazwa.
+    void otworz(int idPacjenta, QString *nazwa)
+    {
+        pacjent.setParam(QStringLiteral("ID_PACJENT"), idPacjenta);
+        wizyty.setParam(QStringLiteral("PACJENT"), idPacjenta);
+        for (db::DataSet *zbior : {&wizyty, &pacjent, &ewus, &rozpoznanie, &leki, &skierowanie, &kalvora}) {
+            *nazwa = zbior->objectName();
+            zbior->open();
+        }
+        *nazwa = nazwaWydruku;
+    }
+
+    db::Transaction transakcja;
+    db::DataSet pacjent;
+    db::DataSet wizyty;
+    db::DataSet ewus;
+    db::DataSet rozpoznanie;
+    db::DataSet leki;
+    db::DataSet skierowanie;
+    db::DataSet kalvora;
+};
+
+report::PdfProperties wlasciwosciHistorii()
+{
+    report::PdfProperties wlasciwosci;
+    wlasciwosci.title = QStringLiteral("PDF export - wizyty");
+    wlasciwosci.subject = QStringLiteral("PDF export - wizyty");
+    wlasciwosci.author = QStringLiteral("Tavrel");
+    wlasciwosci.producer = QStringLiteral("Tavrel");
+    wlasciwosci.creator = QStringLiteral("Kalvora");
+    return wlasciwosci;
+}
+
+BladHistorii bladPliku(const QString &plik, const QString &powod)
+{
+    return {false, nazwaWydruku, QStringLiteral("Nie można zapisać pliku %1: %2").arg(plik, powod)};
+}
+
+} // namespace
+
+QString plik_pdf_wizyt(const QString &folder, const QString &nazwisko, const QString &imie)
+{
+    const QString nazwa =
+        bezpiecznaCzesc(nazwisko) + QLatin1Char('_') + bezpiecznaCzesc(imie) + QStringLiteral("_wizyty.pdf");
+    return QDir(folder).filePath(nazwa);
+}
+
+std::optional<BladHistorii> zapisz_historie_wizyt(db::Connection &baza, int idPacjenta, const QString &plik,
+                                                  const OpcjeHistorii &opcje)
+{
+    QString etap = nazwaWydruku;
+    try {
+        Zbiory zbiory(baza);
+        zbiory.otworz(idPacjenta, &etap);
+        auto wydruk = wydruk_historii_wizyt();
+        report::MemoryRows pacjent = currentRowOf(zbiory.pacjent);
+        DataSetRows wizyty(zbiory.wizyty), ewus(zbiory.ewus), rozpoznanie(zbiory.rozpoznanie),
+            leki(zbiory.leki), skierowanie(zbiory.skierowanie), kalvora(zbiory.kalvora);
+        wydruk->addDataSet(zbiory_wizyt::pacjent, &pacjent);
+        wydruk->addDataSet(zbiory_wizyt::wizyty, &wizyty);
+        wydruk->addDataSet(zbiory_wizyt::ewus, &ewus);
+        wydruk->addDataSet(zbiory_wizyt::rozpoznanie, &rozpoznanie);
+        wydruk->addDataSet(zbiory_wizyt::leki, &leki);
+        wydruk->addDataSet(zbiory_wizyt::skierowanie, &skierowanie);
+        wydruk->addDataSet(zbiory_wizyt::kalvora, &kalvora);
+        wydruk->setClock(opcje.zegar ? opcje.zegar : [] { return QDateTime::currentDateTime(); });
+
+        const report::PreparedReport strony = wydruk->prepare();
+        const int kroki = strony.pageCount() + 1;
+        if (opcje.postep)
+            opcje.postep(1, kroki);
+        QString powod;
+        const auto poStronie = [&opcje, kroki](int zapisane, int) {
+            if (opcje.postep)
+                opcje.postep(zapisane + 1, kroki);
+        };
+        if (!report::exportPdf(strony, plik, wlasciwosciHistorii(), &powod, poStronie))
+            return bladPliku(plik, powod);
+        return std::nullopt;
+    } catch (const db::DbError &e) {
+        return BladHistorii{true, etap, e.message()};
+    } catch (const std::exception &e) {
+        return bladPliku(plik, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace kalvora::reports

@@ -1,0 +1,208 @@
+// The configuration window on a real database, driven by keys and clicks: the practice's data saved, the
+// logged-in user's password changed or kept, the eWUŚ account saved and tried against a local service,
+// the two switches read back by the settings routines, the name block's six lines, and the XML export.
+#include "administration/eksport_xml.h"
+#include "administration/konfiguracja.h"
+#include "core/hasla.h"
+#include "core/ustawienia.h"
+#include "core/zapytania.h"
+#include "platform/text/ini.h"
+#include "platform/widgets/bound_edits.h"
+#include "platform/widgets/lookup_combo.h"
+#include "platform/widgets/smooth_button.h"
+#include "support/gui.h"
+#include "support/https_service.h"
+#include "support/schema_database.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kalvora;
+
+namespace
+{
+
+class KonfiguracjaTest : public test::SchemaDatabaseTest
+{
+protected:
+    std::unique_ptr<administration::TF_konfiguracja> okno;
+
+    void SetUp() override
+    {
+        SchemaDatabaseTest::SetUp();
+        baza->ID_login = 1;
+        open();
+    }
+    void TearDown() override
+    {
+        okno.reset();
+        SchemaDatabaseTest::TearDown();
+    }
+    void open()
+    {
+        okno = std::make_unique<administration::TF_konfiguracja>();
+        okno->zaladuj_dane();
+        okno->show();
+        QApplication::setActiveWindow(okno.get());
+    }
+    void page(int index) { okno->Zakladki->setCurrentIndex(index); }
+    static void retype(QWidget *edit, const QString &text)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        test::typeText(edit, text);
+    }
+    QString lastBox() const { return boxes.shown.empty() ? QString() : boxes.shown.back().text; }
+};
+
+TEST_F(KonfiguracjaTest, ThePracticesTownIsSavedAndTheWindowCloses)
+{
+    EXPECT_EQ(okno->Zakladki->currentIndex(), 0);
+    retype(okno->DBAdvEdit2, QStringLiteral("Rzeszów"));
+    okno->AdvSmoothButton1->click();
+    EXPECT_FALSE(okno->isVisible());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LINIA1 FROM KALVORA_NAZWA")).toString(),
+              QStringLiteral("Rzeszów"));
+    const QDateTime changed =
+        scalar(QStringLiteral("SELECT DATA_MODYFIKACJI FROM KALVORA_NAZWA")).toDateTime();
+    EXPECT_LT(qAbs(changed.secsTo(QDateTime::currentDateTime())), 120);
+}
+
+TEST_F(KonfiguracjaTest, ThePasswordChangesOnlyWhenTypedTwiceAlike)
+{
+    const QString before =
+        scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString();
+    page(1);
+    EXPECT_EQ(okno->E_login->text(), QString::fromLatin1(testdb::testAdminLogin));
+    retype(okno->E_imie, QStringLiteral("Józef"));
+    retype(okno->E_haslo1, QStringLiteral("nowe-haslo"));
+    retype(okno->E_haslo2, QStringLiteral("inne-haslo"));
+    okno->AdvSmoothButton2->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("Różne hasła !"));
+    EXPECT_FALSE(okno->isVisible());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString(), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IMIE FROM PERSONEL WHERE ID_PERSONEL = 1")).toString(),
+              QStringLiteral("Józef"))
+        << "the other fields are saved all the same";
+
+    open();
+    page(1);
+    EXPECT_TRUE(okno->E_haslo1->text().isEmpty());
+    okno->AdvSmoothButton2->click(); // nothing typed: the password stays
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString(), before);
+
+    open();
+    page(1);
+    retype(okno->E_haslo1, QStringLiteral("nowe-haslo"));
+    retype(okno->E_haslo2, QStringLiteral("nowe-haslo"));
+    okno->AdvSmoothButton2->click();
+    const QString stored =
+        scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString();
+    EXPECT_TRUE(core::checkStaffPassword(stored, QStringLiteral("nowe-haslo")).matches);
+    EXPECT_FALSE(stored.contains(QStringLiteral("nowe-haslo")));
+    EXPECT_FALSE(bytesOf(QStringLiteral("error.txt")).contains("nowe-haslo"));
+}
+
+TEST_F(KonfiguracjaTest, TheLoggedInMemberOfStaffIsTheOneEdited)
+{
+    sql(QStringLiteral("INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, STAN) "
+                       "VALUES (2, 1, 'ewa', 'NOWAK', 'EWA', 'OK')"));
+    baza->ID_login = 2;
+    open();
+    page(1);
+    EXPECT_EQ(okno->E_login->text(), QStringLiteral("ewa"));
+}
+
+TEST_F(KonfiguracjaTest, TheAccountIsSavedThenTriedAgainstTheService)
+{
+    HttpsTestService service;
+    const QByteArray refused =
+        "<?xml version=\"1.0\"?><soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/"
+        "soap/envelope/\"><soapenv:Body><soapenv:Fault><faultcode>soapenv:Server</faultcode>"
+        "<faultstring>Nieprawidłowe hasło</faultstring><detail><ns:authenticationException "
+        "xmlns:ns=\"http://xml.kamsoft.pl/ws/common\"><ns:message>Błąd uwierzytelniania"
+        "</ns:message></ns:authenticationException></detail></soapenv:Fault></soapenv:Body>"
+        "</soapenv:Envelope>";
+    const QString url = service.start({{500, service.answerFile(QStringLiteral("odmowa.xml"), refused)}});
+    ASSERT_FALSE(url.isEmpty()) << service.error().toStdString();
+    ASSERT_TRUE(text::writeIniString(core::sciezka_setup_ini(), "EWUS", "Serwer", url));
+    ASSERT_TRUE(text::writeIniString(core::sciezka_setup_ini(), "EWUS", "Certyfikaty_CA", service.caFile()));
+
+    page(2);
+    EXPECT_TRUE(okno->E_haslo_3->text().isEmpty());
+    retype(okno->E_Ewus_login, QStringLiteral("lekarz1"));
+    retype(okno->E_haslo_3, QStringLiteral("tajne&haslo"));
+    okno->CHK_AUTOMAT->click();
+    okno->AdvSmoothButton5->click();
+    EXPECT_TRUE(okno->isVisible()) << "a refused login keeps the window open";
+    EXPECT_FALSE(lastBox().isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT UZYTKOWNIK FROM EWUS_DANE")).toString(),
+              QStringLiteral("lekarz1"));
+    const QString stored = scalar(QStringLiteral("SELECT HASLO FROM EWUS_DANE")).toString();
+    EXPECT_NE(stored, QStringLiteral("tajne&haslo"));
+    EXPECT_EQ(core::odszyfruj_haslo(stored), QStringLiteral("tajne&haslo"));
+    EXPECT_TRUE(core::czy_weryfikacja_ewus());
+    ASSERT_EQ(service.requests().size(), 1);
+    EXPECT_TRUE(service.requests()[0].body.contains("lekarz1"));
+    EXPECT_FALSE(bytesOf(QStringLiteral("error.txt")).contains("tajne"));
+}
+
+TEST_F(KonfiguracjaTest, NumberedPrescriptionsSwitchAtOnce)
+{
+    page(3);
+    const bool was = core::czy_recepty_numerowane();
+    EXPECT_EQ(okno->AdvOfficeCheckBox1->isChecked(), was);
+    okno->AdvOfficeCheckBox1->click();
+    EXPECT_EQ(core::czy_recepty_numerowane(), !was);
+    EXPECT_EQ(okno->AdvSmoothButton3->isVisible(), !was);
+    okno->AdvOfficeCheckBox1->click();
+    EXPECT_EQ(core::czy_recepty_numerowane(), was);
+    EXPECT_EQ(okno->AdvSmoothButton3->isVisible(), was);
+
+    int opened = 0;
+    administration::TF_konfiguracja::ustaw_okno_pul([&](QWidget *) { ++opened; });
+    if (!okno->AdvOfficeCheckBox1->isChecked())
+        okno->AdvOfficeCheckBox1->click();
+    okno->AdvSmoothButton3->click();
+    EXPECT_EQ(opened, 1);
+    administration::TF_konfiguracja::ustaw_okno_pul({});
+}
+
+TEST_F(KonfiguracjaTest, TheNameBlockTakesSixLines)
+{
+    retype(okno->DBMemo1, QStringLiteral("1"));
+    for (int i = 2; i <= 7; ++i) {
+        QTest::keyClick(okno->DBMemo1, Qt::Key_Return);
+        test::typeText(okno->DBMemo1, QString::number(i));
+    }
+    EXPECT_EQ(okno->DBMemo1->toPlainText(), QStringLiteral("1\n2\n3\n4\n5\n6\n"));
+    QTest::keyClick(okno->DBMemo1, Qt::Key_Backspace);
+    test::typeText(okno->DBMemo1, QStringLiteral("x"));
+    EXPECT_EQ(okno->DBMemo1->toPlainText(), QStringLiteral("1\n2\n3\n4\n5\n6x"));
+}
+
+TEST_F(KonfiguracjaTest, TheExportButtonsRestWhileAnExportRuns)
+{
+    page(4);
+    bool sawDisabled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!okno->AdvSmoothButton4->isEnabled() && !okno->AdvSmoothButton9->isEnabled())
+            sawDisabled = true;
+    });
+    watch.start(0);
+    okno->AdvSmoothButton4->click();
+    watch.stop();
+    EXPECT_TRUE(sawDisabled);
+    EXPECT_TRUE(okno->AdvSmoothButton4->isEnabled());
+    EXPECT_EQ(okno->Label1->text(), QStringLiteral("Export zakończony."));
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("XML/ListaPACJENT.xml"))));
+}
+
+} // namespace
