@@ -45,7 +45,8 @@ QString rowsDigest(db::Connection &connection)
             connection, QStringLiteral("SELECT TRIM(r.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS r "
                                        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
                                        "WHERE r.RDB$RELATION_NAME = '%1' AND f.RDB$FIELD_TYPE NOT IN "
-                                       "(12, 13, 35, 261) AND r.RDB$FIELD_NAME <> 'ID_LEK_RPM' "
+                                       "(12, 13, 35, 261) AND r.RDB$FIELD_NAME NOT IN ('ID_LEK_RPM', "
+                                       "'ID_KASA_CHORYCH', 'ID_PACJENT_UPRAWNIENIA') "
                                        "ORDER BY r.RDB$FIELD_POSITION")
                             .arg(name));
         QStringList names;

@@ -14,8 +14,9 @@ namespace kalvora::test
 void fillVersion131(db::Connection &connection, int patients = 200);
 
 // Every row of every table but WERSJA (whose keys and dates tell runs apart), sorted, as text.
-// Timestamps and dates are left out (a step's own rows carry the moment it ran), and so is the key of
-// LEKI_RPM, drawn from a generator, which the engine never rolls back.
+// Timestamps and dates are left out (a step's own rows carry the moment it ran), and so are the keys
+// the steps' own rows draw from generators (LEKI_RPM, the insurers and the entitlement they add): the
+// engine never rolls a generator back, so a step run again after a kill draws new ones.
 QString rowsDigest(db::Connection &connection);
 
 } // namespace kalvora::test
