@@ -4,8 +4,11 @@
 #include "app/mg.h"
 #include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
+#include "app/okna_recept.h"
 #include "app/okna_rozpoznan.h"
 #include "app/okna_skierowan.h"
+#include "app/okna_lekow.h"
+#include "app/okna_wizyty.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/komunikaty.h"
@@ -114,8 +117,11 @@ void zainstaluj_podsystemy()
     database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
     podlacz_rozpoznania();
+    podlacz_okno_badania();
     podlacz_administracje();
     podlacz_okna_skierowan();
+    podlacz_okno_lekow();
+    podlacz_pule_recept();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }
