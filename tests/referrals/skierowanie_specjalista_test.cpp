@@ -68,7 +68,7 @@ protected:
 
     // The printed marks on a page rendered at `dpi`, as boxes in millimetres. The mark (RYSUNKI picture 2)
     // is a green tick and nothing else on the card is green, so each run of pixel rows holding green is
-    // one mark; runs closer than half a millimetre are one.
+    // one mark; runs less than a millimetre apart are one (the lines are 6 mm apart).
     static constexpr qreal dpi = 150;
     static QVector<QRectF> printedMarks(const QImage &page)
     {
@@ -78,10 +78,10 @@ protected:
         for (int y = 0; y < page.height(); ++y) {
             for (int x = 0; x < page.width(); ++x) {
                 const QRgb p = page.pixel(x, y);
-                if (qGreen(p) - qMax(qRed(p), qBlue(p)) < 60)
+                if (qGreen(p) - qMax(qRed(p), qBlue(p)) < 30)
                     continue;
                 const QRectF pixel(x / mm, y / mm, 1 / mm, 1 / mm);
-                if (y - lastRow > 0.5 * mm)
+                if (y - lastRow > mm)
                     marks.append(pixel);
                 else
                     marks.last() = marks.last().united(pixel);
