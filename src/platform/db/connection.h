@@ -74,10 +74,6 @@ public:
     // it once, before its first attachment in the process. Returns the folder.
     static QString ensureLockFolder();
 
-    // Ends every attachment and waits for the engine's own threads (a service still finishing) before
-    // the process exits; the program calls it last.
-    static void shutdownEngine();
-
     // The engine's attachment, for the parts of the layer that talk to the
     // engine directly (script runner, services). Null when closed.
     Firebird::IAttachment *attachment() const { return m_attachment; }

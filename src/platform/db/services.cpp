@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/engine_shutdown.h"
 #include "platform/db/fb_api.h"
 
 #include <QByteArray>
@@ -61,6 +62,7 @@ public:
             } release{provider};
             return provider->attachServiceManager(s, name.constData(), unsigned(spb.size()), spb.data());
         });
+        detail::restoreSignalHandlers();
     }
     ~AttachedService()
     {
