@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <cstdio>
 
 namespace kalvora
@@ -77,7 +78,11 @@ int runProgram(int argc, char **argv)
     }
     for (const auto &p : app::hooks().polecenia) {
         if (p.opcja == options.polecenie) {
-            QCoreApplication application(argc, argv);
+            // The commands show no window, but the printouts of the exports need fonts and so a GUI
+            // application: it runs on the offscreen platform unless one is named.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication application(argc, argv);
             const int result = p.uruchom(options.argumenty);
             db::closeEngineAtExit();
             return result;
