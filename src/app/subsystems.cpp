@@ -15,6 +15,7 @@
 #include "database/headless.h"
 #include "database/kopia_ekran.h"
 #include "database/narzedzia.h"
+#include "demo/demo.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
 
@@ -88,6 +89,11 @@ void zainstaluj_podsystemy()
     h.polecenia.push_back({QStringLiteral("--verify-backup"), QStringLiteral("FILE"),
                            QStringLiteral("sprawdzenie kopii: odtworzenie do bazy tymczasowej i odczyt"),
                            na_strumieniach(database::verifyBackupHeadless)});
+    h.polecenia.push_back(
+        {QStringLiteral("--demo-data"),
+         {},
+         QStringLiteral("nowa baza z danymi demonstracyjnymi (tylko w pustym folderze programu)"),
+         na_strumieniach(demo::demoDataHeadless)});
     h.oknoNarzedzi = [](QWidget *parent) {
         database::TF_narzedzia okno(parent);
         okno.exec();
