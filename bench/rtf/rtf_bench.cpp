@@ -1,5 +1,6 @@
 // Reading and writing a 2 MB RTF description, beside pandoc's RTF reader turning
-// the same file into plain text and beside building the document from its bare text.
+// the same file into plain text and beside building the document from its bare text;
+// then a 1 MB description of result tables and nested lists, beside the same cells as plain text.
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
 
@@ -34,6 +35,28 @@ QByteArray description(qsizetype size)
             "\\pard\\ul Gard\\'b3o przekrwione\\ulnone , migda\\'b3ki \\strike bez nalot\\'f3w\\strike0  z "
             "nalotem. \\cf1 Uwaga:\\cf0  uczulenie na penicylin\\'ea! \\u8364? \\lquote "
             "cytat\\rquote\\par\r\n";
+    }
+    return rtf + "}";
+}
+
+// Lab results the way LibreOffice writes them: a nested list of remarks and a
+// table of three bordered cells a row, with raised digits, table after table.
+QByteArray results(qsizetype size)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset238 Arial;}}"
+                     "{\\*\\listtable{\\list{\\listlevel\\levelnfc0}{\\listlevel\\levelnfc23}\\listid1}}"
+                     "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\r\n";
+    const QByteArray cell = "\\clbrdrt\\brdrs\\brdrw15\\clbrdrl\\brdrs\\brdrw15\\clbrdrb\\brdrs\\brdrw15"
+                            "\\clbrdrr\\brdrs\\brdrw15";
+    for (int i = 0; rtf.size() < size; ++i) {
+        rtf += "\\pard\\ls1\\ilvl0 Zalecenie " + QByteArray::number(i) +
+               "\\par\\pard\\ls1\\ilvl1 kontrola morfologii\\par\\pard\\ls1\\ilvl1 dieta\\par\r\n";
+        for (int row = 0; row < 20; ++row) {
+            rtf += "\\trowd\\trgaph60" + cell + "\\cellx3000" + cell + "\\cellx5000" + cell +
+                   "\\cellx7000\r\n\\pard\\intbl Erytrocyty\\cell\\pard\\intbl 4,5 \\u215? "
+                   "10{\\super 12}/l\\cell\\pard\\intbl 4,2\\endash 5,4\\cell\\row\r\n";
+        }
+        rtf += "\\pard Koniec wynik\\'f3w.\\par\r\n";
     }
     return rtf + "}";
 }
@@ -108,6 +131,34 @@ int main(int argc, char **argv)
                 written.size() / 1048576.0);
     std::printf("bare  text -> document         %8.1f ms\n", bare.ms);
     std::printf("ratio read / bare text         %8.2f\n", read.ms / bare.ms);
+
+    {
+        const QByteArray tables = results(1024 * 1024);
+        QTextDocument withTables;
+        const Timed readTables = measure([&] {
+            kalvora::richtext::readDocument(tables, withTables);
+            return heapInUse();
+        });
+        QByteArray writtenTables;
+        const Timed writeTables = measure([&] {
+            writtenTables = kalvora::richtext::writeDocument(withTables);
+            return heapInUse();
+        });
+        const QString cells = withTables.toPlainText();
+        const Timed bareCells = measure([&] {
+            QTextDocument d;
+            d.setPlainText(cells);
+            return heapInUse();
+        });
+        std::printf("RTF results: %.2f MB, %d paragraphs and cells\n", tables.size() / 1048576.0,
+                    withTables.blockCount());
+        std::printf("read  tables and lists         %8.1f ms  (document holds %.1f MB)\n", readTables.ms,
+                    readTables.heap / 1048576.0);
+        std::printf("write tables and lists         %8.1f ms  (%.2f MB of RTF)\n", writeTables.ms,
+                    writtenTables.size() / 1048576.0);
+        std::printf("bare  cells as text            %8.1f ms\n", bareCells.ms);
+        std::printf("ratio read tables / bare text  %8.2f\n", readTables.ms / bareCells.ms);
+    }
 
     const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
     if (pandoc.isEmpty()) {

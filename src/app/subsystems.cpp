@@ -4,7 +4,11 @@
 #include "app/mg.h"
 #include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
+#include "app/okna_recept.h"
+#include "app/okna_rozpoznan.h"
 #include "app/okna_skierowan.h"
+#include "app/okna_lekow.h"
+#include "app/okna_wizyty.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/komunikaty.h"
@@ -18,6 +22,7 @@
 #include "demo/demo.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
+#include "visits/import_icd10.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -90,6 +95,15 @@ void zainstaluj_podsystemy()
                            QStringLiteral("sprawdzenie kopii: odtworzenie do bazy tymczasowej i odczyt"),
                            na_strumieniach(database::verifyBackupHeadless)});
     h.polecenia.push_back(
+        {QStringLiteral("--import-icd10"), QStringLiteral("FILE"),
+         QStringLiteral("import wydania ICD-10 (ClaML albo lista kodów i opisów) do słownika "
+                        "rozpoznań"),
+         [](const QStringList &argumenty) {
+             return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                 return visits::importuj_icd10_polecenie(c, argumenty, out, err);
+             });
+         }});
+    h.polecenia.push_back(
         {QStringLiteral("--demo-data"),
          {},
          QStringLiteral("nowa baza z danymi demonstracyjnymi (tylko w pustym folderze programu)"),
@@ -100,8 +114,12 @@ void zainstaluj_podsystemy()
     };
     database::zainstaluj_okno_kopii();
     podlacz_liste_pacjentow();
+    podlacz_rozpoznania();
+    podlacz_okno_badania();
     podlacz_administracje();
     podlacz_okna_skierowan();
+    podlacz_okno_lekow();
+    podlacz_pule_recept();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }

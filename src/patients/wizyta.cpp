@@ -3,6 +3,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/program_folder.h"
+#include "core/szukanie.h"
 #include "core/zapytania.h"
 #include "patients/pacjent.h"
 #include "platform/db/db_error.h"
@@ -30,9 +31,6 @@ namespace
 
 const QString domyslneSortowanie = QStringLiteral("NAZWISKO, IMIE");
 
-// The pattern is wrapped in % and sent as a parameter; the cast gives it room beyond the column's own
-// length.
-constexpr int najdluzszeSzukanie = 998;
 
 TF_wizyta::OknoBadania &oknoBadania()
 {
@@ -182,8 +180,7 @@ QString TF_wizyta::zapytanie_listy() const
                 std::find_if(pola.begin(), pola.end(), [&](const PoleListy &p) { return p.pole == pole; });
             if (it == pola.end() || it->nazwa != wybrana || !S_01->isColumnVisible(c))
                 continue;
-            sql += QStringLiteral(" WHERE UPPER(") + pole +
-                   QStringLiteral(") like  UPPER(CAST(:SZUKAJ AS VARCHAR(1000))) \n");
+            sql += core::warunek_szukania(pole);
             break;
         }
     }
@@ -194,10 +191,7 @@ void TF_wizyta::przebuduj_zapytanie()
 {
     p_lista_pacjentow.close();
     p_lista_pacjentow.setSelectSql(zapytanie_listy());
-    p_lista_pacjentow.clearParams();
-    if (p_lista_pacjentow.selectSql().contains(QLatin1String(":SZUKAJ")))
-        p_lista_pacjentow.setParam(QStringLiteral("SZUKAJ"),
-                                   QLatin1Char('%') + tekst_szukania() + QLatin1Char('%'));
+    core::ustaw_szukanie(p_lista_pacjentow, tekst_szukania());
 }
 
 bool TF_wizyta::zaladuj_dane(int ID)
@@ -246,7 +240,7 @@ bool TF_wizyta::klawisz_szukania(const QString &znak)
     // Tab and the other control characters keep their usual meaning and never reach the search.
     if (c.unicode() < 0x20 || c.unicode() == 0x7f)
         return false;
-    if (tekst_szukania().size() + znak.size() > najdluzszeSzukanie)
+    if (tekst_szukania().size() + znak.size() > core::najdluzsze_szukanie)
         return true;
     Label1->setText(tekst_szukania() + znak);
     otworz_ponownie();

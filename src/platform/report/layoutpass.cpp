@@ -97,7 +97,12 @@ void LayoutPass::printBand(const Band &band)
 {
     if (!band.shouldPrint(context_))
         return;
-    place(measure(band), band.allowSplit());
+    printMeasured(band, measure(band));
+}
+
+void LayoutPass::printMeasured(const Band &band, Instance instance)
+{
+    place(std::move(instance), band.allowSplit());
     if (band.child())
         printBand(*band.child());
 }
@@ -113,12 +118,18 @@ void LayoutPass::printData(const DataBand &band)
         if (rows->atEnd())
             return;
     }
+    std::optional<Instance> firstRow;
     if (band.header()) {
-        keepHeadingWithFirstRow(*band.header(), band);
+        firstRow = keepHeadingWithFirstRow(*band.header(), band);
         printBand(*band.header());
     }
     do {
-        printBand(band);
+        if (firstRow) {
+            printMeasured(band, std::move(*firstRow));
+            firstRow.reset();
+        } else {
+            printBand(band);
+        }
         for (const auto &detail : band.details())
             printData(*detail);
         if (rows)
@@ -182,13 +193,14 @@ void LayoutPass::place(Instance instance, bool allowSplit)
 
 // A heading left alone at the foot of a page goes to the next page together
 // with its first row (or the first lines of it, when the row may be cut).
-void LayoutPass::keepHeadingWithFirstRow(const Band &heading, const DataBand &band)
+std::optional<LayoutPass::Instance> LayoutPass::keepHeadingWithFirstRow(const Band &heading,
+                                                                        const DataBand &band)
 {
     if (pageEmpty_ || !heading.shouldPrint(context_) || !band.shouldPrint(context_))
-        return;
+        return std::nullopt;
     const qreal room = bottom_ - y_;
     const qreal headingHeight = measure(heading).height;
-    const Instance row = measure(band);
+    Instance row = measure(band);
     qreal needed = row.height;
     if (band.allowSplit()) {
         const qreal cut = findCut(row, row.height, true);
@@ -197,6 +209,7 @@ void LayoutPass::keepHeadingWithFirstRow(const Band &heading, const DataBand &ba
     }
     if (headingHeight <= room + kEps && headingHeight + needed > room + kEps)
         startPage();
+    return row;
 }
 
 qreal LayoutPass::findCut(const Instance &instance, qreal room, bool smallest) const

@@ -5,6 +5,7 @@
 #include "platform/report/context.h"
 #include "platform/report/prepared.h"
 
+#include <optional>
 #include <vector>
 
 namespace kalvora::report
@@ -38,9 +39,12 @@ private:
     Instance measure(const Band &band) const;
     static void shiftBelowGrownObjects(Instance &instance);
     void printBand(const Band &band);
+    // Places a band already measured for the current rows (the first row, measured with its heading).
+    void printMeasured(const Band &band, Instance instance);
     void printData(const DataBand &band);
     void place(Instance instance, bool allowSplit);
-    void keepHeadingWithFirstRow(const Band &heading, const DataBand &band);
+    // Answers the first row as it measured it, so that it is not laid out a second time.
+    std::optional<Instance> keepHeadingWithFirstRow(const Band &heading, const DataBand &band);
     // The deepest cut that fits the room, or with smallest the first one.
     qreal findCut(const Instance &instance, qreal room, bool smallest = false) const;
     bool validCut(const Instance &instance, qreal cut) const;

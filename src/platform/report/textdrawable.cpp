@@ -148,8 +148,10 @@ void TextDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qrea
     painter.setPen(s.colour);
     painter.translate(rect.left() + s.gapXMm, rect.top() + offset + s.gapYMm - from);
     painter.scale(25.4 / kLayoutDpi, 25.4 / kLayoutDpi);
-    // Only the lines wholly inside the window are drawn, so a text cut between
-    // two pages prints each line once (a clip alone would still emit the text).
+    // Only the lines inside the window are drawn, so a text cut between two
+    // pages prints each line once (a clip alone would still emit the text).
+    // Cuts fall between lines; a line the window takes only a part of is one
+    // that its box is too low for, and it shows clipped, as the box says.
     const qreal top = mmToDots(from - s.gapYMm) - 0.5;
     const qreal bottom = mmToDots(to - s.gapYMm) + 0.5;
     // A clipped box cut its text off: the lines that start below it are not drawn at all, so that
@@ -159,7 +161,9 @@ void TextDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qrea
         const QTextLine line = layout_->lineAt(i);
         if (s.clip && !fragment && line.y() >= boxBottom)
             continue;
-        if (!fragment || (line.y() >= top && line.y() + line.height() <= bottom))
+        const bool inside = line.y() >= top && line.y() + line.height() <= bottom;
+        const bool clipped = line.y() < bottom - 1 && line.y() + line.height() > top + 1;
+        if (!fragment || inside || clipped)
             line.draw(&painter, QPointF(0, 0));
     }
     painter.restore();

@@ -7,14 +7,18 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -33,6 +37,14 @@ constexpr int maxDepth = 512;
 constexpr int maxDigits = 10;
 constexpr int maxUnicodeSkip = 16;
 constexpr int maxTabStops = 64;
+constexpr int maxListLevels = 9;
+// Word's own limit; further cells of a row go into its last cell.
+constexpr int maxTableColumns = 63;
+// The widest page the format knows (22 inches): no cell is wider.
+constexpr int maxCellTwips = 31680;
+// A pasted table of results has hundreds of cells; past this many, the rest of
+// the table's rows are read as lines of tab-separated text.
+constexpr int maxTableCells = 50000;
 
 // Control words compare against literals with their lengths known at compile time.
 using Word = std::string_view;
@@ -48,7 +60,18 @@ enum class Dest {
     OldList,      // {\*\pn ...}: the rich-edit control's bullets and numbering
 };
 
-enum class ListKind : std::uint8_t { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+enum class ListKind : std::uint8_t {
+    None,
+    Bullet,
+    Circle,
+    Square,
+    Decimal,
+    LowerAlpha,
+    UpperAlpha,
+    LowerRoman,
+    UpperRoman
+};
+using ListLevels = std::array<ListKind, maxListLevels>;
 
 struct CharState {
     int font = -1; // -1: the document's default font
@@ -79,8 +102,10 @@ struct ParaState {
     int spaceAfter = 0;
     int lineSpacing = 0; // \sl: >0 at least, <0 exactly, with \slmult1 a multiple of 240
     bool lineMultiple = false;
-    ListKind list = ListKind::None;
+    ListKind oldList = ListKind::None; // {\*\pn ...}
+    int listNumber = -1;               // \lsN, which wins over \pn
     int listLevel = 0;
+    bool inTable = false;
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     QList<TabStop> tabs;
 };
@@ -89,9 +114,10 @@ struct Group {
     Dest dest = Dest::Text;
     CharState chr;
     ParaState para;
-    int unicodeSkip = 1;   // \ucN
-    bool starred = false;  // \* seen, waiting for the destination's word
-    bool firstWord = true; // no control word yet in this group
+    int unicodeSkip = 1;        // \ucN
+    bool starred = false;       // \* seen, waiting for the destination's word
+    bool endsNestedRow = false; // {\*\nesttableprops ...}: a row of a table within a cell ends with it
+    bool firstWord = true;      // no control word yet in this group
 };
 
 struct FontEntry {
@@ -116,7 +142,38 @@ struct Picture {
 struct ListDefinition {
     int id = 0;
     int levels = 0;
-    int firstLevelFormat = 0; // \levelnfc of level 0
+    ListLevels kinds{};
+};
+
+// One side of a cell's border as \clbrdrX and the \brdr words after it give it.
+struct CellBorder {
+    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_None;
+    int twips = 15;
+    int color = 0;
+};
+
+enum class Merge : std::uint8_t { None, First, Continued };
+
+// What \clXXX ... \cellx say of one cell of the row being defined.
+struct CellDefinition {
+    int right = 0;                       // \cellx: twips from the row's left edge
+    std::array<CellBorder, 4> borders{}; // top, left, bottom, right
+    int background = 0;
+    QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignNormal;
+    Merge horizontalMerge = Merge::None;
+    Merge verticalMerge = Merge::None;
+};
+
+// \trowd starts a row definition; every \cellx closes one cell of it.
+struct RowDefinition {
+    std::vector<CellDefinition> cells;
+    CellDefinition next;
+    int left = 0;        // \trleft
+    int gap = 0;         // \trgaph: half the space between cells
+    int padding = 0;     // the widest \trpaddX or \clpadX, for a row without \trgaph
+    int borderSide = -1; // the side the \brdr words describe; -1 none, 4 not a cell's
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool header = false; // \trhdr: repeated at the top of every page
 };
 
 ListKind listKindOfNumberFormat(int nfc)
@@ -139,6 +196,31 @@ ListKind listKindOfNumberFormat(int nfc)
     }
 }
 
+QTextFrameFormat::BorderStyle borderStyleOfWord(std::string_view w)
+{
+    if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl")
+        return QTextFrameFormat::BorderStyle_None;
+    if (w == "brdrdb" || w == "brdrtriple" || w == "brdrtnthsg" || w == "brdrthtnsg" || w == "brdrtnthtnsg")
+        return QTextFrameFormat::BorderStyle_Double;
+    if (w == "brdrdot")
+        return QTextFrameFormat::BorderStyle_Dotted;
+    if (w == "brdrdash" || w == "brdrdashsm")
+        return QTextFrameFormat::BorderStyle_Dashed;
+    if (w == "brdrdashd")
+        return QTextFrameFormat::BorderStyle_DotDash;
+    if (w == "brdrdashdd")
+        return QTextFrameFormat::BorderStyle_DotDotDash;
+    if (w == "brdrinset")
+        return QTextFrameFormat::BorderStyle_Inset;
+    if (w == "brdroutset")
+        return QTextFrameFormat::BorderStyle_Outset;
+    if (w == "brdrengrave")
+        return QTextFrameFormat::BorderStyle_Groove;
+    if (w == "brdremboss")
+        return QTextFrameFormat::BorderStyle_Ridge;
+    return QTextFrameFormat::BorderStyle_Solid;
+}
+
 QTextListFormat::Style listStyleOf(ListKind kind)
 {
     switch (kind) {
@@ -152,6 +234,10 @@ QTextListFormat::Style listStyleOf(ListKind kind)
         return QTextListFormat::ListLowerRoman;
     case ListKind::UpperRoman:
         return QTextListFormat::ListUpperRoman;
+    case ListKind::Circle:
+        return QTextListFormat::ListCircle;
+    case ListKind::Square:
+        return QTextListFormat::ListSquare;
     default:
         return QTextListFormat::ListDisc;
     }
@@ -220,6 +306,25 @@ private:
     void startPendingParagraph();
     void finishParagraph(const ParaState &p);
     void applyList(const ParaState &p);
+    ListKind listKindOf(const ParaState &p) const;
+
+    // Tables
+    bool rowDefinitionWord(Word word, int param);
+    void followTable(const ParaState &p);
+    bool tableHasRoom();
+    void startTable();
+    void startRow();
+    void endCell();
+    void endRow();
+    void leaveTable();
+    void formatRow();
+    void mergeCells();
+    void alignColumns();
+    QTextTableCellFormat cellFormat(const CellDefinition &d) const;
+    void enterCell();
+    void moveToCell(int column);
+    void appendColumns(int count);
+    void setColumnWidths(QList<QTextLength> widths);
 
     // Tables and pictures
     void fontTableWord(Word word, bool hasParam, int param);
@@ -249,9 +354,33 @@ private:
     bool colorHasComponent_ = false;
 
     std::vector<ListDefinition> lists_;
-    QHash<int, ListKind> listsByNumber_; // \lsN -> kind
-    QHash<int, ListKind> listsById_;
+    QHash<int, ListLevels> listsByNumber_; // \lsN -> the kind of each level
+    QHash<int, ListLevels> listsById_;
     ListKind oldListKind_ = ListKind::None;
+    // The list each (\lsN, level) continues: numbering runs on across other
+    // paragraphs, and a deeper level starts again after a shallower item.
+    struct OpenList {
+        int number; // -1: the \pn form, which lasts only while its items follow each other
+        int level;
+        QPointer<QTextList> list;
+    };
+    std::vector<OpenList> openLists_;
+
+    RowDefinition rowDefinition_;
+    QTextTable *table_ = nullptr;
+    int tableRow_ = 0;
+    int tableColumn_ = 0;
+    bool rowOpen_ = false;   // the current row has begun and not ended with \row
+    bool cellEnded_ = false; // the cursor's cell ended with \cell: what follows goes to the next
+    bool tableFull_ = false; // the table reached its limit: its further rows are plain lines
+    int widthsFrom_ = 0;     // cells of the row the column widths come from: the first with the most
+    // Each row as it was defined, for the layout and merges made once the table is complete.
+    struct RowRecord {
+        std::vector<CellDefinition> cells;
+        int left = 0;
+        int used = 0; // cells that got text or an end
+    };
+    std::vector<RowRecord> tableRows_;
 
     Picture picture_;
     int imageCounter_ = 0;
@@ -282,6 +411,9 @@ void Reader::run()
     parse();
     flushBytes();
     flushRun();
+    const bool endsWithTable = table_ != nullptr;
+    if (table_)
+        leaveTable();
     // A final \par closes the last paragraph; it does not open an empty one. In a
     // fragment that last paragraph runs on into the text after the caret.
     if (fragment_)
@@ -289,6 +421,8 @@ void Reader::run()
     if (pendingBreak_) {
         finishParagraph(pendingPara_);
         cursor_.setBlockCharFormat(charFormat(pendingChar_));
+    } else if (endsWithTable) {
+        finishParagraph(ParaState{});
     } else {
         finishParagraph(groups_.size() > 1 ? top().para : lastPara_);
     }
@@ -384,6 +518,7 @@ void Reader::openGroup()
     Group g = top();
     g.starred = false;
     g.firstWord = true;
+    g.endsNestedRow = false;
     if (groups_.size() == 1)
         g.dest = Dest::Text; // the document's own group
     groups_.push_back(std::move(g));
@@ -413,6 +548,10 @@ void Reader::closeGroup()
 void Reader::endDestination(const Group &closed)
 {
     Group &parent = top();
+    if (closed.endsNestedRow && parent.dest == Dest::Text) {
+        paragraphBreak();
+        return;
+    }
     if (closed.dest == parent.dest)
         return;
     switch (closed.dest) {
@@ -428,7 +567,7 @@ void Reader::endDestination(const Group &closed)
         break;
     case Dest::OldList:
         if (parent.dest == Dest::Text)
-            parent.para.list = oldListKind_;
+            parent.para.oldList = oldListKind_;
         break;
     default:
         break;
@@ -456,24 +595,27 @@ bool Reader::destinationWord(Word w)
     } else if (w == "pn") {
         g.dest = Dest::OldList;
         oldListKind_ = ListKind::Bullet;
+    } else if (w == "nesttableprops") {
+        g.dest = Dest::Skip;
+        g.endsNestedRow = true;
     } else if (w == "shppict" || w == "fldrslt") {
         // Word's picture in a form every reader understands; a field's visible result.
         g.dest = Dest::Text;
     } else {
-        static constexpr Word skipped[] = {"stylesheet",   "info",      "header",     "headerl",
-                                           "headerr",      "headerf",   "footer",     "footerl",
-                                           "footerr",      "footerf",   "footnote",   "annotation",
-                                           "pntext",       "listtext",  "themedata",  "colorschememapping",
-                                           "latentstyles", "datastore", "xmlnstbl",   "rsidtbl",
-                                           "generator",    "fldinst",   "nonshppict", "bkmkstart",
-                                           "bkmkend",      "revtbl",    "filetbl",    "pgdsctbl",
-                                           "author",       "title",     "subject",    "operator",
-                                           "keywords",     "comment",   "doccomm",    "company",
-                                           "manager",      "category",  "atnid",      "atnauthor",
-                                           "template",     "userprops", "txe",        "xe",
-                                           "tc",           "pnseclvl",  "private",    "docvar",
-                                           "falt",         "fname",     "panose",     "objdata",
-                                           "objclass",     "objname"};
+        static constexpr Word skipped[] = {"stylesheet",   "info",      "header",      "headerl",
+                                           "headerr",      "headerf",   "footer",      "footerl",
+                                           "footerr",      "footerf",   "footnote",    "annotation",
+                                           "pntext",       "listtext",  "themedata",   "colorschememapping",
+                                           "latentstyles", "datastore", "xmlnstbl",    "rsidtbl",
+                                           "generator",    "fldinst",   "nonshppict",  "bkmkstart",
+                                           "bkmkend",      "revtbl",    "filetbl",     "pgdsctbl",
+                                           "author",       "title",     "subject",     "operator",
+                                           "keywords",     "comment",   "doccomm",     "company",
+                                           "manager",      "category",  "atnid",       "atnauthor",
+                                           "template",     "userprops", "txe",         "xe",
+                                           "tc",           "pnseclvl",  "private",     "docvar",
+                                           "falt",         "fname",     "panose",      "objdata",
+                                           "objclass",     "objname",   "nonesttables"};
         if (std::find(std::begin(skipped), std::end(skipped), w) == std::end(skipped))
             return false;
         g.dest = Dest::Skip;
@@ -540,22 +682,36 @@ void Reader::controlWord(Word w, bool hasParam, int param)
     case Dest::ListTable:
         if (w == "list") {
             lists_.push_back(ListDefinition{});
+            lists_.back().kinds.fill(ListKind::Decimal); // \levelnfc0 is the default
         } else if (!lists_.empty()) {
+            ListDefinition &list = lists_.back();
             if (w == "listlevel")
-                ++lists_.back().levels;
-            else if (w == "levelnfc" && lists_.back().levels == 1)
-                lists_.back().firstLevelFormat = param;
+                ++list.levels;
+            else if ((w == "levelnfc" || w == "levelnfcn") && list.levels >= 1 &&
+                     list.levels <= maxListLevels)
+                list.kinds[static_cast<size_t>(list.levels - 1)] = listKindOfNumberFormat(param);
             else if (w == "listid")
-                listsById_.insert(param, listKindOfNumberFormat(lists_.back().firstLevelFormat));
+                listsById_.insert(param, list.kinds);
+            else if (w == "u" && list.levels >= 1 && list.levels <= maxListLevels) {
+                // A bullet level's character, in \leveltext: hollow and square ones are kinds of their own.
+                ListKind &kind = list.kinds[static_cast<size_t>(list.levels - 1)];
+                if (kind == ListKind::Bullet && (param == 0x25E6 || param == 0x25CB))
+                    kind = ListKind::Circle;
+                else if (kind == ListKind::Bullet && (param == 0x25AA || param == 0x25A0))
+                    kind = ListKind::Square;
+            }
         }
         return;
     case Dest::ListOverride:
-        if (w == "listoverride")
+        if (w == "listoverride") {
             lists_.push_back(ListDefinition{});
-        else if (!lists_.empty() && w == "listid")
+        } else if (!lists_.empty() && w == "listid") {
             lists_.back().id = param;
-        else if (!lists_.empty() && w == "ls")
-            listsByNumber_.insert(param, listsById_.value(lists_.back().id, ListKind::Bullet));
+        } else if (!lists_.empty() && w == "ls") {
+            ListLevels bullets;
+            bullets.fill(ListKind::Bullet);
+            listsByNumber_.insert(param, listsById_.value(lists_.back().id, bullets));
+        }
         return;
     case Dest::OldList:
         if (w == "pnlvlblt")
@@ -582,6 +738,10 @@ void Reader::controlWord(Word w, bool hasParam, int param)
     CharState &c = g.chr;
     ParaState &p = g.para;
     const bool on = !hasParam || param != 0;
+    const int shift = hasParam ? param : 6; // \up and \dn: half-points, 6 when not given
+
+    if (rowDefinitionWord(w, param))
+        return;
 
     // Document-wide settings
     if (w == "ansicpg") {
@@ -609,11 +769,22 @@ void Reader::controlWord(Word w, bool hasParam, int param)
         skipCount_ = g.unicodeSkip;
     }
     // Characters
-    else if (w == "par" || w == "page" || w == "row") {
+    else if (w == "par" || w == "page" || w == "nestrow") {
         paragraphBreak();
     } else if (w == "line") {
         textChars(u"\u2028");
-    } else if (w == "tab" || w == "cell" || w == "nestcell") {
+    } else if (w == "cell") {
+        // Without a table to be in, a cell's end only keeps its words apart.
+        if ((p.inTable || table_) && !tableFull_ && tableHasRoom())
+            endCell();
+        else
+            textChars(u"\t");
+    } else if (w == "row") {
+        if ((p.inTable || table_) && !tableFull_)
+            endRow();
+        else
+            paragraphBreak();
+    } else if (w == "tab" || w == "nestcell") {
         textChars(u"\t");
     } else if (w == "lquote") {
         textChars(u"\u2018");
@@ -666,6 +837,11 @@ void Reader::controlWord(Word w, bool hasParam, int param)
         c.vertical = -1;
     } else if (w == "nosupersub") {
         c.vertical = 0;
+    } else if (w == "up") {
+        // A raised or lowered position, as LibreOffice writes its superscripts and subscripts.
+        c.vertical = static_cast<std::int8_t>(shift > 0 ? 1 : shift < 0 ? -1 : 0);
+    } else if (w == "dn") {
+        c.vertical = static_cast<std::int8_t>(shift > 0 ? -1 : shift < 0 ? 1 : 0);
     } else if (w == "v") {
         c.hidden = on;
     }
@@ -705,9 +881,15 @@ void Reader::controlWord(Word w, bool hasParam, int param)
             p.tabs.append(TabStop{param, p.nextTabType});
         p.nextTabType = QTextOption::LeftTab;
     } else if (w == "ls") {
-        p.list = listsByNumber_.value(param, ListKind::Bullet);
+        p.listNumber = std::max(param, 0);
     } else if (w == "ilvl") {
-        p.listLevel = std::clamp(param, 0, 8);
+        p.listLevel = std::clamp(param, 0, maxListLevels - 1);
+    } else if (w == "intbl") {
+        p.inTable = true;
+    } else if (w == "itap") {
+        // Nested tables are read into the cell of the outer one.
+        if (param > 0)
+            p.inTable = true;
     }
 }
 
@@ -829,6 +1011,7 @@ void Reader::textChars(QStringView text)
     }
     if (g.chr.hidden)
         return;
+    followTable(g.para);
     if (pendingBreak_)
         startPendingParagraph();
     if (!run_.isEmpty() && !(runState_ == g.chr))
@@ -879,6 +1062,7 @@ void Reader::paragraphBreak()
         return;
     flushBytes();
     flushRun();
+    followTable(top().para);
     if (pendingBreak_)
         startPendingParagraph();
     // The paragraph's formats are those in force at its \par; they are applied
@@ -903,7 +1087,7 @@ void Reader::finishParagraph(const ParaState &p)
     f.setRightMargin(pixelsFromTwips(p.rightIndent));
     f.setTopMargin(pixelsFromTwips(p.spaceBefore));
     f.setBottomMargin(pixelsFromTwips(p.spaceAfter));
-    if (p.list == ListKind::None) {
+    if (listKindOf(p) == ListKind::None) {
         f.setLeftMargin(pixelsFromTwips(p.leftIndent));
         f.setTextIndent(pixelsFromTwips(p.firstIndent));
     }
@@ -928,26 +1112,451 @@ void Reader::finishParagraph(const ParaState &p)
     applyList(p);
 }
 
+ListKind Reader::listKindOf(const ParaState &p) const
+{
+    if (p.listNumber < 0)
+        return p.oldList;
+    const auto it = listsByNumber_.constFind(p.listNumber);
+    if (it == listsByNumber_.constEnd())
+        return ListKind::Bullet;
+    return (*it)[static_cast<size_t>(std::clamp(p.listLevel, 0, maxListLevels - 1))];
+}
+
 void Reader::applyList(const ParaState &p)
 {
-    if (p.list == ListKind::None)
+    const ListKind kind = listKindOf(p);
+    const int number = kind == ListKind::None ? -2 : p.listNumber;
+    const int level = p.listNumber < 0 ? 0 : std::clamp(p.listLevel, 0, maxListLevels - 1);
+    // The \pn form knows no list identity: its list ends with the first other paragraph.
+    std::erase_if(openLists_, [&](const OpenList &o) {
+        return !o.list || (o.number < 0 && number != -1) || (number != -2 && o.level > level);
+    });
+    if (kind == ListKind::None)
         return;
-    const QTextListFormat::Style style = listStyleOf(p.list);
-    const int indent = p.listLevel + 1;
-    QTextBlock block = cursor_.block();
-    const QTextBlock previous = block.previous();
-    if (previous.isValid()) {
-        if (QTextList *list = previous.textList()) {
-            if (list->format().style() == style && list->format().indent() == indent) {
-                list->add(block);
-                return;
-            }
-        }
+    const QTextListFormat::Style style = listStyleOf(kind);
+    const QTextBlock block = cursor_.block();
+    const auto open = std::find_if(openLists_.begin(), openLists_.end(),
+                                   [&](const OpenList &o) { return o.number == number && o.level == level; });
+    if (open != openLists_.end() && open->list->format().style() == style) {
+        open->list->add(block);
+        return;
     }
     QTextListFormat lf;
     lf.setStyle(style);
-    lf.setIndent(indent);
-    cursor_.createList(lf);
+    lf.setIndent(level + 1);
+    QTextList *list = cursor_.createList(lf);
+    if (open != openLists_.end())
+        open->list = list;
+    else
+        openLists_.push_back(OpenList{number, level, list});
+}
+
+bool Reader::rowDefinitionWord(Word w, int param)
+{
+    // Row and cell words begin with one of these: the common words pass by quickly.
+    if (w.empty() || (w[0] != 't' && w[0] != 'c' && w[0] != 'b'))
+        return false;
+    RowDefinition &row = rowDefinition_;
+    CellDefinition &cell = row.next;
+    const auto side = [&]() -> CellBorder * {
+        return row.borderSide >= 0 && row.borderSide < 4 ? &cell.borders[static_cast<size_t>(row.borderSide)]
+                                                         : nullptr;
+    };
+    if (w == "trowd") {
+        row = RowDefinition{};
+    } else if (w == "cellx") {
+        if (static_cast<int>(row.cells.size()) < maxTableColumns) {
+            cell.right = std::clamp(param, -maxCellTwips, maxCellTwips * maxTableColumns);
+            row.cells.push_back(cell);
+        }
+        cell = CellDefinition{};
+        row.borderSide = -1;
+    } else if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
+        row.borderSide = w == "clbrdrt" ? 0 : w == "clbrdrl" ? 1 : w == "clbrdrb" ? 2 : 3;
+        *side() = CellBorder{};
+    } else if (w == "trbrdrt" || w == "trbrdrl" || w == "trbrdrb" || w == "trbrdrr" || w == "trbrdrh" ||
+               w == "trbrdrv" || w == "brdrt" || w == "brdrl" || w == "brdrb" || w == "brdrr" ||
+               w == "brdrbtw" || w == "brdrbar" || w == "box") {
+        row.borderSide = 4; // a row's or a paragraph's border: not kept
+    } else if (w == "brdrw") {
+        if (CellBorder *b = side())
+            b->twips = std::clamp(param, 1, 255);
+    } else if (w == "brdrcf") {
+        if (CellBorder *b = side())
+            b->color = std::max(param, 0);
+    } else if (w == "brdrsp" || w == "brdrsh" || w == "brdrframe") {
+        // spacing and shadow: not kept
+    } else if (w.starts_with("brdr")) {
+        if (CellBorder *b = side())
+            b->style = borderStyleOfWord(w);
+    } else if (w == "clcbpat") {
+        cell.background = std::max(param, 0);
+    } else if (w == "clvertalt") {
+        cell.alignment = QTextCharFormat::AlignTop;
+    } else if (w == "clvertalc") {
+        cell.alignment = QTextCharFormat::AlignMiddle;
+    } else if (w == "clvertalb") {
+        cell.alignment = QTextCharFormat::AlignBottom;
+    } else if (w == "clmgf") {
+        cell.horizontalMerge = Merge::First;
+    } else if (w == "clmrg") {
+        cell.horizontalMerge = Merge::Continued;
+    } else if (w == "clvmgf") {
+        cell.verticalMerge = Merge::First;
+    } else if (w == "clvmrg") {
+        cell.verticalMerge = Merge::Continued;
+    } else if (w == "trgaph") {
+        row.gap = std::clamp(param, 0, 1440);
+    } else if (w == "trpaddl" || w == "trpaddr" || w == "trpaddt" || w == "trpaddb" || w == "clpadl" ||
+               w == "clpadr" || w == "clpadt" || w == "clpadb") {
+        row.padding = std::max(row.padding, std::clamp(param, 0, 1440));
+    } else if (w == "trleft") {
+        row.left = std::clamp(param, -maxCellTwips, maxCellTwips);
+    } else if (w == "trhdr") {
+        row.header = true;
+    } else if (w == "trql") {
+        row.alignment = Qt::AlignLeft;
+    } else if (w == "trqc") {
+        row.alignment = Qt::AlignHCenter;
+    } else if (w == "trqr") {
+        row.alignment = Qt::AlignRight;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Brings the cursor where the paragraph's text goes: into the current cell of
+// the table (starting the table, its next row or next cell as needed), or out of it.
+void Reader::followTable(const ParaState &p)
+{
+    if (!p.inTable)
+        tableFull_ = false; // a paragraph outside: the next table starts afresh
+    const bool inTable = p.inTable && !tableFull_;
+    const bool move = inTable ? (!table_ || !rowOpen_ || cellEnded_) : table_ != nullptr;
+    if (!move)
+        return;
+    flushRun();
+    if (!inTable)
+        leaveTable();
+    else if (tableHasRoom())
+        enterCell();
+}
+
+// False, leaving the table, when one more row would take it past its limit.
+bool Reader::tableHasRoom()
+{
+    if (!table_ || rowOpen_ || (tableRow_ + 2) * table_->columns() <= maxTableCells)
+        return true;
+    flushRun();
+    leaveTable();
+    tableFull_ = true;
+    return false;
+}
+
+void Reader::enterCell()
+{
+    if (!table_) {
+        startTable();
+    } else if (!rowOpen_) {
+        startRow();
+    } else if (cellEnded_) {
+        cellEnded_ = false;
+        if (tableColumn_ + 1 < table_->columns()) {
+            moveToCell(tableColumn_ + 1);
+        } else if (table_->columns() < maxTableColumns &&
+                   (table_->columns() + 1) * table_->rows() <= maxTableCells) {
+            appendColumns(1);
+            moveToCell(tableColumn_ + 1);
+        } else {
+            // Cells past the last column share it, their words kept apart.
+            cursor_.insertText(QStringLiteral("\t"));
+        }
+    }
+}
+
+void Reader::startTable()
+{
+    // The paragraph before the table ends here; the table follows it.
+    if (pendingBreak_) {
+        pendingBreak_ = false;
+        finishParagraph(pendingPara_);
+        cursor_.setBlockCharFormat(charFormat(pendingChar_));
+    }
+    QTextTableFormat f;
+    f.setBorder(0);
+    f.setBorderCollapse(true);
+    f.setCellSpacing(0);
+    f.setCellPadding(pixelsFromTwips(rowDefinition_.gap > 0 ? rowDefinition_.gap : rowDefinition_.padding));
+    f.setAlignment(rowDefinition_.alignment);
+    const int columns = std::clamp(static_cast<int>(rowDefinition_.cells.size()), 1, maxTableColumns);
+    table_ = cursor_.insertTable(1, columns, f);
+    tableRows_.clear();
+    tableRow_ = 0;
+    tableColumn_ = 0;
+    rowOpen_ = true;
+    cellEnded_ = false;
+    widthsFrom_ = 0;
+}
+
+void Reader::startRow()
+{
+    // Rows are added ahead in growing batches: each addition costs Qt a pass over
+    // the whole table, and one a row would make a long table slow to read.
+    ++tableRow_;
+    if (tableRow_ >= table_->rows())
+        table_->appendRows(std::clamp(maxTableCells / table_->columns() - table_->rows(), 1,
+                                      std::min(table_->rows(), 1024)));
+    const int wanted = std::min(
+        {static_cast<int>(rowDefinition_.cells.size()), maxTableColumns, maxTableCells / table_->rows()});
+    if (wanted > table_->columns())
+        appendColumns(wanted - table_->columns());
+    rowOpen_ = true;
+    cellEnded_ = false;
+    moveToCell(0);
+}
+
+// Qt copies the last column's width to a new column, reading past the end of a
+// shorter list: the list always has a width for every column.
+void Reader::appendColumns(int count)
+{
+    setColumnWidths(table_->format().columnWidthConstraints());
+    table_->appendColumns(count);
+}
+
+void Reader::setColumnWidths(QList<QTextLength> widths)
+{
+    if (widths.isEmpty())
+        return;
+    widths.resize(table_->columns());
+    QTextTableFormat f = table_->format();
+    f.setColumnWidthConstraints(widths);
+    table_->setFormat(f);
+}
+
+void Reader::moveToCell(int column)
+{
+    tableColumn_ = column;
+    cursor_.setPosition(table_->cellAt(tableRow_, column).lastPosition());
+}
+
+void Reader::endCell()
+{
+    flushRun();
+    enterCell(); // an empty cell is a cell too
+    // \cell ends a paragraph of its own: after a \par, an empty one (as Word and LibreOffice read it).
+    if (pendingBreak_)
+        startPendingParagraph();
+    finishParagraph(top().para);
+    cellEnded_ = true;
+}
+
+void Reader::endRow()
+{
+    flushRun();
+    if (!table_ || !rowOpen_)
+        return; // a \row with no cell of its own
+    if (pendingBreak_ && !cellEnded_) {
+        pendingBreak_ = false;
+        finishParagraph(pendingPara_);
+    }
+    formatRow();
+    rowOpen_ = false;
+    cellEnded_ = false;
+}
+
+void Reader::leaveTable()
+{
+    if (pendingBreak_) {
+        pendingBreak_ = false;
+        finishParagraph(pendingPara_);
+    }
+    if (rowOpen_)
+        formatRow();
+    if (table_->rows() > tableRow_ + 1)
+        table_->removeRows(tableRow_ + 1, table_->rows() - tableRow_ - 1);
+    alignColumns();
+    mergeCells();
+    cursor_.setPosition(table_->lastPosition() + 1);
+    table_ = nullptr;
+    rowOpen_ = false;
+    cellEnded_ = false;
+    tableRows_.clear();
+}
+
+QTextTableCellFormat Reader::cellFormat(const CellDefinition &d) const
+{
+    QTextTableCellFormat f;
+    const auto brush = [&](int color) {
+        return color > 0 && color < colors_.size() && colors_[color].isValid() ? QBrush(colors_[color])
+                                                                               : QBrush(Qt::black);
+    };
+    const auto width = [](const CellBorder &b) {
+        return b.style == QTextFrameFormat::BorderStyle_None ? 0.0 : std::max(1.0, pixelsFromTwips(b.twips));
+    };
+    const CellBorder &top = d.borders[0], &left = d.borders[1], &bottom = d.borders[2], &right = d.borders[3];
+    f.setTopBorderStyle(top.style);
+    f.setLeftBorderStyle(left.style);
+    f.setBottomBorderStyle(bottom.style);
+    f.setRightBorderStyle(right.style);
+    f.setTopBorder(width(top));
+    f.setLeftBorder(width(left));
+    f.setBottomBorder(width(bottom));
+    f.setRightBorder(width(right));
+    f.setTopBorderBrush(brush(top.color));
+    f.setLeftBorderBrush(brush(left.color));
+    f.setBottomBorderBrush(brush(bottom.color));
+    f.setRightBorderBrush(brush(right.color));
+    if (d.background > 0 && d.background < colors_.size() && colors_[d.background].isValid())
+        f.setBackground(colors_[d.background]);
+    if (d.alignment != QTextCharFormat::AlignNormal)
+        f.setVerticalAlignment(d.alignment);
+    return f;
+}
+
+void Reader::formatRow()
+{
+    const std::vector<CellDefinition> &cells = rowDefinition_.cells;
+    tableRows_.push_back(RowRecord{cells, rowDefinition_.left, tableColumn_ + 1});
+    // Heading rows are those at the top of the table.
+    if (rowDefinition_.header && table_->format().headerRowCount() == tableRow_) {
+        QTextTableFormat f = table_->format();
+        f.setHeaderRowCount(tableRow_ + 1);
+        table_->setFormat(f);
+    }
+    const int columns = table_->columns();
+    for (int c = 0; c < columns && c < static_cast<int>(cells.size()); ++c)
+        table_->cellAt(tableRow_, c).setFormat(cellFormat(cells[static_cast<size_t>(c)]));
+    // The widths come from the first row that defines the most columns.
+    if (static_cast<int>(cells.size()) > widthsFrom_) {
+        QList<QTextLength> widths;
+        int left = rowDefinition_.left;
+        for (const CellDefinition &d : cells) {
+            const int twips = std::min(d.right - left, maxCellTwips);
+            widths.append(twips > 0 ? QTextLength(QTextLength::FixedLength, pixelsFromTwips(twips))
+                                    : QTextLength());
+            left = std::max(left, d.right);
+        }
+        setColumnWidths(widths);
+        widthsFrom_ = static_cast<int>(cells.size());
+    }
+}
+
+// A row of fewer, wider cells (as LibreOffice writes merged cells) has its cells
+// moved under the columns whose edges they share, each spanning the columns it covers.
+void Reader::alignColumns()
+{
+    constexpr int sameEdge = 20; // twips: edges closer than this are one
+    std::vector<int> edges;
+    for (const RowRecord &row : tableRows_) {
+        if (row.cells.empty() || row.used > static_cast<int>(row.cells.size()))
+            return; // cells the definitions do not describe: leave the table as it came
+        for (const CellDefinition &d : row.cells)
+            edges.push_back(d.right);
+    }
+    std::sort(edges.begin(), edges.end());
+    std::vector<int> grid;
+    for (int edge : edges) {
+        if (grid.empty() || edge - grid.back() >= sameEdge)
+            grid.push_back(edge);
+    }
+    if (grid.empty() || static_cast<int>(grid.size()) > maxTableColumns ||
+        static_cast<int>(grid.size()) * table_->rows() > maxTableCells)
+        return;
+    const auto columnOf = [&](int right) {
+        const auto it = std::min_element(grid.begin(), grid.end(), [&](int a, int b) {
+            return std::abs(a - right) < std::abs(b - right);
+        });
+        return static_cast<int>(it - grid.begin());
+    };
+    // Where each row's cells start; a row whose edges do not rise is left as it came.
+    std::vector<std::vector<int>> starts(tableRows_.size());
+    bool moves = false;
+    for (size_t r = 0; r < tableRows_.size(); ++r) {
+        int next = 0;
+        for (const CellDefinition &d : tableRows_[r].cells) {
+            const int last = columnOf(d.right);
+            if (last < next)
+                return;
+            starts[r].push_back(next);
+            next = last + 1;
+        }
+        moves = moves || tableRows_[r].cells.size() != grid.size();
+    }
+    if (!moves)
+        return;
+    if (table_->columns() < static_cast<int>(grid.size()))
+        appendColumns(static_cast<int>(grid.size()) - table_->columns());
+    const int rows = std::min(static_cast<int>(tableRows_.size()), table_->rows());
+    for (int r = 0; r < rows; ++r) {
+        RowRecord &row = tableRows_[static_cast<size_t>(r)];
+        if (row.cells.size() == grid.size())
+            continue;
+        std::vector<CellDefinition> placed(grid.size());
+        for (int i = static_cast<int>(row.cells.size()) - 1; i >= 0; --i) {
+            const int start = starts[static_cast<size_t>(r)][static_cast<size_t>(i)];
+            const int end = columnOf(row.cells[static_cast<size_t>(i)].right);
+            if (start != i) {
+                // From right to left, so that every cell moves into an empty one.
+                const QTextTableCell from = table_->cellAt(r, i);
+                QTextCursor text = from.firstCursorPosition();
+                text.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
+                const QTextDocumentFragment content = text.selection();
+                text.removeSelectedText();
+                table_->cellAt(r, start).firstCursorPosition().insertFragment(content);
+            }
+            for (int c = start; c <= end; ++c) {
+                placed[static_cast<size_t>(c)] = row.cells[static_cast<size_t>(i)];
+                if (end > start)
+                    placed[static_cast<size_t>(c)].horizontalMerge =
+                        c == start ? Merge::First : Merge::Continued;
+            }
+        }
+        for (int c = 0; c < static_cast<int>(grid.size()); ++c)
+            table_->cellAt(r, c).setFormat(cellFormat(placed[static_cast<size_t>(c)]));
+        row.cells = std::move(placed);
+    }
+    QList<QTextLength> widths;
+    int left = tableRows_.front().left;
+    for (int edge : grid) {
+        const int twips = std::min(edge - left, maxCellTwips);
+        widths.append(twips > 0 ? QTextLength(QTextLength::FixedLength, pixelsFromTwips(twips))
+                                : QTextLength());
+        left = std::max(left, edge);
+    }
+    setColumnWidths(widths);
+}
+
+void Reader::mergeCells()
+{
+    const int rows = std::min(static_cast<int>(tableRows_.size()), table_->rows());
+    const auto merge = [&](int row, int column) {
+        const auto &cells = tableRows_[static_cast<size_t>(row)].cells;
+        return column < static_cast<int>(cells.size()) ? &cells[static_cast<size_t>(column)] : nullptr;
+    };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < table_->columns(); ++c) {
+            const CellDefinition *d = merge(r, c);
+            if (!d)
+                break;
+            if (d->horizontalMerge == Merge::First) {
+                int span = 1;
+                while (c + span < table_->columns() && merge(r, c + span) &&
+                       merge(r, c + span)->horizontalMerge == Merge::Continued)
+                    ++span;
+                if (span > 1)
+                    table_->mergeCells(r, c, 1, span);
+            }
+            if (d->verticalMerge == Merge::First) {
+                int span = 1;
+                while (r + span < rows && merge(r + span, c) &&
+                       merge(r + span, c)->verticalMerge == Merge::Continued)
+                    ++span;
+                if (span > 1)
+                    table_->mergeCells(r, c, span, 1);
+            }
+        }
+    }
 }
 
 void Reader::fontTableWord(Word w, bool hasParam, int param)
@@ -1045,6 +1654,7 @@ void Reader::insertPicture(const Picture &p)
     };
     flushBytes();
     flushRun();
+    followTable(top().para);
     if (pendingBreak_)
         startPendingParagraph();
     QTextDocument *doc = cursor_.document();

@@ -1,16 +1,17 @@
 // Where prepared pages go besides a PDF: the print seam, rendered images and
 // the embeddable preview.
-#include "support/pdf_reader.h"
 #include "platform/report/previewwidget.h"
 #include "platform/report/printing.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/report/rowsource.h"
 #include "platform/report/units.h"
+#include "support/pdf_reader.h"
 
 #include <QBuffer>
 #include <QLabel>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -181,4 +182,45 @@ TEST(Render, PicturesFromFieldsAndInsideRichText)
     for (qreal x = 60; x < 100 && !imageInText; x += 0.5)
         imageInText = colourAt(x, 10 + 3) == QColor(Qt::red);
     EXPECT_TRUE(imageInText);
+}
+
+TEST(Render, ALineItsBoxIsTooLowForShowsClippedWhileACutTextPrintsEachLineOnce)
+{
+    HandlerGuard guard;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("obciety.pdf"));
+    setPrintHandler(printToPdfFile(path));
+    Report report;
+    report.setPage(PageSetup::a5Landscape());
+    Band &title = report.reportTitle();
+    title.setHeight(10);
+    // 10 pt needs a little over 4 mm with its gaps: the box cuts the line's foot.
+    auto &low =
+        title.add<TextObject>(QStringLiteral("niski"), QRectF(0, 0, 60, 3.5), QStringLiteral("Obciete"));
+    low.style().font = font(QStringLiteral("Arial"), 10);
+    MemoryRows rows({QStringLiteral("T")});
+    QStringList lines;
+    for (int i = 1; i <= 10; ++i)
+        lines << QStringLiteral("wiersz%1").arg(i);
+    rows.addRow({lines.join(QLatin1Char('\n'))});
+    report.addDataSet(QStringLiteral("ds"), &rows);
+    DataBand &band = report.addDataBand(QStringLiteral("ds"), {}, 5);
+    band.setAllowSplit(true);
+    auto &cut =
+        band.add<TextObject>(QStringLiteral("dlugi"), QRectF(0, 0, 60, 5), QStringLiteral("[ds.\"T\"]"));
+    cut.style().font = font(QStringLiteral("Arial"), 40);
+    cut.setStretch(Stretch::Content);
+    const PreparedReport pages = report.prepare();
+    ASSERT_GE(pages.pageCount(), 2);
+    ASSERT_TRUE(print(pages));
+
+    PdfReader reader(path);
+    EXPECT_TRUE(reader.text(0).contains(QStringLiteral("Obciete")));
+    QString all;
+    for (int p = 0; p < reader.pageCount(); ++p)
+        all += reader.text(p) + QLatin1Char('\n');
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(
+            all.split(QRegularExpression(QStringLiteral("\\s+"))).count(QStringLiteral("wiersz%1").arg(i)), 1)
+            << all.toStdString();
 }

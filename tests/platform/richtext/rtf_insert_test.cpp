@@ -42,6 +42,9 @@ TEST(RtfInsert, TemplateGoesBetweenTheTextAroundTheCaret)
         {"rtf ending in a paragraph", R"({\rtf1 jeden\par})",
          u"Początek opisu. jedenDalszy ciąg.\nDrugi akapit."},
         {"plain text", "wstawka ", u"Początek opisu. wstawka Dalszy ciąg.\nDrugi akapit."},
+        // A table splits the paragraph; the text after the caret follows the table.
+        {"table", R"({\rtf1\trowd\cellx1000\cellx2000\pard\intbl Hb\cell 13,5\cell\row})",
+         u"Początek opisu. \nHb\n13,5\nDalszy ciąg.\nDrugi akapit."},
         {"empty", "", u"Początek opisu. Dalszy ciąg.\nDrugi akapit."},
     };
     for (const Case &c : cases) {

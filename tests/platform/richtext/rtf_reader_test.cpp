@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTextList>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -374,4 +375,334 @@ TEST(RtfReader, MalformedInputNeverBreaksTheReader)
         EXPECT_TRUE(doc.toPlainText().contains(QLatin1String(c.mustContain)))
             << doc.toPlainText().toStdString();
     }
+}
+
+TEST(RtfReader, RaisedAndLoweredText)
+{
+    using VA = QTextCharFormat::VerticalAlignment;
+    struct Case {
+        const char *rtf;
+        VA shifted; // the format of "X"
+    };
+    const Case cases[] = {
+        {R"({\rtf1 przed{\super X}po})", VA::AlignSuperScript},
+        {R"({\rtf1 przed{\sub X}po})", VA::AlignSubScript},
+        // LibreOffice: a position in half-points with its proportion beside it.
+        {R"({\rtf1 przed{\*\updnprop5801}\up9 X\up0 po})", VA::AlignSuperScript},
+        {R"({\rtf1 przed{\*\updnprop5801}\dn4 X\dn0 po})", VA::AlignSubScript},
+        {R"({\rtf1 przed\up X\nosupersub po})", VA::AlignSuperScript},
+        {R"({\rtf1 przed\dn-3 X\plain po})", VA::AlignSuperScript},
+        {R"({\rtf1 przed\up-3 X{\nosupersub po}})", VA::AlignSubScript},
+        {R"({\rtf1 przed\super\nosupersub X po})", VA::AlignNormal},
+        {R"({\rtf1 przed\up0 X po})", VA::AlignNormal},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        QTextDocument doc;
+        readDocument(c.rtf, doc);
+        EXPECT_EQ(doc.toPlainText().remove(u' '), QStringLiteral("przedXpo"));
+        EXPECT_EQ(formatAt(doc, QStringLiteral("X")).verticalAlignment(), c.shifted);
+        EXPECT_EQ(formatAt(doc, QStringLiteral("przed")).verticalAlignment(), VA::AlignNormal);
+        EXPECT_EQ(formatAt(doc, QStringLiteral("po")).verticalAlignment(), VA::AlignNormal);
+    }
+}
+
+TEST(RtfReader, NestedListsTakeEachLevelFromTheListTable)
+{
+    QTextDocument doc;
+    read(doc, R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}})"
+              R"({\listlevel\levelnfc23{\leveltext\'01\u8226 ?;}}{\listlevel\levelnfcn4\levelnfc4}\listid10})"
+              R"({\list\listsimple1{\listlevel\levelnfc2}\listid20}})"
+              R"({\*\listoverridetable{\listoverride\listid10\listoverridecount0\ls1})"
+              R"({\listoverride\listid20\listoverridecount0\ls2}})"
+              R"(\pard{\listtext 1.\tab}\ls1\ilvl0 jeden\par)"
+              R"(\pard{\listtext\'95\tab}\ls1\ilvl1 a1\par)"
+              R"(\pard\ls1\ilvl2 g1\par)"
+              R"(\pard\ls1\ilvl1 a2\par)"
+              R"(\pard\ls1\ilvl0 dwa\par)"
+              R"(\pard\ls1\ilvl1 b1\par)"
+              R"(\pard tekst\par)"
+              R"(\pard\ls1\ilvl0 trzy\par)"
+              R"(\pard\ls2 rzymskie\par)"
+              R"(\pard\ilvl1\ls1 po\par})");
+    EXPECT_EQ(rawText(doc), QStringLiteral("jeden\na1\ng1\na2\ndwa\nb1\ntekst\ntrzy\nrzymskie\npo"));
+    struct Item {
+        const char *text;
+        QTextListFormat::Style style;
+        int indent;
+        int number; // place in its list
+    };
+    const Item items[] = {
+        {"jeden", QTextListFormat::ListDecimal, 1, 0}, {"a1", QTextListFormat::ListDisc, 2, 0},
+        {"g1", QTextListFormat::ListLowerAlpha, 3, 0}, {"a2", QTextListFormat::ListDisc, 2, 1},
+        {"dwa", QTextListFormat::ListDecimal, 1, 1},   {"b1", QTextListFormat::ListDisc, 2, 0},
+        {"trzy", QTextListFormat::ListDecimal, 1, 2},  {"rzymskie", QTextListFormat::ListLowerRoman, 1, 0},
+        {"po", QTextListFormat::ListDisc, 2, 0},
+    };
+    const auto blockOf = [&](const char *text) { return find(doc, QString::fromLatin1(text)).block(); };
+    for (const Item &i : items) {
+        SCOPED_TRACE(i.text);
+        const QTextList *list = blockOf(i.text).textList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->format().style(), i.style);
+        EXPECT_EQ(list->format().indent(), i.indent);
+        EXPECT_EQ(list->itemNumber(blockOf(i.text)), i.number);
+    }
+    EXPECT_EQ(blockOf("tekst").textList(), nullptr);
+    // The outer list runs on across the inner items and the plain paragraph.
+    EXPECT_EQ(blockOf("jeden").textList(), blockOf("trzy").textList());
+    // An inner level starts again after an outer item.
+    EXPECT_NE(blockOf("a1").textList(), blockOf("b1").textList());
+}
+
+namespace
+{
+
+const QTextTable *tableOf(const QTextDocument &doc, int which = 0)
+{
+    const QTextTable *previous = nullptr;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextTable *t = QTextCursor(b).currentTable();
+        if (t && t != previous) {
+            if (which-- == 0)
+                return t;
+            previous = t;
+        }
+    }
+    return nullptr;
+}
+
+QString cellText(const QTextTable &table, int row, int column)
+{
+    QTextCursor c = table.cellAt(row, column).firstCursorPosition();
+    c.setPosition(table.cellAt(row, column).lastPosition(), QTextCursor::KeepAnchor);
+    return c.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+} // namespace
+
+TEST(RtfReader, TablesReadIntoRowsCellsWidthsAndBorders)
+{
+    QTextDocument doc;
+    read(
+        doc,
+        R"({\rtf1{\colortbl;\red255\green0\blue0;\red200\green200\blue200;})"
+        R"(przed\par)"
+        R"(\trowd\trgaph60\trleft0\trhdr\clbrdrt\brdrs\brdrw15\clbrdrb\brdrdb\brdrw30\brdrcf1\clcbpat2\cellx1500)"
+        R"(\clbrdrl\brdrdot\clvertalc\cellx4500)"
+        R"(\pard\intbl {\b Badanie}\cell\pard\intbl Wynik\par druga linia\cell\row)"
+        R"(\trowd\trgaph60\cellx1500\cellx4500\clbrdrr\trbrdrt\brdrs\cellx6000)"
+        R"(\pard\intbl Hb\cell\pard\intbl 13,5\cell\pard\intbl\qr ok\cell\row)"
+        R"(\pard po\par})");
+    EXPECT_EQ(rawText(doc), QStringLiteral("przed\nBadanie\nWynik\ndruga linia\n\nHb\n13,5\nok\npo"));
+    const QTextTable *table = tableOf(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(tableOf(doc, 1), nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(cellText(*table, 0, 1), QStringLiteral("Wynik\ndruga linia"));
+    EXPECT_EQ(cellText(*table, 1, 2), QStringLiteral("ok"));
+    EXPECT_TRUE(isBold(formatAt(doc, QStringLiteral("Badanie"))));
+    EXPECT_EQ(blockFormatAt(doc, QStringLiteral("ok")).alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(cellOf(find(doc, QStringLiteral("przed")).block()), QString());
+    EXPECT_EQ(cellOf(find(doc, QStringLiteral("po")).block()), QString());
+    EXPECT_DOUBLE_EQ(table->format().cellPadding(), 4);
+    const QStringList described = describeTables(doc);
+    const QStringList expected = {
+        QStringLiteral("table 2x3 widths=1:100 1:200 1:100 heading=1"),
+        QStringLiteral("  cell 0,0 span=1x1 bg=#c8c8c8 va=0 t=1/3/#000000 l=- b=2/4/#ff0000 r=-"),
+        QStringLiteral("  cell 0,1 span=1x1 bg=- va=3 t=- l=1/1/#000000 b=- r=-"),
+        QStringLiteral("  cell 0,2 span=1x1 bg=- va=0 t=- l=- b=- r=-"),
+        QStringLiteral("  cell 1,0 span=1x1 bg=- va=0 t=- l=- b=- r=-"),
+        QStringLiteral("  cell 1,1 span=1x1 bg=- va=0 t=- l=- b=- r=-"),
+        QStringLiteral("  cell 1,2 span=1x1 bg=- va=0 t=- l=- b=- r=-"), // the row's border is no cell's
+    };
+    EXPECT_EQ(described.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+TEST(RtfReader, MalformedTablesKeepEveryWord)
+{
+    QByteArray wide = "{\\rtf1\\trowd";
+    QByteArray cells;
+    for (int i = 0; i < 10000; ++i) {
+        wide += "\\cellx" + QByteArray::number(100 * (i + 1));
+        cells += "c" + QByteArray::number(i) + "\\cell ";
+    }
+    wide += "\\pard\\intbl " + cells + "\\row}";
+    // Rows of 63 cells, past the cells a table may hold: the rest become lines of text.
+    QByteArray tall = "{\\rtf1\\trowd";
+    for (int i = 0; i < 63; ++i)
+        tall += "\\cellx" + QByteArray::number(100 * (i + 1));
+    for (int i = 0; i < 1000; ++i)
+        tall += "\\pard\\intbl r" + QByteArray::number(i) + "\\cell x\\cell\\row\r\n";
+    tall += "\\pard po\\par\\trowd\\cellx100\\pard\\intbl nowa\\cell\\row}";
+    struct Case {
+        QByteArray rtf;
+        QStringList words;
+        int rows; // 0: no table
+        int columns;
+    };
+    const Case cases[] = {
+        {tall,
+         {QStringLiteral("r0"), QStringLiteral("r792"), QStringLiteral("r793\tx\t\nr794"),
+          QStringLiteral("nowa")},
+         793,
+         63},
+        {wide,
+         {QStringLiteral("c0"), QStringLiteral("c62"), QStringLiteral("c63"), QStringLiteral("c9999")},
+         1,
+         63},
+        {R"({\rtf1\trowd\cellx99999999999\cellx-99999999999\pard\intbl a\cell b\cell\row})",
+         {QStringLiteral("a"), QStringLiteral("b")},
+         1,
+         2},
+        {R"({\rtf1 przed\row\row\pard\intbl b\cell\row\row\row\pard c})",
+         {QStringLiteral("przed"), QStringLiteral("b"), QStringLiteral("c")},
+         1,
+         1},
+        {R"({\rtf1 a\cell b\row c})", {QStringLiteral("a\tb\nc")}, 0, 0},
+        {R"({\rtf1\trowd\cellx100\cellx200\pard\intbl a\cell b})",
+         {QStringLiteral("a"), QStringLiteral("b")},
+         1,
+         2},
+        {R"({\rtf1\pard\intbl a\cell b\cell\row\intbl c\cell\row})",
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         2,
+         2},
+        // A table in a cell is read into the outer cell; the text for readers without nesting is not.
+        {R"({\rtf1\trowd\cellx3000\pard\intbl x\par\pard\intbl\itap2 n1\nestcell n2\nestcell)"
+         R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables zbędne\par}\pard\intbl y\cell\row})",
+         {QStringLiteral("x\nn1\tn2\t\ny")},
+         1,
+         1},
+        {R"({\rtf1\trowd\cellx100)" + QByteArray(600, '{') + R"(\intbl deep\cell)" + QByteArray(600, '}') +
+             R"(\row after})",
+         {QStringLiteral("deep"), QStringLiteral("after")},
+         1,
+         1},
+        // A later row of more cells widens the table; every column keeps a width.
+        {R"({\rtf1\trowd\cellx1000\pard\intbl a\cell\row\trowd\cellx1000\cellx2000\cellx3000\pard\intbl b\cell c\cell d\cell)"
+         R"(\row\trowd\cellx500\pard\intbl e\cell f\cell g\cell h\cell\row})",
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("h")},
+         3,
+         4},
+        {R"({\rtf1\trowd\clbrdrt\brdrw999999999\brdrcf-5\brdrs\clcbpat999\cellx100\pard\intbl a\cell\row})",
+         {QStringLiteral("a")},
+         1,
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rtf.left(120).toStdString());
+        QTextDocument doc;
+        readDocument(c.rtf, doc);
+        const QString text = rawText(doc);
+        EXPECT_FALSE(text.contains(QStringLiteral("zbędne")));
+        for (const QString &word : c.words)
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.left(200).toStdString();
+        const QTextTable *table = tableOf(doc);
+        if (c.rows == 0) {
+            EXPECT_EQ(table, nullptr);
+            continue;
+        }
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->rows(), c.rows);
+        EXPECT_EQ(table->columns(), c.columns);
+        EXPECT_LE(table->rows() * table->columns(), 50000);
+        const QList<QTextLength> widths = table->format().columnWidthConstraints();
+        EXPECT_TRUE(widths.isEmpty() || widths.size() == c.columns);
+        for (const QTextLength &width : widths) {
+            EXPECT_LE(width.rawValue(), 2112); // no wider than the widest page
+            EXPECT_TRUE(width.type() == QTextLength::FixedLength ||
+                        width.type() == QTextLength::VariableLength);
+        }
+    }
+}
+
+TEST(RtfReader, LibreOfficeResultsKeepRaisedDigitsNestedListsAndTheTable)
+{
+    // tests/platform/richtext/data/wyniki.html converted by LibreOffice 7.4:
+    // soffice --headless --infilter="HTML (StarWriter)" --convert-to rtf wyniki.html
+    QTextDocument doc;
+    readDocument(sample(QStringLiteral("libreoffice-wyniki.rtf")), doc);
+    EXPECT_EQ(formatAt(doc, QStringLiteral("12/l,")).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(formatAt(doc, QStringLiteral("1c 6,1%")).verticalAlignment(), QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(formatAt(doc, QStringLiteral("2 40 mmHg")).verticalAlignment(),
+              QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(formatAt(doc, QStringLiteral("c 6,1%")).verticalAlignment(), QTextCharFormat::AlignNormal);
+
+    const auto listOf = [&](const char *text) {
+        return find(doc, QString::fromUtf8(text)).block().textList();
+    };
+    ASSERT_NE(listOf("Zalecenia"), nullptr);
+    ASSERT_NE(listOf("dieta"), nullptr);
+    ASSERT_NE(listOf("morfologia"), nullptr);
+    EXPECT_EQ(listOf("Zalecenia")->format().style(), QTextListFormat::ListDecimal);
+    EXPECT_EQ(listOf("Zalecenia")->format().indent(), 1);
+    EXPECT_EQ(listOf("dieta")->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(listOf("dieta")->format().indent(), 2);
+    EXPECT_EQ(listOf("dieta"), listOf("kontrola za 2"));
+    EXPECT_EQ(listOf("morfologia")->format().style(), QTextListFormat::ListLowerAlpha);
+    EXPECT_EQ(listOf("morfologia")->format().indent(), 3);
+    EXPECT_EQ(listOf("Zalecenia"), listOf("Leki bez zmian"));
+    EXPECT_EQ(listOf("Leki")->itemNumber(find(doc, QStringLiteral("Leki")).block()), 1);
+
+    const QTextTable *table = tableOf(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 5);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(cellText(*table, 0, 2), QStringLiteral("Norma"));
+    // Merged cells: LibreOffice writes one wider cell across, a first and a continued cell down.
+    EXPECT_EQ(cellText(*table, 3, 0), QStringLiteral("Ocena ogólna"));
+    EXPECT_EQ(table->cellAt(3, 0).columnSpan(), 2);
+    EXPECT_EQ(cellText(*table, 3, 2), QStringLiteral("kontrola"));
+    EXPECT_EQ(table->cellAt(3, 2).rowSpan(), 2);
+    EXPECT_EQ(cellText(*table, 4, 0), QStringLiteral("Leukocyty"));
+    EXPECT_EQ(cellText(*table, 4, 1), QStringLiteral("6,2 × 109/l"));
+    EXPECT_EQ(cellText(*table, 1, 1), QStringLiteral("4,5 × 1012/l"));
+    EXPECT_EQ(cellText(*table, 2, 0), QStringLiteral("Hemoglobina"));
+    EXPECT_TRUE(isBold(formatAt(doc, QStringLiteral("Badanie"))));
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 3);
+    EXPECT_NEAR(widths[0].rawValue(), 200, 5); // 200, 100 and 150 pixels in the page written
+    EXPECT_NEAR(widths[1].rawValue(), 100, 5);
+    EXPECT_NEAR(widths[2].rawValue(), 150, 5);
+    EXPECT_NEAR(table->format().cellPadding(), 60 / 15.0, 0.01); // \clpadl60: the page's cellpadding="4"
+    const QTextTableCellFormat cell = table->cellAt(1, 1).format().toTableCellFormat();
+    EXPECT_GT(cell.leftBorder(), 0);
+    EXPECT_NE(cell.leftBorderStyle(), QTextFrameFormat::BorderStyle_None);
+    EXPECT_EQ(cellOf(find(doc, QStringLiteral("Koniec opisu.")).block()), QString());
+}
+
+TEST(RtfReader, PandocResultsKeepRaisedDigitsIndentsAndTheTable)
+{
+    // tests/platform/richtext/data/wyniki.md by pandoc 2.17: pandoc -s -t rtf wyniki.md
+    // Pandoc writes a list as paragraphs with their numbers as text, indented by level.
+    QTextDocument doc;
+    readDocument(sample(QStringLiteral("pandoc-wyniki.rtf")), doc);
+    EXPECT_EQ(formatAt(doc, QStringLiteral("12/l,")).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(formatAt(doc, QStringLiteral("1c 6,1%")).verticalAlignment(), QTextCharFormat::AlignSubScript);
+    const double outer = blockFormatAt(doc, QStringLiteral("Zalecenia")).leftMargin();
+    const double inner = blockFormatAt(doc, QStringLiteral("dieta")).leftMargin();
+    const double innermost = blockFormatAt(doc, QStringLiteral("morfologia")).leftMargin();
+    EXPECT_LT(outer, inner);
+    EXPECT_LT(inner, innermost);
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("2.\tLeki bez zmian")));
+
+    const QTextTable *table = tableOf(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 3);
+    // Pandoc ends each cell's paragraph with \par before \cell: an empty paragraph
+    // follows it, as LibreOffice and Word read it too.
+    EXPECT_EQ(cellText(*table, 1, 1), QStringLiteral("4,5 × 1012/l\n"));
+    QTextCursor raised = table->cellAt(1, 1).firstCursorPosition();
+    raised.setPosition(raised.position() + 9); // just after the "1" of "12"
+    EXPECT_EQ(raised.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    // A rule under the header row only.
+    EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().bottomBorderStyle(),
+              QTextFrameFormat::BorderStyle_Solid);
+    EXPECT_EQ(table->cellAt(1, 0).format().toTableCellFormat().bottomBorderStyle(),
+              QTextFrameFormat::BorderStyle_None);
+    EXPECT_EQ(cellOf(find(doc, QStringLiteral("Koniec opisu.")).block()), QString());
 }

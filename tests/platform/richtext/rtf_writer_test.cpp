@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextList>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -36,53 +38,10 @@ QTextCharFormat format(const char *family, double size, bool bold = false, bool 
     return f;
 }
 
-// Everything a round trip must keep, one line per run, so that a failure shows
-// the whole difference at once.
-QStringList describe(const QTextDocument &doc)
+QTextCharFormat shifted(QTextCharFormat f, QTextCharFormat::VerticalAlignment alignment)
 {
-    QStringList out;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const QTextBlockFormat bf = b.blockFormat();
-        out.append(QStringLiteral("block align=%1 li=%2 fi=%3 sb=%4 sa=%5 list=%6")
-                       .arg(int(bf.alignment() & Qt::AlignHorizontal_Mask))
-                       .arg(bf.leftMargin())
-                       .arg(bf.textIndent())
-                       .arg(bf.topMargin())
-                       .arg(bf.bottomMargin())
-                       .arg(b.textList() ? int(b.textList()->format().style()) : 0));
-        QString text;
-        QTextCharFormat last;
-        auto flush = [&] {
-            if (text.isEmpty())
-                return;
-            out.append(QStringLiteral("  [%1] %2 %3pt b=%4 i=%5 u=%6 s=%7 fg=%8 bg=%9")
-                           .arg(text, familyOf(last))
-                           .arg(last.fontPointSize())
-                           .arg(isBold(last))
-                           .arg(last.fontItalic())
-                           .arg(last.fontUnderline())
-                           .arg(last.fontStrikeOut())
-                           .arg(last.foreground().style() == Qt::NoBrush ? QStringLiteral("-")
-                                                                         : last.foreground().color().name(),
-                                last.background().style() == Qt::NoBrush ? QStringLiteral("-")
-                                                                         : last.background().color().name()));
-            text.clear();
-        };
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            const bool same = familyOf(f) == familyOf(last) && f.fontPointSize() == last.fontPointSize() &&
-                              isBold(f) == isBold(last) && f.fontItalic() == last.fontItalic() &&
-                              f.fontUnderline() == last.fontUnderline() &&
-                              f.fontStrikeOut() == last.fontStrikeOut() &&
-                              f.foreground() == last.foreground() && f.background() == last.background();
-            if (!same)
-                flush();
-            last = f;
-            text += it.fragment().text();
-        }
-        flush();
-    }
-    return out;
+    f.setVerticalAlignment(alignment);
+    return f;
 }
 
 void buildNote(QTextDocument &doc)
@@ -115,8 +74,114 @@ void buildNote(QTextDocument &doc)
     c.insertText(QStringLiteral(" Ж α € „cytat” – 😊\ttab"),
                  format("Tahoma", 11, false, false, false, false, QColor(0, 0, 255)));
     c.insertBlock(left);
+    c.insertText(QStringLiteral("Erytrocyty 4,5 × 10"), format("Arial", 10));
+    c.insertText(QStringLiteral("12"), shifted(format("Arial", 10), QTextCharFormat::AlignSuperScript));
+    c.insertText(QStringLiteral("/l, HbA"), format("Arial", 10));
+    c.insertText(QStringLiteral("1"), shifted(format("Arial", 10), QTextCharFormat::AlignSubScript));
+    c.insertText(QStringLiteral("c 6,1%"), format("Arial", 10));
+    c.insertBlock(left);
     c.insertBlock(left);
     c.insertText(QStringLiteral("po pustym wierszu"), format("Arial", 10));
+}
+
+QTextListFormat listFormat(QTextListFormat::Style style, int indent)
+{
+    QTextListFormat f;
+    f.setStyle(style);
+    f.setIndent(indent);
+    return f;
+}
+
+// A nested list: numbers, bullets under the first item, letters under a bullet,
+// the numbers going on after them; a paragraph; then a list of its own that starts again.
+void buildNestedList(QTextDocument &doc)
+{
+    QTextCursor c(&doc);
+    c.setCharFormat(format("Arial", 10));
+    c.insertText(QStringLiteral("Zalecenia:"));
+    const auto item = [&](QTextList *list, const char *text) {
+        c.insertBlock();
+        if (list)
+            list->add(c.block());
+        c.insertText(QString::fromUtf8(text));
+        return c.block().textList();
+    };
+    c.insertBlock();
+    QTextList *numbers = c.createList(listFormat(QTextListFormat::ListDecimal, 1));
+    c.insertText(QStringLiteral("dieta"));
+    c.insertBlock();
+    QTextList *bullets = c.createList(listFormat(QTextListFormat::ListCircle, 2));
+    c.insertText(QStringLiteral("lekkostrawna"));
+    item(bullets, "bez tłuszczu");
+    c.insertBlock();
+    c.createList(listFormat(QTextListFormat::ListLowerAlpha, 3));
+    c.insertText(QStringLiteral("smażonego"));
+    item(numbers, "kontrola za tydzień");
+    c.insertBlock();
+    c.createList(listFormat(QTextListFormat::ListUpperRoman, 2)); // another kind on the same level
+    c.insertText(QStringLiteral("morfologia"));
+    item(numbers, "leki bez zmian");
+    c.insertBlock(QTextBlockFormat());
+    c.insertText(QStringLiteral("Uwagi:"));
+    c.insertBlock();
+    c.createList(listFormat(QTextListFormat::ListDecimal, 1));
+    c.insertText(QStringLiteral("osobna lista"));
+}
+
+QTextTableCellFormat bordered(double width, QTextFrameFormat::BorderStyle style, const QColor &color)
+{
+    QTextTableCellFormat f;
+    f.setBorder(width);
+    f.setBorderStyle(style);
+    f.setBorderBrush(color);
+    return f;
+}
+
+// A table of results: fixed widths, borders of several kinds, a shaded header,
+// a cell of two paragraphs with a raised digit, and two cells merged across.
+QTextTable *buildResultsTable(QTextDocument &doc)
+{
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Wyniki:"), format("Arial", 10));
+    QTextTableFormat tf;
+    tf.setBorder(0);
+    tf.setBorderCollapse(true);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(4);
+    tf.setHeaderRowCount(1);
+    tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 200),
+                                  QTextLength(QTextLength::FixedLength, 120),
+                                  QTextLength(QTextLength::FixedLength, 80)});
+    QTextTable *table = c.insertTable(3, 3, tf);
+    const char *const texts[3][3] = {{"Badanie", "Wynik", "Norma"},
+                                     {"Erytrocyty", "4,5 × 10", "4,2–5,4"},
+                                     {"Hemoglobina", "13,5 g/dl", "12–16"}};
+    for (int r = 0; r < 3; ++r) {
+        for (int col = 0; col < 3; ++col) {
+            QTextTableCell cell = table->cellAt(r, col);
+            QTextTableCellFormat f = bordered(1, QTextFrameFormat::BorderStyle_Solid, Qt::black);
+            if (r == 0) {
+                f.setBackground(QColor(220, 220, 220));
+                f.setBottomBorder(2);
+                f.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Double);
+                f.setBottomBorderBrush(QColor(0, 0, 255));
+            }
+            if (col == 2)
+                f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            cell.setFormat(f);
+            QTextCursor in = cell.firstCursorPosition();
+            in.insertText(QString::fromUtf8(texts[r][col]), format("Arial", 10, r == 0));
+        }
+    }
+    QTextCursor in = table->cellAt(1, 1).lastCursorPosition();
+    in.insertText(QStringLiteral("12"), shifted(format("Arial", 10), QTextCharFormat::AlignSuperScript));
+    in.insertText(QStringLiteral("/l"), format("Arial", 10));
+    in.insertBlock();
+    in.insertText(QStringLiteral("powtórzyć"), format("Arial", 8, false, true));
+    table->mergeCells(2, 1, 1, 2);
+    c.setPosition(table->lastPosition() + 1);
+    c.insertText(QStringLiteral("Koniec."), format("Arial", 10));
+    return table;
 }
 
 } // namespace
@@ -132,6 +197,114 @@ TEST(RtfWriter, RoundTripKeepsTextParagraphsAndFormats)
     EXPECT_EQ(describe(copy).join(u'\n').toStdString(), describe(original).join(u'\n').toStdString());
     // Writing again what we read gives the same bytes.
     EXPECT_EQ(writeDocument(copy), rtf);
+}
+
+TEST(RtfWriter, RaisedAndLoweredTextIsWrittenAsSuperAndSub)
+{
+    QTextDocument doc;
+    buildNote(doc);
+    const QByteArray rtf = writeDocument(doc);
+    EXPECT_TRUE(rtf.contains("\\super 12}"));
+    EXPECT_TRUE(rtf.contains("\\sub 1}"));
+    QTextDocument copy;
+    readDocument(rtf, copy);
+    EXPECT_EQ(formatAt(copy, QStringLiteral("12/l")).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(formatAt(copy, QStringLiteral("/l, HbA")).verticalAlignment(), QTextCharFormat::AlignNormal);
+    EXPECT_EQ(formatAt(copy, QStringLiteral("1c 6")).verticalAlignment(), QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(formatAt(copy, QStringLiteral("c 6,1%")).verticalAlignment(), QTextCharFormat::AlignNormal);
+}
+
+TEST(RtfWriter, NestedListKeepsItsLevelsKindsAndNumbers)
+{
+    QTextDocument doc;
+    buildNestedList(doc);
+    const QByteArray rtf = writeDocument(doc);
+    EXPECT_TRUE(rtf.contains("{\\*\\listtable"));
+    EXPECT_TRUE(rtf.contains("\\ls1\\ilvl1"));
+    EXPECT_TRUE(rtf.contains("{\\*\\pn")); // the old form beside it
+    QTextDocument copy;
+    readDocument(rtf, copy);
+    EXPECT_EQ(describe(copy).join(u'\n').toStdString(), describe(doc).join(u'\n').toStdString());
+
+    const auto listOf = [&](const char *text) {
+        return find(copy, QString::fromUtf8(text)).block().textList();
+    };
+    // The outer items stay one list, numbered on across the inner ones.
+    ASSERT_NE(listOf("dieta"), nullptr);
+    EXPECT_EQ(listOf("dieta"), listOf("kontrola za tydzień"));
+    EXPECT_EQ(listOf("dieta"), listOf("leki bez zmian"));
+    EXPECT_EQ(listOf("leki bez zmian")->itemNumber(find(copy, QStringLiteral("leki")).block()), 2);
+    EXPECT_EQ(listOf("lekkostrawna"), listOf("bez tłuszczu"));
+    EXPECT_EQ(listOf("lekkostrawna")->format().indent(), 2);
+    EXPECT_EQ(listOf("lekkostrawna")->format().style(), QTextListFormat::ListCircle);
+    EXPECT_EQ(listOf("smażonego")->format().indent(), 3);
+    EXPECT_EQ(listOf("smażonego")->format().style(), QTextListFormat::ListLowerAlpha);
+    EXPECT_EQ(listOf("morfologia")->format().style(), QTextListFormat::ListUpperRoman);
+    EXPECT_NE(listOf("morfologia"), listOf("lekkostrawna"));
+    // A list after a plain paragraph is a list of its own.
+    ASSERT_NE(listOf("osobna lista"), nullptr);
+    EXPECT_NE(listOf("osobna lista"), listOf("dieta"));
+    EXPECT_EQ(listOf("Uwagi:"), nullptr);
+    EXPECT_EQ(writeDocument(copy), rtf);
+}
+
+TEST(RtfWriter, TableKeepsCellsWidthsBordersAndMerges)
+{
+    QTextDocument doc;
+    buildResultsTable(doc);
+    const QByteArray rtf = writeDocument(doc);
+    EXPECT_TRUE(rtf.contains("\\cellx3000"));
+    EXPECT_TRUE(rtf.contains("\\cellx4800"));
+    EXPECT_TRUE(rtf.contains("\\cellx6000"));
+    QTextDocument copy;
+    readDocument(rtf, copy);
+    EXPECT_EQ(describeTables(copy).join(u'\n').toStdString(), describeTables(doc).join(u'\n').toStdString());
+    EXPECT_EQ(describe(copy).join(u'\n').toStdString(), describe(doc).join(u'\n').toStdString());
+    EXPECT_EQ(writeDocument(copy), rtf);
+}
+
+TEST(RtfWriter, CellsKeepTheirEmptyParagraphs)
+{
+    QTextDocument doc;
+    QTextTable *table = QTextCursor(&doc).insertTable(1, 3);
+    QTextCursor c = table->cellAt(0, 0).firstCursorPosition();
+    c.insertText(QStringLiteral("a"));
+    c.insertBlock(); // a cell ending in an empty paragraph
+    c = table->cellAt(0, 2).firstCursorPosition();
+    c.insertBlock(); // and one beginning with one
+    c.insertText(QStringLiteral("b"));
+    QTextDocument copy;
+    readDocument(writeDocument(doc), copy);
+    const auto paragraphs = [](const QTextDocument &d) {
+        QStringList out;
+        for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+            out.append(cellOf(b) + u':' + b.text());
+        return out.join(u' ').toStdString();
+    };
+    EXPECT_EQ(paragraphs(copy), paragraphs(doc));
+    EXPECT_EQ(paragraphs(copy), ": 0,0:a 0,0: 0,1: 0,2: 0,2:b :");
+}
+
+TEST(RtfWriter, TableOfDefaultFormatGetsItsFrameLinesAndSharesTheWidth)
+{
+    // A table as a paste from a web page leaves it: one border width for the
+    // whole table, columns as wide as their text.
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertTable(2, 2)->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("a"));
+    const QByteArray rtf = writeDocument(doc);
+    EXPECT_TRUE(rtf.contains("\\clbrdrt\\brdrs\\brdrw15"));
+    EXPECT_TRUE(rtf.contains("\\cellx4819\r\n"));
+    EXPECT_TRUE(rtf.contains("\\cellx9638\r\n"));
+    QTextDocument copy;
+    readDocument(rtf, copy);
+    EXPECT_EQ(rawText(copy), rawText(doc));
+    const QStringList tables = describeTables(copy);
+    ASSERT_EQ(tables.size(), 5);
+    EXPECT_EQ(tables[0], QStringLiteral("table 2x2 widths=1:321 1:321 heading=0"));
+    const QString line = QStringLiteral("1/3/") + QTextTableFormat().borderBrush().color().name();
+    EXPECT_TRUE(tables[1].endsWith(QStringLiteral("t=%1 l=%1 b=%1 r=%1").arg(line)))
+        << tables[1].toStdString();
 }
 
 TEST(RtfWriter, WritesWindows1250WithUnicodeEscapesForTheRest)
@@ -314,4 +487,27 @@ TEST(RtfWriter, LibreOfficeReadsWhatWeWrite)
     QTextDocument back;
     readDocument(again, back);
     EXPECT_EQ(describe(back).join(u'\n').toStdString(), describe(note).join(u'\n').toStdString());
+
+    // So do a nested list's levels and numbers, and a table with its cells, widths and borders.
+    QTextDocument lists;
+    buildNestedList(lists);
+    QTextDocument results;
+    buildResultsTable(results);
+    for (const auto &[name, doc] : {std::pair{"lists", &lists}, std::pair{"results", &results}}) {
+        SCOPED_TRACE(name);
+        const QByteArray rtf = convertWithLibreOffice(soffice, dir, QString::fromLatin1(name),
+                                                      writeDocument(*doc), QStringLiteral("rtf"));
+        ASSERT_TRUE(isRtf(rtf));
+        QTextDocument read;
+        readDocument(rtf, read);
+        EXPECT_EQ(describe(read).join(u'\n').toStdString(), describe(*doc).join(u'\n').toStdString());
+        // LibreOffice keeps no heading rows (\trhdr) of an RTF table.
+        const auto withoutHeading = [](const QTextDocument &d) {
+            return describeTables(d)
+                .join(u'\n')
+                .remove(QRegularExpression(QStringLiteral(" heading=\\d+")))
+                .toStdString();
+        };
+        EXPECT_EQ(withoutHeading(read), withoutHeading(*doc));
+    }
 }

@@ -1,0 +1,286 @@
+// The prescription and the drugs window beside the plain paths on the same data in the same run:
+// 100 prescriptions prepared (number drawn, four bar codes, the form laid out) and written as PDF
+// against QTextDocument::print of the same text; and each keystroke of the dictionary filter over
+// 20,000 drugs (requery and first screen of rows) against the same statement through the OO API.
+#include "core/baza.h"
+#include "core/program_folder.h"
+#include "database/support/fresh_database.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/report/pdfexport.h"
+#include "platform/report/report.h"
+#include "platform/text/win1250.h"
+#include "platform/widgets/data_grid.h"
+#include "prescriptions/leki_wizyta.h"
+#include "prescriptions/wizyta_prosta_recepta.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <cstdio>
+#include <cstring>
+#include <firebird/Interface.h>
+#include <vector>
+
+using namespace kalvora;
+using namespace Firebird;
+
+namespace
+{
+
+constexpr int prescriptionCount = 100;
+constexpr int drugCount = 20000;
+constexpr int repeats = 5;
+
+void run(db::Connection &c, const QString &sql, const std::vector<std::pair<QString, QVariant>> &params = {})
+{
+    db::Transaction t(c);
+    db::Statement st(t, sql);
+    for (const auto &[name, value] : params)
+        st.param(name).setValue(value);
+    st.execute();
+    t.commit();
+}
+
+void fill(db::Connection &c, int visit)
+{
+    run(c,
+        QStringLiteral(
+            "execute block (n integer = :n) as declare i integer = 0; begin while (i < n) do begin "
+            "insert into LEKI (ID_LEK, NAZWA, POSTAC, DAWKA, ILOSC_OP, DAWKOWANIE, REFUNDACJA, OSOBA_ID, "
+            "STAN) "
+            "values (gen_id(GEN_LEKI, 1), decode(mod(:i * 7919, 12), 0, 'ASPIRYNA', 1, 'APAP', 2, 'IBUPROM', "
+            "3, 'POLOPIRYNA', 4, 'AMOKSIKLAV', 5, 'ASPARGIN', 6, 'RUTINOSCORBIN', 7, 'NUROFEN', 8, 'ZYRTEC', "
+            "9, 'ASMAG', 10, 'METFORMINA', 'ACARD') || ' ' || :i, 'tabl.', '500 mg', '20 szt.', '3 x 1', "
+            "'100%', 1, 'OK'); i = i + 1; end end"),
+        {{QStringLiteral("n"), drugCount}});
+    run(c,
+        QStringLiteral("INSERT INTO WIZYTA_LEKI (ID_WIZYTA_LEKI, ID_WIZYTA, ID_LEK, NAZWA, POSTAC, DAWKA, "
+                       "ILOSC_OP, DAWKOWANIE, REFUNDACJA, DRUK, OSOBA_ID, STAN, TYP_LEKU) SELECT FIRST 3 "
+                       "GEN_ID(GEN_WIZYTA_LEKI, 1), :W, ID_LEK, NAZWA, POSTAC, DAWKA, ILOSC_OP, DAWKOWANIE, "
+                       "REFUNDACJA, 1, 1, 'OK', 0 FROM LEKI"),
+        {{QStringLiteral("W"), visit}});
+    run(c, QStringLiteral("UPDATE KALVORA_NAZWA SET NAZWA = 'Gabinet Lekarski', REGON = '123456785'"));
+    run(c, QStringLiteral("UPDATE PERSONEL SET NR_PRAWA_KOD = '1234567' WHERE ID_PERSONEL = 1"));
+    run(c, QStringLiteral("UPDATE KONFIGURACJA_RECEPTY SET WARTOSC = 'T' WHERE OBIEKT = 3"));
+    run(c, QStringLiteral(
+               "INSERT INTO RECEPTA_PULA (ID_RECEPTY_PULA, PERSONEL_ID, NAZWA, ZAKRES_OD, ZAKRES_DO, "
+               "DOMYSLNY, ZABLOKOWANA, OSOBA_ID, STAN) VALUES (1, 1, 'Pula', 'a', 'b', 'T', 'N', 1, 'OK')"));
+    run(c,
+        QStringLiteral(
+            "execute block (n integer = :n) as declare i integer = 0; begin while (i < n) do begin "
+            "insert into RECEPTA (ID_RECEPTA, RECEPTY_PULA_ID, NUMER, ZABLOKOWANA, WYSTAWIONA, "
+            "OSOBA_ID, STAN) values (gen_id(GEN_RECEPTA, 1), 1, '1234' || lpad(:i, 16, '0') || '50', "
+            "'N', 'N', 1, 'OK'); i = i + 1; end end"),
+        {{QStringLiteral("n"), prescriptionCount * (repeats + 1)}});
+}
+
+int addVisit(db::Connection &c)
+{
+    run(c, QStringLiteral(
+               "INSERT INTO PACJENT (ID_PACJENT, NAZWISKO, IMIE, PESEL, DATA_URODZENIA, PLEC, ULICA, "
+               "KOD_POCZTOWY, MIASTO, GRUPA_KRWI_ID, UBEZPIECZENIE_ID, UPRAWNIENIA_ID, KASA_CHORYCH, "
+               "NR_KARTY, STAN) VALUES (1, 'KOWALSKI', 'JAN', '85031512344', '1985-03-15', 1, 'DLUGA 1', "
+               "'35-001', 'RZESZOW', 1, 1, 1, 9, 'BRAK', 'OK')"));
+    run(c, QStringLiteral(
+               "INSERT INTO WIZYTA (ID_WIZYTA, PACJENT_ID, PERSONEL_ID, STAN) VALUES (1, 1, 1, 'NOWY')"));
+    return 1;
+}
+
+// Each prescription as the drugs window prints it, beside the plain Qt path: the same text in a
+// QTextDocument printed to a PDF printer.
+void measurePrintout(int visit)
+{
+    double ours = 0, plain = 0;
+    QString tekst;
+    for (int r = 0; r < repeats; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < prescriptionCount; ++i) {
+            prescriptions::TF_wizyta_prosta_recepta wydruk;
+            wydruk.zaladuj_dane(visit);
+            wydruk.sprawdz_wymiary();
+            report::PreparedReport strony;
+            wydruk.przygotuj_recepte(strony);
+            QBuffer pdf;
+            pdf.open(QIODevice::WriteOnly);
+            report::writePdf(strony, pdf);
+            if (tekst.isEmpty()) {
+                QStringList teksty;
+                for (const auto &item : strony.pages.front().items)
+                    teksty << item.text();
+                tekst = teksty.join(QLatin1Char('\n'));
+            }
+        }
+        ours += double(timer.nsecsElapsed()) / repeats;
+        QTemporaryDir dir;
+        timer.restart();
+        for (int i = 0; i < prescriptionCount; ++i) {
+            QTextDocument document;
+            document.setPlainText(tekst);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath(QStringLiteral("%1.pdf").arg(i)));
+            printer.setPageSize(QPageSize(QSizeF(99, 210), QPageSize::Millimeter));
+            document.print(&printer);
+        }
+        plain += double(timer.nsecsElapsed()) / repeats;
+    }
+    std::printf("%d prescriptions (number drawn, 4 bar codes, form laid out, PDF written); mean of %d runs\n",
+                prescriptionCount, repeats);
+    std::printf("  prescriptions %8.1f ms  QTextDocument::print %8.1f ms  ratio %.2f (aim <= 1.5)\n",
+                ours / 1e6, plain / 1e6, ours / plain);
+    std::fflush(stdout);
+}
+
+// The same statement straight through the OO API: prepared, the pattern bound, a cursor opened and
+// the first rows fetched, in a transaction of its own.
+class RawList
+{
+public:
+    explicit RawList(db::Connection &c)
+        : status_(fb_get_master_interface()->getStatus()), att_(c.requireAttachment())
+    {
+    }
+    ~RawList() { status_.dispose(); }
+
+    int read(const QString &sql, const QString &pattern, int rows)
+    {
+        const QByteArray text =
+            text::toWin1250(QString(sql).replace(QStringLiteral(":SZUKAJ"), QStringLiteral("?")));
+        ITransaction *tra = att_->startTransaction(&status_, 0, nullptr);
+        IStatement *st =
+            att_->prepare(&status_, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata *in = st->getInputMetadata(&status_);
+        std::vector<unsigned char> input(in->getMessageLength(&status_));
+        if (in->getCount(&status_) > 0) {
+            const QByteArray bytes = text::toWin1250(pattern);
+            const unsigned short len = static_cast<unsigned short>(bytes.size());
+            std::memcpy(input.data() + in->getOffset(&status_, 0), &len, sizeof len);
+            std::memcpy(input.data() + in->getOffset(&status_, 0) + 2, bytes.constData(), len);
+            const short notNull = 0;
+            std::memcpy(input.data() + in->getNullOffset(&status_, 0), &notNull, sizeof notNull);
+        }
+        IMessageMetadata *out = st->getOutputMetadata(&status_);
+        std::vector<unsigned char> buffer(out->getMessageLength(&status_));
+        IResultSet *rs = st->openCursor(&status_, tra, in, input.data(), out, 0);
+        int n = 0;
+        while (n < rows && rs->fetchNext(&status_, buffer.data()) == IStatus::RESULT_OK)
+            ++n;
+        rs->close(&status_);
+        out->release();
+        in->release();
+        st->free(&status_);
+        tra->commit(&status_);
+        return n;
+    }
+
+private:
+    ThrowStatusWrapper status_;
+    IAttachment *att_;
+};
+
+// Each keystroke of the filter up to the moment the grid holds its first screen of rows (painting is
+// timed apart), against the same statement and as many rows through the OO API.
+void measureFilter(prescriptions::TF_leki_wizyta &okno, RawList &raw)
+{
+    const QString typed = QStringLiteral("asp");
+    struct Step {
+        QString name;
+        double ours = 0, raw = 0;
+        int rows = 0;
+    };
+    std::vector<Step> steps(typed.size() + 1);
+    for (int k = 0; k < typed.size(); ++k)
+        steps[std::size_t(k)].name = QStringLiteral("keystroke '%1'").arg(typed.left(k + 1));
+    steps.back().name = QStringLiteral("backspace");
+    double painting = 0;
+    int paints = 0;
+    QElapsedTimer timer;
+    // One untimed round warms the page cache and the engine for both paths.
+    for (int r = -1; r < repeats; ++r) {
+        const double weight = r < 0 ? 0.0 : 1.0 / repeats;
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            timer.restart();
+            if (s + 1 < steps.size())
+                QTest::keyClick(okno.S_03, typed.at(int(s)).toLatin1());
+            else
+                QTest::keyClick(okno.S_03, Qt::Key_Backspace);
+            steps[s].ours += double(timer.nsecsElapsed()) * weight;
+            steps[s].rows = okno.p_sl_leki.rowCount();
+            const QString pattern =
+                okno.Panel3->text().isEmpty() ? QString() : okno.Panel3->text() + QLatin1Char('%');
+            timer.restart();
+            raw.read(okno.zapytanie_slownika(), pattern, steps[s].rows);
+            steps[s].raw += double(timer.nsecsElapsed()) * weight;
+            timer.restart();
+            QApplication::processEvents();
+            painting += double(timer.nsecsElapsed());
+            ++paints;
+        }
+    }
+    std::printf("%d drugs in the dictionary, type-ahead filter; mean of %d runs\n", drugCount, repeats);
+    for (const Step &s : steps)
+        std::printf("  %-16s rows %3d  window %7.2f ms  raw %7.2f ms  ratio %.2f (aim <= 1.2, < 30 ms)\n",
+                    qPrintable(s.name), s.rows, s.ours / 1e6, s.raw / 1e6, s.ours / s.raw);
+    std::printf("  painting the grid afterwards: %.2f ms a time\n", painting / paints / 1e6);
+    std::fflush(stdout);
+}
+
+int runAll(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    core::setProgramFolder(home.path());
+    testdb::FreshDatabase database(166);
+    int visit = 0;
+    {
+        auto c = database.connect();
+        std::printf("filling %d drugs...\n", drugCount);
+        std::fflush(stdout);
+        visit = addVisit(*c);
+        fill(*c, visit);
+    }
+    core::TBaza baza;
+    testdb::configureConnection(baza.IB_Baza, database.path());
+    core::Baza = &baza;
+    baza.IB_Baza.open();
+
+    measurePrintout(visit);
+
+    RawList raw(baza.IB_Baza);
+    {
+        prescriptions::TF_leki_wizyta okno;
+        okno.zaladuj_dane(visit);
+        okno.setWindowState(Qt::WindowNoState);
+        okno.resize(1100, 760);
+        okno.show();
+        QApplication::processEvents();
+        measureFilter(okno, raw);
+    }
+    core::Baza = nullptr;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return runAll(argc, argv);
+    } catch (const FbException &e) {
+        char text[1024];
+        fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        std::fprintf(stderr, "engine error: %s\n", text);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+    }
+    return 1;
+}

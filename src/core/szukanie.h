@@ -1,0 +1,26 @@
+// The incremental search of the list windows: the filter line on the chosen column, with the typed
+// text bound as a parameter and never written into the statement, and the longest text it takes.
+#pragma once
+
+#include <QString>
+
+namespace kalvora::db
+{
+class DataSet;
+}
+
+namespace kalvora::core
+{
+
+// The pattern is the typed text wrapped in %, sent as :SZUKAJ; the cast gives it room beyond the
+// column's own length.
+inline constexpr int najdluzsze_szukanie = 998;
+
+// " WHERE UPPER(<pole>) like  UPPER(:SZUKAJ) " with its line end: a case-insensitive substring match.
+// `pole` must be one of the window's own field names.
+QString warunek_szukania(const QString &pole);
+
+// Binds the search pattern when the select has the parameter; other parameters are dropped.
+void ustaw_szukanie(db::DataSet &zapytanie, const QString &tekst);
+
+} // namespace kalvora::core

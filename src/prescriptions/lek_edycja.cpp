@@ -1,0 +1,227 @@
+#include "prescriptions/lek_edycja.h"
+
+#include "core/baza.h"
+#include "core/funkcje.h"
+#include "core/zapytania.h"
+#include "platform/db/db_error.h"
+#include "platform/db/generator.h"
+#include "platform/widgets/bound_edits.h"
+#include "platform/widgets/function_key_actions.h"
+#include "platform/widgets/smooth_button.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kalvora::prescriptions
+{
+
+namespace
+{
+
+const QString selectLek = QStringLiteral("SELECT *\nfrom LEKI\nwhere ID_LEK = :LEK");
+
+const QString insertLek = QStringLiteral(
+    "INSERT INTO LEKI (DATA_MODYFIKACJI, DAWKA, DAWKOWANIE, ID_LEK, ILOSC_OP, NAZWA, OSOBA_ID, POSTAC, "
+    "REFUNDACJA, STAN) VALUES (:DATA_MODYFIKACJI, :DAWKA, :DAWKOWANIE, :ID_LEK, :ILOSC_OP, :NAZWA, "
+    ":OSOBA_ID, "
+    ":POSTAC, :REFUNDACJA, :STAN)");
+
+const QString modifyLek = QStringLiteral(
+    "UPDATE LEKI SET DATA_MODYFIKACJI = :DATA_MODYFIKACJI, DAWKA = :DAWKA, DAWKOWANIE = :DAWKOWANIE, "
+    "ID_LEK = :ID_LEK, ILOSC_OP = :ILOSC_OP, NAZWA = :NAZWA, OSOBA_ID = :OSOBA_ID, POSTAC = :POSTAC, "
+    "REFUNDACJA = :REFUNDACJA, STAN = :STAN WHERE ID_LEK = :OLD_ID_LEK");
+
+constexpr int dlugoscPola = 40;
+
+} // namespace
+
+const QStringList &poziomy_refundacji()
+{
+    static const QStringList poziomy = {QStringLiteral("100%"), QStringLiteral("50%"), QStringLiteral("30%"),
+                                        QStringLiteral("R"), QStringLiteral("B")};
+    return poziomy;
+}
+
+TF_lek_edycja::TF_lek_edycja(QWidget *parent)
+    : QDialog(parent), tr_lek(core::Baza->IB_Baza), p_lek(tr_lek, this)
+{
+    setObjectName(QStringLiteral("F_lek_edycja"));
+    setWindowTitle(QStringLiteral("Definicja leku"));
+    setModal(true);
+    p_lek.setObjectName(QStringLiteral("p_lek"));
+    p_lek.setSelectSql(selectLek);
+    p_lek.setInsertSql(insertLek);
+    p_lek.setModifySql(modifyLek);
+    p_lek.setGeneratorField(QStringLiteral("ID_LEK"), QStringLiteral("GEN_LEKI"));
+    p_lek.setBeforePost([this](db::DataSet &q) { przed_zapisem(q); });
+    zbuduj_okno();
+}
+
+TF_lek_edycja::~TF_lek_edycja()
+{
+    try {
+        if (tr_lek.isActive())
+            tr_lek.commit();
+    } catch (const std::exception &) {
+    }
+}
+
+void TF_lek_edycja::zbuduj_okno()
+{
+    auto *layout = new QVBoxLayout(this);
+    L_naglowek = new QLabel(QStringLiteral("Definicja leku"), this);
+    L_naglowek->setObjectName(QStringLiteral("L_naglowek"));
+    QFont duza = L_naglowek->font();
+    duza.setPointSize(14);
+    duza.setBold(true);
+    L_naglowek->setFont(duza);
+    layout->addWidget(L_naglowek);
+
+    auto *form = new QFormLayout;
+    const auto pole = [this](const char *nazwa, const QString &kolumna) {
+        auto *e = new widgets::BoundLineEdit(this);
+        e->setObjectName(QString::fromLatin1(nazwa));
+        e->setMaxLength(dlugoscPola);
+        e->bind(&p_lek, kolumna);
+        e->setMinimumWidth(320);
+        return e;
+    };
+    E_nazwa = pole("E_nazwa", QStringLiteral("NAZWA"));
+    E_postac = pole("E_postac", QStringLiteral("POSTAC"));
+    E_dawka = pole("E_dawka", QStringLiteral("DAWKA"));
+    CB_refundacja = new QComboBox(this);
+    CB_refundacja->setObjectName(QStringLiteral("CB_refundacja"));
+    CB_refundacja->addItems(poziomy_refundacji());
+    CB_refundacja->setEditable(false);
+    E_opakowanie = pole("E_opakowanie", QStringLiteral("ILOSC_OP"));
+    E_dawkowanie = pole("E_dawkowanie", QStringLiteral("DAWKOWANIE"));
+    form->addRow(QStringLiteral("Nazwa"), E_nazwa);
+    form->addRow(QStringLiteral("Postać"), E_postac);
+    form->addRow(QStringLiteral("Dawka"), E_dawka);
+    form->addRow(QStringLiteral("Refundacja"), CB_refundacja);
+    form->addRow(QStringLiteral("Opakowanie"), E_opakowanie);
+    form->addRow(QStringLiteral("Dawkowanie"), E_dawkowanie);
+    layout->addLayout(form);
+    setTabOrder(E_nazwa, E_postac);
+    setTabOrder(E_postac, E_dawka);
+    setTabOrder(E_dawka, CB_refundacja);
+    setTabOrder(CB_refundacja, E_opakowanie);
+    setTabOrder(E_opakowanie, E_dawkowanie);
+
+    akcje = new widgets::ActionList(this);
+    QAction *zapisz =
+        akcje->add(QStringLiteral("A_zapisz"), QStringLiteral("Zapisz"), 9, [this] { A_zapisz(); });
+    QAction *anuluj =
+        akcje->add(QStringLiteral("A_Anuluj"), QStringLiteral("Anuluj"), 10, [this] { A_Anuluj(); });
+    auto *przyciski = new QHBoxLayout;
+    przyciski->addStretch();
+    B_zapisz = new widgets::SmoothButton(this);
+    B_zapisz->setObjectName(QStringLiteral("B_zapisz"));
+    akcje->bind(B_zapisz, zapisz);
+    B_anuluj = new widgets::SmoothButton(this);
+    B_anuluj->setObjectName(QStringLiteral("B_anuluj"));
+    akcje->bind(B_anuluj, anuluj);
+    for (widgets::SmoothButton *b : {B_zapisz, B_anuluj}) {
+        b->setMinimumSize(120, 40);
+        core::podlacz_podswietlenie(b);
+        przyciski->addWidget(b);
+    }
+    layout->addLayout(przyciski);
+    E_nazwa->setFocus();
+}
+
+bool TF_lek_edycja::zaladuj_dane(int ID)
+{
+    CB_refundacja->setCurrentIndex(0);
+    NOWY_ID = ID;
+    if (!core::otworz_z_parametrem(ID, p_lek))
+        return false;
+    if (ID != 0) {
+        if (p_lek.isEmpty())
+            return false;
+        CB_refundacja->setCurrentIndex(
+            int(poziomy_refundacji().indexOf(p_lek.field(QStringLiteral("REFUNDACJA")).toString())));
+        p_lek.edit();
+        L_naglowek->setText(QStringLiteral("Edycja leku"));
+        setWindowTitle(L_naglowek->text());
+    } else {
+        p_lek.append();
+        L_naglowek->setText(QStringLiteral("Dodanie leku"));
+        setWindowTitle(L_naglowek->text());
+    }
+    E_nazwa->setFocus();
+    return p_lek.isOpen();
+}
+
+void TF_lek_edycja::przed_zapisem(db::DataSet &q)
+{
+    if (q.state() == db::DataSet::State::Insert && q.field(QStringLiteral("ID_LEK")).isNull())
+        q.setValue(QStringLiteral("ID_LEK"), int(db::nextGeneratorValue(tr_lek, QStringLiteral("GEN_LEKI"))));
+    NOWY_ID = q.field(QStringLiteral("ID_LEK")).toInt();
+    NAZWA = q.field(QStringLiteral("NAZWA")).toString();
+    q.setValue(QStringLiteral("REFUNDACJA"), CB_refundacja->currentText());
+    q.setValue(QStringLiteral("DATA_MODYFIKACJI"), core::currentDateTime());
+    q.setValue(QStringLiteral("OSOBA_ID"), 1);
+    q.setValue(QStringLiteral("STAN"), QStringLiteral("OK"));
+}
+
+void TF_lek_edycja::A_zapisz()
+{
+    if (!p_lek.isOpen() || p_lek.state() == db::DataSet::State::Browse)
+        return;
+    // Both required values are asked for before anything is written, so what was typed stays.
+    if (p_lek.field(QStringLiteral("NAZWA")).toString().trimmed().isEmpty()) {
+        core::komunikat(QStringLiteral("Proszę podać nazwę leku."), QStringLiteral("O"));
+        E_nazwa->setFocus();
+        return;
+    }
+    if (CB_refundacja->currentIndex() < 0) {
+        core::komunikat(QStringLiteral("Proszę wybrać refundację leku."), QStringLiteral("O"));
+        CB_refundacja->setFocus();
+        return;
+    }
+    const bool nowy = p_lek.state() == db::DataSet::State::Insert;
+    const int zaladowany = NOWY_ID;
+    std::vector<QVariant> wpisane;
+    for (int i = 0; i < p_lek.fieldCount(); ++i)
+        wpisane.push_back(p_lek.value(p_lek.fieldDef(i).name));
+    if (core::zapisz_rekord_wlasny(p_lek)) {
+        accept();
+        return;
+    }
+    przywroc(nowy, zaladowany, wpisane);
+}
+
+void TF_lek_edycja::przywroc(bool nowy, int id, const std::vector<QVariant> &wpisane)
+{
+    NOWY_ID = id;
+    const int refundacja = CB_refundacja->currentIndex();
+    try {
+        if (!core::otworz_z_parametrem(nowy ? 0 : id, p_lek))
+            return;
+        if (nowy) {
+            p_lek.append();
+        } else {
+            if (p_lek.isEmpty())
+                return;
+            p_lek.edit();
+        }
+        const int klucz = p_lek.fieldIndex(QStringLiteral("ID_LEK"));
+        for (int i = 0; i < p_lek.fieldCount() && i < int(wpisane.size()); ++i)
+            if (!(nowy && i == klucz))
+                p_lek.setValue(i, wpisane[std::size_t(i)]);
+        CB_refundacja->setCurrentIndex(refundacja);
+    } catch (const db::DbError &e) {
+        core::zapisz_blad(p_lek.objectName(), e.message(), &tr_lek);
+    }
+}
+
+void TF_lek_edycja::A_Anuluj()
+{
+    reject();
+}
+
+} // namespace kalvora::prescriptions

@@ -1,0 +1,73 @@
+// The printouts of a visit's drugs with the data they print: the prescription, whose preparation
+// draws its number from the pools, and the dosage sheet. Never shown; the drugs window prints them.
+#pragma once
+
+#include "platform/db/dataset.h"
+#include "platform/db/transaction.h"
+#include "platform/report/prepared.h"
+#include "platform/report/rowsource.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace kalvora::report
+{
+class Report;
+}
+
+namespace kalvora::prescriptions
+{
+
+// A bar code's digits followed by their check digit (weights 7, 9, 1, 3 from the first digit, the
+// weighted sum modulo 10); empty when the text is empty or holds anything but digits.
+QString z_cyfra_kontrolna(const QString &cyfry);
+
+class TF_wizyta_prosta_recepta : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TF_wizyta_prosta_recepta(QObject *parent = nullptr);
+    ~TF_wizyta_prosta_recepta() override;
+
+    // Opens the patient and the visit's drugs marked for printing (DRUK = 1) and sets up the PESEL
+    // code; true when there is a drug to print. A failure is already logged and shown.
+    bool zaladuj_dane(int wizyta);
+    // Shows or hides the PESEL code as KONFIGURACJA_RECEPTY says; the argument is not used.
+    bool rodzaj_recepty(int typ);
+    // Shrinks the patient block's font for long data.
+    void sprawdz_wymiary();
+
+    // Draws the prescription's number (committed at once, so no other desk can draw it) and lays the
+    // prescription out. False after a failure already logged and shown; ID_RECEPTA then still names a
+    // number drawn before the failure, which the caller gives back.
+    bool przygotuj_recepte(report::PreparedReport &strony);
+    // Lays the dosage sheet out; it draws no number.
+    bool przygotuj_dawkowanie(report::PreparedReport &strony);
+
+    int WIZYTA_ID = 0;
+    int RECEPTA_ID = 0;
+    // The number drawn by the last preparation of the prescription (0 and empty before one).
+    int ID_RECEPTA = 0;
+    QString NUMER;
+
+    db::Transaction tran_leki;
+    db::DataSet p_pacjent;
+    db::DataSet p_leki;
+    db::DataSet p_kalvora;
+    db::DataSet p_lekarz;
+    db::DataSet p_kalvora_rec_a;
+    // The number is drawn and committed in a transaction of its own, apart from the lists printed.
+    db::Transaction tran_numer;
+
+    std::unique_ptr<report::Report> frxReport1;
+    std::unique_ptr<report::Report> rap_dawkowanie;
+
+private:
+    bool przygotuj(report::Report &wydruk, report::PreparedReport &strony, bool recepta);
+    bool wylosuj_numer();
+    // The current row of an open data set with one computed column more.
+    static report::MemoryRows z_polem(db::DataSet &zbior, const QString &pole, const QString &wartosc);
+};
+
+} // namespace kalvora::prescriptions

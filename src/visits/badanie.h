@@ -1,0 +1,150 @@
+// TF_badanie "Wizyta", the doctor's desk during a visit: the visit card of the viewed visit, the
+// patient's earlier visits, a new visit, the editors of the open visit, copying and printing.
+#pragma once
+
+#include "platform/db/dataset.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "reports/karta_wizyty.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QToolButton;
+
+namespace kalvora::report
+{
+class PreviewWidget;
+}
+
+namespace kalvora::widgets
+{
+class ActionList;
+class SmoothButton;
+} // namespace kalvora::widgets
+
+namespace kalvora::visits
+{
+
+// The practice's eWUŚ account as the insurance check logs in with it, the password deciphered.
+struct OsobaEwus {
+    QString AUserName;
+    QString APassword;
+    QString AIdentyfikator;
+    bool ALekarz = false;
+    QString AOddzialNFZ;
+};
+
+class TF_badanie : public QDialog
+{
+    Q_OBJECT
+public:
+    // The insurance check of the viewed visit, started after "Nowa wizyta" when automatic
+    // verification is on and by SpeedButton1. It takes what it needs from the window (osoba,
+    // biezacy_pesel, biezacy_pacjent, NOWA_WIZYTA), stores its row in karta.IBT_ewus, sets l_ewus and
+    // calls pokaz_karte_wizyty when it ends. Installed by the program; empty: no check is made.
+    using Weryfikacja = std::function<void(TF_badanie &okno)>;
+    static Weryfikacja ustaw_weryfikacje(Weryfikacja weryfikacja);
+
+    // The pause after each history move, in which presses of the keys are swallowed; 700 ms.
+    using Pauza = std::function<void(int ms)>;
+    static Pauza ustaw_pauze(Pauza pauza);
+    static constexpr int pauza_historii_ms = 700;
+
+    explicit TF_badanie(QWidget *parent = nullptr);
+    ~TF_badanie() override;
+
+    // Loads the window for a patient: the newest visit on the card, the open visit remembered.
+    bool zaladuj_dane(int ID_pacjent);
+
+    // Reloads the card's data sets for the viewed visit and shows the card.
+    void pokaz_karte_wizyty();
+
+    // The viewed visit (0 when the patient has none), its patient and PESEL.
+    int biezaca_wizyta() const;
+    int biezacy_pacjent() const;
+    QString biezacy_pesel() const;
+
+    // Starts the insurance check (the installed one), as SpeedButton1 and "Nowa wizyta" do.
+    void uruchom_weryfikacje();
+
+    int PACJENT_ID = 0;
+    // The patient's open visit, 0 when there is none.
+    int NOWA_WIZYTA = 0;
+    OsobaEwus osoba;
+
+    db::Transaction tr_wizyty;
+    db::DataSet p_wizyty;
+    // The card of the viewed visit and its data sets (p_wizyta, p_rozpoznanie, ..., IBT_ewus).
+    reports::KartaWizyty karta;
+    db::Transaction TR_dopisanie;
+    db::Statement p_dodaj;
+
+    widgets::ActionList *akcje = nullptr;
+    QAction *A_nowa_wizyta = nullptr;
+    QAction *A_opis = nullptr;
+    QAction *A_rozpoznanie = nullptr;
+    QAction *A_leki = nullptr;
+    QAction *A_skierowania = nullptr;
+    QAction *A_poprzednia = nullptr;
+    QAction *A_Next = nullptr;
+    QAction *A_last = nullptr;
+    QAction *A_P_Opis = nullptr;
+    QAction *A_P_rozpoznainie = nullptr;
+    QAction *A_P_leki = nullptr;
+    QAction *A_Wydruki = nullptr;
+    QAction *A_zamknij = nullptr;
+
+    QGroupBox *G_wizyty = nullptr;
+    QGroupBox *G_czynnosci = nullptr;
+    QGroupBox *G_historia = nullptr;
+    QGroupBox *G_kopiuj = nullptr;
+    QGroupBox *G_podsumowanie = nullptr;
+    widgets::SmoothButton *B_nowa_wizyta = nullptr;
+    widgets::SmoothButton *B_Next = nullptr;
+    widgets::SmoothButton *B_last = nullptr;
+    // The insurance check's button and the state of the open visit's check; the label stays hidden,
+    // the button reads it.
+    QToolButton *SpeedButton1 = nullptr;
+    QLabel *l_ewus = nullptr;
+    report::PreviewWidget *frxPreview1 = nullptr;
+
+    // Whether the history actions are suspended (during a move and its pause).
+    bool historia_wstrzymana() const { return wstrzymane; }
+
+private:
+    // The window's actions: their keys, and the conditions under which they act.
+    void zbuduj_akcje();
+    void zbuduj_okno();
+    QGroupBox *grupa(const QString &tytul, const QString &nazwa);
+    widgets::SmoothButton *przycisk(QGroupBox *grupa, QAction *akcja, const QString &nazwa);
+
+    void nowa_wizyta();
+    void opis();
+    void rozpoznanie();
+    void leki();
+    void skierowania();
+    void poprzednia();
+    void nastepna();
+    void ostatnia();
+    void wydruki();
+    void SpeedButton1Click();
+
+    // The three history moves: a suspended action list, the move, the pause, the swallowed input.
+    void ruch_w_historii(const std::function<void()> &ruch);
+    bool otworz_wizyty_na_ostatniej();
+    bool na_koncu() const;
+    void ustaw_grupy();
+    void przenies(int typ);
+    bool przenies_do_wizyty(int idPoprzedniej, int typ);
+    void czytaj_ewus();
+    void czytaj_osobe();
+
+    bool wstrzymane = false;
+};
+
+} // namespace kalvora::visits

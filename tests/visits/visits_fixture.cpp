@@ -1,0 +1,47 @@
+#include "visits_fixture.h"
+
+#include "platform/report/previewwidget.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace kalvora::test
+{
+
+void VisitWindowTest::SetUp()
+{
+    VisitCardTest::SetUp();
+    baza->Login = QStringLiteral("ADMIN");
+    baza->ID_login = 1;
+    previousPause = visits::TF_badanie::ustaw_pauze([this](int) {
+        if (duringPause)
+            duringPause();
+    });
+}
+
+void VisitWindowTest::TearDown()
+{
+    visits::TF_badanie::ustaw_pauze(previousPause);
+    VisitCardTest::TearDown();
+}
+
+std::unique_ptr<visits::TF_badanie> VisitWindowTest::openWindow(int pacjent)
+{
+    auto okno = std::make_unique<visits::TF_badanie>();
+    okno->zaladuj_dane(pacjent);
+    okno->show();
+    QApplication::setActiveWindow(okno.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
+    return okno;
+}
+
+QString VisitWindowTest::cardText(const visits::TF_badanie &okno)
+{
+    const auto &report = okno.frxPreview1->report();
+    QStringList pages;
+    for (int p = 0; p < report.pageCount(); ++p)
+        pages << pageText(report, p);
+    return pages.join(QLatin1Char('\n'));
+}
+
+} // namespace kalvora::test
