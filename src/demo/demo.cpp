@@ -213,6 +213,10 @@ void zapisz_gabinet(db::Transaction &t)
     gabinet.param(QStringLiteral("ADRES")).setString(QStringLiteral("ul. Lipowa 1, 99-301 Kalwory"));
     gabinet.param(QStringLiteral("TELEFON")).setString(QStringLiteral("tel. 500 000 000"));
     gabinet.execute();
+    // Prescriptions take their numbers from the demonstration pool.
+    db::Statement numerowane(
+        t, QStringLiteral("UPDATE KONFIGURACJA_RECEPTY SET WARTOSC = 'T' WHERE OBIEKT = 3"));
+    numerowane.execute();
     // The eWUŚ account is named but its password is left for the practice to type in the configuration;
     // automatic checks stay off, so no login tries to reach the service.
     db::Statement ewus(t, QStringLiteral("UPDATE EWUS_DANE SET UZYTKOWNIK = :UZYTKOWNIK, HASLO = '', "

@@ -15,14 +15,20 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/report/prepared.h"
 #include "platform/report/printing.h"
 #include "platform/richtext/rtfreader.h"
+#include "prescriptions/leki_wizyta.h"
 #include "prescriptions/recepta.h"
+#include "prescriptions/wizyta_prosta_recepta.h"
 #include "program_folder_fixture.h"
 #include "referrals/skierowanie_specjalista.h"
 #include "reports/historia_wizyt.h"
 #include "support/pdf_reader.h"
 #include "support/qstring_print.h"
+#include "visits/badanie.h"
+#include "visits/opis.h"
+#include "visits/rozpoznanie_wizyta.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -284,6 +290,43 @@ TEST_F(DemoDataTest, WindowsAndPrintoutsOpenOnTheDemoData)
         EXPECT_GE(pdf.pageCount(), 1);
     }
     report::setPrintHandler(previous);
+
+    // Today's open visit: its window, description, diagnoses and drugs, and its prescription, whose
+    // number comes from the demonstration pool.
+    const int otwarta =
+        scalar(QStringLiteral("SELECT FIRST 1 W.ID_WIZYTA FROM WIZYTA W WHERE W.STAN = 'NOWY' AND "
+                              "EXISTS (SELECT 1 FROM WIZYTA_LEKI L WHERE L.ID_WIZYTA = W.ID_WIZYTA)"))
+            .toInt();
+    ASSERT_GT(otwarta, 0);
+    const int jejPacjent =
+        scalar(QStringLiteral("SELECT PACJENT_ID FROM WIZYTA WHERE ID_WIZYTA = %1").arg(otwarta)).toInt();
+    visits::TF_badanie badanie;
+    EXPECT_TRUE(badanie.zaladuj_dane(jejPacjent));
+    visits::TF_opis opis;
+    EXPECT_TRUE(opis.zaladuj_dane(otwarta));
+    visits::TF_rozpoznanie_wizyta rozpoznania;
+    EXPECT_TRUE(rozpoznania.zaladuj_dane(otwarta));
+    prescriptions::TF_leki_wizyta leki;
+    EXPECT_TRUE(leki.zaladuj_dane(otwarta));
+    {
+        auto c = std::make_unique<db::Connection>();
+        core::ustaw_polaczenie(*c);
+        c->open();
+        db::Transaction t(*c);
+        t.start();
+        db::Statement zaznacz(t, QStringLiteral("UPDATE WIZYTA_LEKI SET DRUK = 1 WHERE ID_WIZYTA = :W"));
+        zaznacz.param(QStringLiteral("W")).setInt(otwarta);
+        zaznacz.execute();
+        t.commit();
+    }
+    prescriptions::TF_wizyta_prosta_recepta recepta;
+    ASSERT_TRUE(recepta.zaladuj_dane(otwarta));
+    report::PreparedReport strony;
+    ASSERT_TRUE(recepta.przygotuj_recepte(strony));
+    EXPECT_GE(strony.pageCount(), 1);
+    EXPECT_TRUE(TRecepta::sprawdz_poprawnosc(recepta.NUMER)) << recepta.NUMER.toStdString();
+    report::PreparedReport dawkowanie;
+    EXPECT_TRUE(recepta.przygotuj_dawkowanie(dawkowanie));
 
     for (const core::MessageRequest &m : boxes.shown)
         EXPECT_EQ(m.text, QStringLiteral("Wydruk prawidłowy ?")) << m.caption.toStdString();

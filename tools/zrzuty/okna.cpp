@@ -8,7 +8,11 @@
 #include "patients/wizyta.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "prescriptions/leki_wizyta.h"
 #include "referrals/skierowanie_specjalista.h"
+#include "visits/badanie.h"
+#include "visits/opis.h"
+#include "visits/rozpoznanie_wizyta.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -37,12 +41,13 @@ int pacjent_z_historia()
                                  "ORDER BY COUNT(*) DESC, PACJENT_ID"));
 }
 
-// An open visit of today with a referral, so that the visit's windows have something to show.
+// Today's open visit with the most referrals and drugs, so that the visit's windows have something to show.
 int otwarta_wizyta()
 {
     const int zeSkierowaniem = liczba(QStringLiteral(
-        "SELECT FIRST 1 W.ID_WIZYTA FROM WIZYTA W WHERE W.STAN = 'NOWY' AND EXISTS (SELECT 1 FROM "
-        "WIZYTA_SKIEROWANIE S WHERE S.ID_WIZYTA = W.ID_WIZYTA) ORDER BY W.ID_WIZYTA"));
+        "SELECT FIRST 1 W.ID_WIZYTA FROM WIZYTA W WHERE W.STAN = 'NOWY' ORDER BY (SELECT COUNT(*) FROM "
+        "WIZYTA_SKIEROWANIE S WHERE S.ID_WIZYTA = W.ID_WIZYTA) + (SELECT COUNT(*) FROM WIZYTA_LEKI L WHERE "
+        "L.ID_WIZYTA = W.ID_WIZYTA) DESC, W.ID_WIZYTA"));
     return zeSkierowaniem
                ? zeSkierowaniem
                : liczba(QStringLiteral("SELECT FIRST 1 ID_WIZYTA FROM WIZYTA_SKIEROWANIE ORDER BY 1"));
@@ -87,10 +92,37 @@ std::vector<Zrzut> zrzuty(QWidget *oknoGlowne, const QString &login, const QStri
                              return false;
                          return sfotografuj(okno, zrob, QStringLiteral("04_karta_pacjenta.png"));
                      }});
-    lista.push_back({QStringLiteral("05_wizyta.png"), QStringLiteral("okno wizyty z kartą wizyty"), {}});
-    lista.push_back({QStringLiteral("06_opis_wizyty.png"), QStringLiteral("opis wizyty"), {}});
-    lista.push_back({QStringLiteral("07_rozpoznania.png"), QStringLiteral("rozpoznania"), {}});
-    lista.push_back({QStringLiteral("08_leki.png"), QStringLiteral("leki na wizycie"), {}});
+    lista.push_back(
+        {QStringLiteral("05_wizyta.png"), QStringLiteral("okno wizyty z kartą wizyty"),
+         [oknoGlowne](const Zdjecie &zrob) {
+             visits::TF_badanie okno(oknoGlowne);
+             const int pacjent = liczba(
+                 QStringLiteral("SELECT PACJENT_ID FROM WIZYTA WHERE ID_WIZYTA = %1").arg(otwarta_wizyta()));
+             if (!okno.zaladuj_dane(pacjent))
+                 return false;
+             return sfotografuj(okno, zrob, QStringLiteral("05_wizyta.png"));
+         }});
+    lista.push_back({QStringLiteral("06_opis_wizyty.png"), QStringLiteral("opis wizyty"),
+                     [oknoGlowne](const Zdjecie &zrob) {
+                         visits::TF_opis okno(oknoGlowne);
+                         if (!okno.zaladuj_dane(otwarta_wizyta()))
+                             return false;
+                         return sfotografuj(okno, zrob, QStringLiteral("06_opis_wizyty.png"));
+                     }});
+    lista.push_back({QStringLiteral("07_rozpoznania.png"), QStringLiteral("rozpoznania"),
+                     [oknoGlowne](const Zdjecie &zrob) {
+                         visits::TF_rozpoznanie_wizyta okno(oknoGlowne);
+                         if (!okno.zaladuj_dane(otwarta_wizyta()))
+                             return false;
+                         return sfotografuj(okno, zrob, QStringLiteral("07_rozpoznania.png"));
+                     }});
+    lista.push_back(
+        {QStringLiteral("08_leki.png"), QStringLiteral("leki na wizycie"), [oknoGlowne](const Zdjecie &zrob) {
+             prescriptions::TF_leki_wizyta okno(oknoGlowne);
+             if (!okno.zaladuj_dane(otwarta_wizyta()))
+                 return false;
+             return sfotografuj(okno, zrob, QStringLiteral("08_leki.png"));
+         }});
     lista.push_back({QStringLiteral("09_dokumenty.png"), QStringLiteral("skierowania i druki"),
                      [oknoGlowne](const Zdjecie &zrob) {
                          referrals::TF_skierowanie_specjalista okno(oknoGlowne);
