@@ -41,16 +41,23 @@ int pacjent_z_historia()
                                  "ORDER BY COUNT(*) DESC, PACJENT_ID"));
 }
 
-// Today's open visit with the most referrals and drugs, so that the visit's windows have something to show.
+// Today's open visit, one with a referral and the most drugs first, so that the visit's windows have
+// something to show.
 int otwarta_wizyta()
 {
-    const int zeSkierowaniem = liczba(QStringLiteral(
-        "SELECT FIRST 1 W.ID_WIZYTA FROM WIZYTA W WHERE W.STAN = 'NOWY' ORDER BY (SELECT COUNT(*) FROM "
-        "WIZYTA_SKIEROWANIE S WHERE S.ID_WIZYTA = W.ID_WIZYTA) + (SELECT COUNT(*) FROM WIZYTA_LEKI L WHERE "
-        "L.ID_WIZYTA = W.ID_WIZYTA) DESC, W.ID_WIZYTA"));
-    return zeSkierowaniem
-               ? zeSkierowaniem
-               : liczba(QStringLiteral("SELECT FIRST 1 ID_WIZYTA FROM WIZYTA_SKIEROWANIE ORDER BY 1"));
+    return liczba(QStringLiteral(
+        "SELECT FIRST 1 W.ID_WIZYTA FROM WIZYTA W WHERE W.STAN = 'NOWY' ORDER BY CASE WHEN EXISTS (SELECT 1 "
+        "FROM WIZYTA_SKIEROWANIE S WHERE S.ID_WIZYTA = W.ID_WIZYTA) THEN 0 ELSE 1 END, (SELECT COUNT(*) FROM "
+        "WIZYTA_LEKI L WHERE L.ID_WIZYTA = W.ID_WIZYTA) DESC, W.ID_WIZYTA"));
+}
+
+// A visit with a referral, an open one and a specialist's referral first.
+int wizyta_ze_skierowaniem()
+{
+    return liczba(
+        QStringLiteral("SELECT FIRST 1 S.ID_WIZYTA FROM WIZYTA_SKIEROWANIE S JOIN WIZYTA W ON "
+                       "W.ID_WIZYTA = S.ID_WIZYTA ORDER BY CASE W.STAN WHEN 'NOWY' THEN 0 ELSE 1 END, "
+                       "S.SL_SKIEROWANIE_ID, W.DATA_START DESC"));
 }
 
 template <typename Okno> bool sfotografuj(Okno &okno, const Zdjecie &zrob, const QString &plik)
@@ -126,7 +133,7 @@ std::vector<Zrzut> zrzuty(QWidget *oknoGlowne, const QString &login, const QStri
     lista.push_back({QStringLiteral("09_dokumenty.png"), QStringLiteral("skierowania i druki"),
                      [oknoGlowne](const Zdjecie &zrob) {
                          referrals::TF_skierowanie_specjalista okno(oknoGlowne);
-                         if (!okno.zaladuj_dane(otwarta_wizyta()))
+                         if (!okno.zaladuj_dane(wizyta_ze_skierowaniem()))
                              return false;
                          // The first tab that lists something.
                          db::DataSet *listy[] = {&okno.p_skierowanie_wizyta, &okno.p_skierowanie_szpital,

@@ -13,8 +13,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QImage>
 #include <QPixmap>
-#include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <cstdio>
 
@@ -25,6 +26,17 @@ void powiedz(const QString &linia)
 {
     std::fprintf(stdout, "%s\n", qPrintable(linia));
     std::fflush(stdout);
+}
+
+// A picture of a window with its data has text, lines and buttons: many colours. One of a window that
+// did not paint is one or two flat colours.
+bool ma_tresc(const QImage &obraz)
+{
+    QSet<QRgb> kolory;
+    for (int y = 0; y < obraz.height(); y += 3)
+        for (int x = 0; x < obraz.width(); x += 3)
+            kolory.insert(obraz.pixel(x, y));
+    return kolory.size() >= 16;
 }
 
 // Shows the window at a size that fits the pictures, lets it paint and saves what it shows.
@@ -43,7 +55,11 @@ kalvora::zrzuty::Zdjecie zdjecie_do(const QString &katalog)
         QTimer::singleShot(400, &petla, &QEventLoop::quit);
         petla.exec();
         const QPixmap obraz = okno->grab();
-        return !obraz.isNull() && obraz.save(QDir(katalog).filePath(plik), "PNG");
+        if (obraz.isNull() || !ma_tresc(obraz.toImage())) {
+            powiedz(QStringLiteral("%1: okno nie pokazało żadnej treści").arg(plik));
+            return false;
+        }
+        return obraz.save(QDir(katalog).filePath(plik), "PNG");
     };
 }
 
