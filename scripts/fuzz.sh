@@ -14,4 +14,8 @@ mkdir -p "$corpus"
 seeds=fuzz/$target/seeds
 [ -d "$seeds" ] || seeds=
 export QT_QPA_PLATFORM=offscreen
+# Any sanitizer report ends the run with a failure (UBSan on its own only prints and goes on), so a
+# finding is never lost in the fuzzer's output; the input that caused it is left as crash-* here.
+export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 "build/fuzz/bin/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 "$corpus" $seeds

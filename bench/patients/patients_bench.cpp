@@ -180,6 +180,12 @@ int run(int argc, char **argv)
     testdb::FreshDatabase database(166);
     {
         auto c = database.connect();
+        // The first phase shows a database without the index the program now creates.
+        {
+            db::Transaction t(*c);
+            db::Statement(t, QStringLiteral("DROP INDEX IDX_PACJENT_NAZWISKO_IMIE")).execute();
+            t.commit();
+        }
         std::printf("filling %d patients...\n", patientCount);
         std::fflush(stdout);
         fill(*c);
@@ -193,20 +199,20 @@ int run(int argc, char **argv)
     patients::TF_wizyta okno;
     okno.resize(1000, 640);
     okno.show();
-    measure(okno, raw, "as delivered (the list sorts every row on the server)");
+    measure(okno, raw, "without an index on PACJENT (NAZWISKO, IMIE): the server sorts every row");
 
-    // An index on the sort columns lets the server hand over the first rows at once, which leaves
+    // The index on the sort columns lets the server hand over the first rows at once, which leaves
     // the window's own cost in plain sight.
     okno.p_lista_pacjentow.close();
     if (baza.IBTransaction1.isActive())
         baza.IBTransaction1.commit();
     {
         db::Transaction t(baza.IB_Baza);
-        db::Statement(t, QStringLiteral("CREATE INDEX IDX_BENCH_NAZWISKO ON PACJENT (NAZWISKO, IMIE)"))
+        db::Statement(t, QStringLiteral("CREATE INDEX IDX_PACJENT_NAZWISKO_IMIE ON PACJENT (NAZWISKO, IMIE)"))
             .execute();
         t.commit();
     }
-    measure(okno, raw, "with an index on PACJENT (NAZWISKO, IMIE)");
+    measure(okno, raw, "with the index the program creates on PACJENT (NAZWISKO, IMIE)");
     okno.close();
     core::Baza = nullptr;
     return 0;

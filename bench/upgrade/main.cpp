@@ -1,9 +1,12 @@
-// The upgrade run from 131 to 166 on a fresh database beside the same 35 steps run through isql-fb on a
-// copy of it, without the 50 ms pauses, in one run; prints the times and their ratio.
+// The upgrade run from 131 to 166 beside the same 35 steps run through isql-fb on a copy of the same
+// database, without the 50 ms pauses, in one run: first on the fresh delivered database, then on one
+// of 200,000 patients with 1,000,000 visits; prints the times and their ratios.
 #include "database/first_start.h"
 #include "database/upgrade_run.h"
 #include "database/upgrade_steps.h"
 #include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,6 +54,95 @@ int versionOf(const QString &path)
     connection.open();
     database::UpgradeRun run(connection);
     return run.currentVersion();
+}
+
+constexpr int patientCount = 200000;
+constexpr int visitsPerPatient = 5;
+
+// The indexes the run creates before its steps (database/indeksy.cpp), for isql to do the same work.
+const QByteArray missingIndexes = "CREATE INDEX IDX_WIZYTA_PACJENT_ID ON WIZYTA_PACJENT (ID_PACJENT);\r\n"
+                                  "CREATE INDEX IDX_PACJENT_NAZWISKO_IMIE ON PACJENT (NAZWISKO, IMIE);\r\n"
+                                  "commit;\r\n";
+
+// Patients in lower case, as step 137 finds those of an old database, each with its visits (whose
+// trigger copies the patient into WIZYTA_PACJENT).
+bool fill(const QString &path)
+{
+    db::Connection c;
+    c.setDatabaseName(path);
+    c.setUserName(QStringLiteral("SYSDBA"));
+    c.open();
+    db::Transaction t(c);
+    // A database of an older installation has neither of the indexes the program now adds.
+    for (const char *drop : {"DROP INDEX IDX_WIZYTA_PACJENT_ID", "DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"}) {
+        db::Statement statement(t, QString::fromLatin1(drop));
+        statement.execute();
+    }
+    t.commit();
+    db::Statement block(
+        t,
+        QStringLiteral(
+            "execute block (n integer = :n, v integer = :v) as declare i integer = 0; declare j integer; "
+            "declare p integer; begin while (i < n) do begin p = gen_id(GEN_PACJENT, 1); "
+            "insert into PACJENT (ID_PACJENT, NAZWISKO, IMIE, PESEL, PLEC, MIASTO, GRUPA_KRWI_ID, "
+            "UBEZPIECZENIE_ID, UPRAWNIENIA_ID, KASA_CHORYCH, STAN) values (:p, 'nazwisko' || mod(:i, 977), "
+            "'imie' || mod(:i, 97), lpad(:i, 11, '0'), mod(:i, 2), 'rzeszow', 1, 1, 1, 9, 'OK'); j = 0; "
+            "while (j < v) do begin insert into WIZYTA (ID_WIZYTA, PACJENT_ID, PERSONEL_ID, "
+            "MIEJSCE_BADANIA_ID, STAN) values (gen_id(GEN_WIZYTA, 1), :p, 1, 1, 'OK'); j = j + 1; end "
+            "i = i + 1; end end"));
+    block.param(QStringLiteral("n")).setInt(patientCount);
+    block.param(QStringLiteral("v")).setInt(visitsPerPatient);
+    block.execute();
+    t.commit();
+    return true;
+}
+
+double milliseconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Our run on one copy, isql-fb on another with the same scripts; -1 when either failed.
+struct Times {
+    double ours = -1;
+    double isql = -1;
+};
+
+Times compare(const QString &isql, const QString &source, const QString &folder, const QByteArray &allSteps)
+{
+    Times times;
+    const QString ours = folder + QStringLiteral("/big_ours.fdb");
+    const QString theirs = folder + QStringLiteral("/big_isql.fdb");
+    const QString script = folder + QStringLiteral("/big_all.sql");
+    QFile::copy(source, ours);
+    QFile::copy(source, theirs);
+    {
+        QFile file(script);
+        file.open(QIODevice::WriteOnly);
+        file.write(missingIndexes + allSteps);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    {
+        db::Connection connection;
+        connection.setDatabaseName(ours);
+        connection.setUserName(QStringLiteral("SYSDBA"));
+        connection.open();
+        database::UpgradeRun run(connection);
+        run.setPauseMilliseconds(0);
+        if (!run.run().failedSteps.empty())
+            return times;
+    }
+    times.ours = milliseconds(timer);
+    timer.restart();
+    if (!runIsql(isql, theirs, script))
+        return times;
+    times.isql = milliseconds(timer);
+    if (versionOf(ours) != 166 || versionOf(theirs) != 166)
+        times.ours = -1;
+    QFile::remove(ours);
+    QFile::remove(theirs);
+    return times;
 }
 
 } // namespace
@@ -135,5 +227,27 @@ int main(int argc, char **argv)
                 perStepMs, oursMs / perStepMs);
     std::printf("  isql-fb, all steps in one script:               %8.1f ms   ratio ours/isql %.2f\n",
                 oneScriptMs, oursMs / oneScriptMs);
-    return versions[0] == 166 && versions[1] == 166 && versions[2] == 166 ? 0 : 1;
+    if (versions[0] != 166 || versions[1] != 166 || versions[2] != 166)
+        return 1;
+
+    std::printf("filling a database at 131 with %d patients and %d visits...\n", patientCount,
+                patientCount * visitsPerPatient);
+    std::fflush(stdout);
+    const QString big = dir.filePath(QStringLiteral("big_delivered.fdb"));
+    QFile::copy(delivered, big);
+    timer.restart();
+    fill(big);
+    std::printf("  filled in %.1f s\n", milliseconds(timer) / 1000);
+    std::fflush(stdout);
+    const Times times = compare(isql, big, dir.path(), all);
+    if (times.ours < 0 || times.isql < 0) {
+        std::fprintf(stderr, "the upgrade of the big database failed\n");
+        return 1;
+    }
+    std::printf("upgrade 131 -> 166 on %d patients / %d visits (with the indexes the run adds)\n",
+                patientCount, patientCount * visitsPerPatient);
+    std::printf("  upgrade run:                      %8.1f s\n", times.ours / 1000);
+    std::printf("  isql-fb, all steps in one script: %8.1f s   ratio ours/isql %.2f\n", times.isql / 1000,
+                times.ours / times.isql);
+    return 0;
 }

@@ -6,9 +6,12 @@
 #include "app/opcje.h"
 #include "app/start.h"
 #include "app/subsystems.h"
+#include "app/sygnaly.h"
 #include "core/baza.h"
 #include "core/program_folder.h"
 #include "core/ustawienia.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine_shutdown.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -53,17 +56,21 @@ int runProgram(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    QStringList commands;
-    for (const auto &p : app::hooks().polecenia)
-        commands << p.opcja;
+    const auto &commands = app::hooks().polecenia;
     const app::Opcje options = app::czytaj_opcje(arguments, commands);
     if (!options.blad.isEmpty()) {
-        std::fprintf(stderr, "kalvora: %s\n", qPrintable(options.blad));
+        std::fprintf(stderr, "kalvora: %s\n\n%s", qPrintable(options.blad),
+                     qPrintable(app::tekst_uzycia(commands)));
         return 2;
     }
+    if (options.pomoc) {
+        std::fputs(qPrintable(app::tekst_uzycia(commands)), stdout);
+        return 0;
+    }
+    app::zakoncz_przy_sygnalach();
     if (!options.home.isEmpty()) {
         if (!QFileInfo(options.home).isDir()) {
-            std::fprintf(stderr, "kalvora: %s is not a folder\n", qPrintable(options.home));
+            std::fprintf(stderr, "kalvora: %s nie jest folderem\n", qPrintable(options.home));
             return 2;
         }
         core::setProgramFolder(options.home);
@@ -71,10 +78,14 @@ int runProgram(int argc, char **argv)
     for (const auto &p : app::hooks().polecenia) {
         if (p.opcja == options.polecenie) {
             QCoreApplication application(argc, argv);
-            return p.uruchom(options.reszta);
+            const int result = p.uruchom(options.argumenty);
+            db::closeEngineAtExit();
+            return result;
         }
     }
-    return runWindows(argc, argv);
+    const int result = runWindows(argc, argv);
+    db::closeEngineAtExit();
+    return result;
 }
 
 } // namespace kalvora

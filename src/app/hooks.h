@@ -50,8 +50,8 @@ struct Hooks {
     // not exist: creates it (and its first account). False leaves the program running without it.
     std::function<bool(QWidget *parent, const QString &sciezka)> pierwszeUruchomienie;
 
-    // Headless commands ("--create-database"): run instead of the windows with the remaining
-    // arguments; the result is the exit code.
+    // Headless commands ("--create-database"): run instead of the windows with their own arguments,
+    // already checked against the synopsis; the result is the exit code.
     struct Polecenie {
         QString opcja; // "--backup"
         QString

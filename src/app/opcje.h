@@ -1,21 +1,30 @@
-// The command line: --home DIR (or --home=DIR) and the headless commands; everything else is left to
-// Qt (-platform, -style, ...).
+// The command line: --home DIR (or --home=DIR), --help, one headless command with its arguments, and
+// the toolkit's own window options (-platform, -style, ...); anything else is refused with the usage.
 #pragma once
+
+#include "app/hooks.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace kalvora::app
 {
 
 struct Opcje {
     QString home;
-    QString polecenie;  // the first registered headless command named, or empty
-    QStringList reszta; // arguments after it, and whatever else was not ours
-    QString blad;       // why the command line cannot be used; empty when it can
+    bool pomoc = false;    // --help: print the usage and stop
+    QString polecenie;     // the headless command named, or empty for the windows
+    QStringList argumenty; // the command's own arguments
+    QStringList qt;        // the toolkit's options, passed on to it
+    QString blad;          // why the command line cannot be used; empty when it can
 };
 
-// `polecenia` are the option names of the headless commands.
-Opcje czytaj_opcje(const QStringList &argumenty, const QStringList &polecenia);
+// Reads the command line against the registered headless commands; a command's arguments are
+// checked against its synopsis ("FILE" one required word, "[DIR]" one optional word).
+Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polecenie> &polecenia);
+
+// The usage text: every registered command with its synopsis and line, plus --home and --help.
+QString tekst_uzycia(const std::vector<Hooks::Polecenie> &polecenia);
 
 } // namespace kalvora::app

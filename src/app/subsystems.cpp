@@ -22,6 +22,7 @@
 #include "demo/demo.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "visits/import_icd10.h"
 
 #include <QTextStream>
@@ -38,7 +39,12 @@ template <typename Command> int onConfiguredDatabase(Command &&command)
     QTextStream out(stdout);
     QTextStream err(stderr);
     db::Connection connection;
-    core::ustaw_polaczenie(connection);
+    try {
+        core::ustaw_polaczenie(connection);
+    } catch (const db::DbError &e) {
+        err << e.message() << Qt::endl;
+        return 2;
+    }
     return command(connection, out, err);
 }
 
@@ -79,12 +85,14 @@ void zainstaluj_podsystemy()
         return database::firstStart(core::Baza->IB_Baza, parent);
     };
     h.testKontaEwus = testuj_konto;
-    h.polecenia.push_back({QStringLiteral("--create-database"), {}, {}, [](const QStringList &) {
-                               return onConfiguredDatabase(database::createDatabaseHeadless);
-                           }});
-    h.polecenia.push_back({QStringLiteral("--upgrade-database"), {}, {}, [](const QStringList &) {
-                               return onConfiguredDatabase(database::runUpgradeHeadless);
-                           }});
+    h.polecenia.push_back(
+        {QStringLiteral("--create-database"), QString(),
+         QStringLiteral("utworzenie bazy wskazanej w setup.ini; pierwsze konto ze zmiennych KALVORA_ADMIN_*"),
+         [](const QStringList &) { return onConfiguredDatabase(database::createDatabaseHeadless); }});
+    h.polecenia.push_back(
+        {QStringLiteral("--upgrade-database"), QString(),
+         QStringLiteral("aktualizacja schematu bazy wskazanej w setup.ini"),
+         [](const QStringList &) { return onConfiguredDatabase(database::runUpgradeHeadless); }});
     h.polecenia.push_back({QStringLiteral("--backup"), QStringLiteral("[FILE]"),
                            QStringLiteral("kopia bazy do pliku FILE albo do KOPIE/ pod datą"),
                            na_strumieniach(database::backupHeadless)});

@@ -4,6 +4,7 @@
 #include "core/program_folder.h"
 #include "core/secrets.h"
 #include "platform/text/ini.h"
+#include "platform/text/win1250.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,25 +24,30 @@ QString sciezka_siatka_ini()
     return programFile(QStringLiteral("siatka.ini"));
 }
 
-bool utworz_setup_ini()
+bool utworz_setup_ini(QString *blad)
 {
     const QString path = sciezka_setup_ini();
-    if (QFileInfo::exists(path))
+    // An empty file is what a full disk left of an earlier first start: it holds no settings to keep.
+    if (QFileInfo(path).size() > 0)
         return true;
+    QFile::remove(path);
     // Haslo is only enciphered under a key every installation shares, so the file is kept private.
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return false;
-    }
-    return writeIniString(path, "POLACZENIE", "Serwer", QStringLiteral("localhost")) &&
-           writeIniString(path, "POLACZENIE", "Login", QStringLiteral("sysdba")) &&
-           writeIniBytes(path, "POLACZENIE", "Haslo", szyfruj_bajty(defaultAdminPassword())) &&
-           writeIniString(path, "POLACZENIE", "Baza_DB", programFile(QString::fromLatin1(domyslnaBaza))) &&
-           writeIniBool(path, "POLACZENIE", "Lokalne", true) &&
-           writeIniBool(path, "ARCHIWUM", "Automatyczna", false) &&
-           writeIniInt(path, "ARCHIWUM", "Stare", 30);
+    // All seven keys go in at once: a second copy starting meanwhile reads the whole file or none.
+    const std::vector<IniEntry> defaults{
+        {"POLACZENIE", "Serwer", toWin1250(QStringLiteral("localhost"))},
+        {"POLACZENIE", "Login", "sysdba"},
+        {"POLACZENIE", "Haslo", szyfruj_bajty(defaultAdminPassword())},
+        {"POLACZENIE", "Baza_DB", toWin1250(programFile(QString::fromLatin1(domyslnaBaza)))},
+        {"POLACZENIE", "Lokalne", "1"},
+        {"ARCHIWUM", "Automatyczna", "0"},
+        {"ARCHIWUM", "Stare", "30"},
+    };
+    QString reason;
+    if (writeIniEntries(path, defaults, true, &reason))
+        return true;
+    if (blad)
+        *blad = reason;
+    return false;
 }
 
 QString UstawieniaPolaczenia::nazwa_bazy() const

@@ -14,8 +14,9 @@ QString sciezka_siatka_ini();
 inline constexpr const char *domyslnaBaza = "BAZA_KALVORA.FDB";
 
 // Writes the seven keys of a new setup.ini in their order (Serwer, Login, Haslo, Baza_DB, Lokalne,
-// Automatyczna, Stare) when the file does not exist yet. Returns false when it could not be written.
-bool utworz_setup_ini();
+// Automatyczna, Stare), all in one go, when the file does not exist yet or is empty. Returns false
+// when it could not be written, with the system's reason in `blad` when given.
+bool utworz_setup_ini(QString *blad = nullptr);
 
 // What setup.ini says about the connection, the password already deciphered.
 struct UstawieniaPolaczenia {

@@ -9,6 +9,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <QFileInfo>
+
 namespace kalvora::core
 {
 namespace
@@ -76,8 +78,24 @@ void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *tr
 
 void ustaw_polaczenie(db::Connection &baza)
 {
-    utworz_setup_ini();
+    const QString path = sciezka_setup_ini();
+    QString reason;
+    if (!utworz_setup_ini(&reason))
+        throw db::DbError(QStringLiteral("Nie można zapisać pliku setup.ini (%1): %2").arg(path, reason));
+    if (!QFileInfo(path).isReadable())
+        throw db::DbError(QStringLiteral("Nie można odczytać pliku setup.ini (%1).").arg(path));
     const UstawieniaPolaczenia u = wczytaj_ustawienia_polaczenia();
+    // Without these the engine only says "file ':'": name the file and the key instead.
+    const auto missing = [&path](const char *key) {
+        return db::DbError(
+            QStringLiteral("Plik setup.ini (%1) nie podaje, gdzie jest baza danych: brak wartości "
+                           "klucza %2 w sekcji [POLACZENIE].")
+                .arg(path, QLatin1String(key)));
+    };
+    if (u.baza_db.trimmed().isEmpty())
+        throw missing("Baza_DB");
+    if (!u.lokalne && u.serwer.trimmed().isEmpty())
+        throw missing("Serwer");
     baza.close();
     baza.setDatabaseName(u.nazwa_bazy());
     baza.clearParams();

@@ -23,7 +23,8 @@ void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *tr
 
 // Configures the connection from setup.ini (creating the file with its defaults first): closes it,
 // sets the database name, "USER_NAME=", "PASSWORD=" (deciphered), "lc_ctype=WIN1250" and dialect 3.
-// It does not connect; the first query does.
+// It does not connect; the first query does. A setup.ini that cannot be written or read, or that
+// names no database (Baza_DB, or Serwer for a server), throws DbError naming the file and the key.
 void ustaw_polaczenie(db::Connection &baza);
 
 // The query's name in the log is its object name.

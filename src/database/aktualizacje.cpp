@@ -78,10 +78,12 @@ bool TF_Aktualizacje::Spr_aktualizacje()
         showCentred();
     };
     observer.stepDone = [this](int) { m_progress->setValue(m_progress->value() + 1); };
-    observer.stepFailed = [](int, const QString &message, const QString &) {
+    observer.stepFailed = [](int step, const QString &message, const QString &) {
         core::MessageRequest request;
         request.caption = QCoreApplication::applicationName();
-        request.text = message;
+        request.text = message + QStringLiteral("\n\nAktualizacja bazy zatrzymana na kroku %1. Następne "
+                                                "logowanie wznowi ją od tego kroku.")
+                                     .arg(step);
         core::showMessage(request);
     };
     observer.pause = [](int milliseconds) { pauseProcessingMessages(milliseconds); };

@@ -1,5 +1,5 @@
 // The upgrade window TF_Aktualizacje: after every login it brings the schema up to version 166,
-// showing a small progress window while the steps run, and a box for each step that fails.
+// showing a small progress window while the steps run, and a box for the step that fails and stops it.
 #pragma once
 
 #include <QDialog>

@@ -3,6 +3,8 @@
 
 #include "core/hasla.h"
 #include "core/seams.h"
+#include "database/brak_miejsca.h"
+#include "database/indeksy.h"
 #include "database/pierwsze_konto.h"
 #include "database/scripts.h"
 #include "platform/db/connection.h"
@@ -10,6 +12,7 @@
 #include "platform/db/script_runner.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/text/win1250.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,6 +58,11 @@ QString firstAccountProblem(const FirstAccount &account)
         return QStringLiteral("Nazwisko, imię i login mogą mieć najwyżej 30 znaków.");
     if (account.password.isEmpty())
         return QStringLiteral("Proszę podać hasło.");
+    const std::pair<const QString *, const char *> stored[] = {
+        {&account.surname, "Nazwisko"}, {&account.firstName, "Imię"}, {&account.login, "Login"}};
+    for (const auto &[value, what] : stored)
+        if (!text::firstNonWin1250(value->trimmed()).isEmpty())
+            return text::nonWin1250Message(value->trimmed(), QString::fromUtf8(what));
     return {};
 }
 
@@ -69,10 +77,26 @@ void createDeliveredDatabase(db::Connection &connection, const FirstAccount &acc
     const QString problem = firstAccountProblem(account);
     if (!problem.isEmpty())
         throw std::invalid_argument(problem.toStdString());
+    const QString finalName = connection.databaseName();
+    const bool local = db::Connection::isLocalName(finalName);
+    // A local file is made under a name of its own and takes its real name only once it is complete:
+    // a disk that fills up half-way leaves no empty database that would pass for a real one.
+    const QString workName = local ? inProgressName(finalName) : finalName;
+    if (local)
+        QFile::remove(workName);
+    connection.setDatabaseName(workName);
     connection.setPageSize(4096);
     connection.setCharacterSet(QStringLiteral("WIN1250"));
     connection.setSqlDialect(3);
-    connection.createDatabase();
+    try {
+        connection.createDatabase();
+    } catch (const db::DbError &e) {
+        connection.setDatabaseName(finalName);
+        if (local)
+            QFile::remove(workName);
+        throw db::DbError(creationFailureText(e.message(), finalName), e.sqlCode(), e.sqlState(),
+                          e.gdsCodes());
+    }
     try {
         db::Transaction transaction(connection);
         for (const QByteArray &script : deliveredScripts()) {
@@ -84,18 +108,47 @@ void createDeliveredDatabase(db::Connection &connection, const FirstAccount &acc
         transaction.start();
         storeFirstAccount(transaction, account);
         transaction.commit();
+        createMissingIndexes(connection);
+        if (local) {
+            connection.close();
+            if (!QFile::rename(workName, finalName))
+                throw db::DbError(
+                    QStringLiteral("Nie można nadać bazie nazwy %1 (plik już istnieje albo folder "
+                                   "nie pozwala na zmianę nazwy).")
+                        .arg(finalName));
+            connection.setDatabaseName(finalName);
+            connection.open();
+        }
     } catch (...) {
         // A half-made database would pass for a real one at the next start.
         try {
-            connection.dropDatabase();
+            if (connection.isOpen())
+                connection.dropDatabase();
         } catch (const db::DbError &) {
             // The engine could not drop it; a local file still goes, once nothing holds it open.
             connection.close();
-            if (db::Connection::isLocalName(connection.databaseName()))
-                QFile::remove(connection.databaseName());
         }
-        throw;
+        if (local)
+            QFile::remove(workName);
+        connection.setDatabaseName(finalName);
+        try {
+            throw;
+        } catch (const db::DbError &e) {
+            throw db::DbError(creationFailureText(e.message(), finalName), e.sqlCode(), e.sqlState(),
+                              e.gdsCodes());
+        }
     }
+}
+
+QString inProgressName(const QString &databaseName)
+{
+    return databaseName + QStringLiteral(".tworzona");
+}
+
+QString creationFailureText(const QString &message, const QString &databaseName)
+{
+    return withDiskFullNotice(message, QFileInfo(databaseName).absolutePath(),
+                              QStringLiteral("bazy nie utworzono."));
 }
 
 bool createDeliveredDatabase(const QString &path, const FirstAccount &account, QString *error)

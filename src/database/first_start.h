@@ -33,8 +33,15 @@ bool needsFirstStart(const QString &databaseName);
 // with the embedded engine: page size 4096, WIN1250, the delivered scripts (version 131), and
 // PERSONEL row 1 from the account with its password hashed. The connection is left open on it.
 // Throws DbError (or std::invalid_argument for an account firstAccountProblem refuses); a database
-// that could not be completed is removed again.
+// that could not be completed is removed again. A local file is made as inProgressName() and renamed
+// when complete; a full disk is said to be one (creationFailureText).
 void createDeliveredDatabase(db::Connection &connection, const FirstAccount &account);
+
+// The name a local database file has while it is being made.
+QString inProgressName(const QString &databaseName);
+
+// The engine's message of a failed creation, led by a plain "the disk is full" when that is the reason.
+QString creationFailureText(const QString &message, const QString &databaseName);
 
 // The same on a path, as the database administrator of the embedded engine. Returns false and gives
 // the engine's message when it fails.

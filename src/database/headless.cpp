@@ -76,6 +76,9 @@ int runUpgradeHeadless(db::Connection &connection, QTextStream &out, QTextStream
             out << "Baza jest aktualna (wersja " << result.versionAfter << ")." << Qt::endl;
         else
             out << "Wersja bazy po aktualizacji: " << result.versionAfter << Qt::endl;
+        if (!result.failedSteps.empty())
+            err << "Aktualizacja zatrzymana na kroku " << result.failedSteps.front()
+                << "; następne uruchomienie wznowi ją od tego kroku." << Qt::endl;
         return result.failedSteps.empty() ? 0 : 1;
     } catch (const db::DbError &e) {
         err << "Nie udało się odczytać wersji bazy: " << e.message() << Qt::endl;

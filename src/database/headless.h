@@ -22,8 +22,8 @@ namespace kalvora::database
 int createDatabaseHeadless(db::Connection &connection, QTextStream &out, QTextStream &err);
 
 // Runs the upgrade run without a window and without pauses, printing each step. Returns the exit
-// code: 0 when every step went through (or none was needed), 1 when a step failed or the version
-// could not be read.
+// code: 0 when every step went through (or none was needed), 1 when a step failed (the run stops
+// there) or the version could not be read.
 int runUpgradeHeadless(db::Connection &connection, QTextStream &out, QTextStream &err);
 
 } // namespace kalvora::database

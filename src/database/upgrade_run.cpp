@@ -1,6 +1,10 @@
 // The schema upgrade run without its window; see upgrade_run.h.
 #include "database/upgrade_run.h"
 
+#include "core/komunikaty.h"
+#include "database/brak_miejsca.h"
+#include "database/indeksy.h"
+#include "database/naprawa.h"
 #include "database/scripts.h"
 #include "database/upgrade_steps.h"
 #include "platform/db/connection.h"
@@ -10,6 +14,7 @@
 #include "platform/db/transaction.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <optional>
 
@@ -28,6 +33,15 @@ const char *const dodaje_wpis = "INSERT INTO WERSJA (ID_WERSJA, MODUL, PELNY_NUM
 
 const char *const zmiana_wersa_baza = "INSERT INTO WERSJA (ID_WERSJA, MODUL, PELNY_NUMER, NUMER_1)\n"
                                       " VALUES (gen_id(GEN_GRUPA_KRWI,1000), 'BAZA', :PELNY_NUMER,:NUMER)";
+
+// How far a step that commits part-way got: one row of WERSJA outside the version records (its MODUL
+// is not 'BAZA'), written in the same transaction as each part's work and removed together with the
+// step's version record. A run that was killed or failed after a part resumes after it.
+const char *const czesci_kroku = "SELECT PELNY_NUMER FROM WERSJA WHERE ID_WERSJA = 0 AND MODUL = 'KROK' "
+                                 "AND NUMER_1 = :KROK";
+const char *const zapisz_czesci = "UPDATE OR INSERT INTO WERSJA (ID_WERSJA, MODUL, PELNY_NUMER, NUMER_1) "
+                                  "VALUES (0, 'KROK', :CZESCI, :KROK) MATCHING (ID_WERSJA)";
+const char *const usun_czesci = "DELETE FROM WERSJA WHERE ID_WERSJA = 0 AND MODUL = 'KROK'";
 
 template <typename F, typename... A> void notify(const F &callback, A &&...args)
 {
@@ -73,7 +87,8 @@ public:
         m_connection.open();
         m_transaction.start();
         try {
-            db::Statement oldest(m_transaction, QStringLiteral("SELECT MIN(ID_WERSJA) FROM WERSJA"));
+            db::Statement oldest(m_transaction,
+                                 QStringLiteral("SELECT MIN(ID_WERSJA) FROM WERSJA WHERE MODUL = 'BAZA'"));
             oldest.open();
             if (!oldest.fetch() || oldest.field(0).isNull())
                 return true;
@@ -159,6 +174,18 @@ UpgradeResult UpgradeRun::run()
         }
         m_transaction->commit();
     }
+    // Before any step: what a run killed during a commit left behind goes, and the indexes are made
+    // (step 137 changes every patient through a trigger that needs one of them). Without either the
+    // program goes on as before, so a failure (another desk holding a table) is only logged.
+    try {
+        if (version < m_target) {
+            sweepSchemaTables(*m_connection);
+            releaseOrphanedTablePages(*m_connection);
+        }
+        createMissingIndexes(*m_connection);
+    } catch (const db::DbError &e) {
+        core::dopisz_do_dziennika(QStringLiteral("Aktualizacje"), e.message());
+    }
     if (version >= m_target) {
         result.versionAfter = version;
         return result;
@@ -167,9 +194,13 @@ UpgradeResult UpgradeRun::run()
     result.ranSteps = true;
     notify(m_observer.started, version, m_target - version);
     for (int step = version + 1; step <= m_target; ++step) {
-        if (!runStep(step))
-            result.failedSteps.push_back(step);
+        const bool done = runStep(step);
         notify(m_observer.stepDone, step);
+        if (!done) {
+            // A later step builds on this one: recording it would leave the failed step behind for good.
+            result.failedSteps.push_back(step);
+            break;
+        }
         notify(m_observer.pause, m_pauseMs);
     }
     notify(m_observer.finished);
@@ -196,7 +227,13 @@ bool UpgradeRun::runStep(int step)
                 // The step's failure is what the user needs to see; the transaction is gone either way.
             }
         }
-        notify(m_observer.stepFailed, step, error.message(), statement);
+        const QString folder = db::Connection::isLocalName(m_connection->databaseName())
+                                   ? QFileInfo(m_connection->databaseName()).absolutePath()
+                                   : m_connection->databaseName();
+        notify(m_observer.stepFailed, step,
+               withDiskFullNotice(error.message(), folder,
+                                  QStringLiteral("krok %1 aktualizacji nie został wykonany.").arg(step)),
+               statement);
         return false;
     }
     notify(m_observer.stepRecorded, step);
@@ -205,30 +242,68 @@ bool UpgradeRun::runStep(int step)
 
 void UpgradeRun::runBuiltinStep(int step)
 {
+    const int partsDone = builtinStepRunsScript(step) ? committedParts(step) : 0;
     m_transaction->start();
-    for (const QByteArray &statement : builtinStatements(step))
-        db::ScriptRunner::executeStatement(*m_transaction, statement);
-    if (builtinStepRunsScript(step)) {
-        db::ScriptRunner runner(*m_transaction);
-        runner.setScript(upgradeScript(step));
-        runner.execute();
-        m_transaction->commit();
-        m_transaction->start();
+    if (partsDone == 0) {
+        for (const QByteArray &statement : builtinStatements(step))
+            db::ScriptRunner::executeStatement(*m_transaction, statement);
     }
-    recordVersion(QString::number(step), step);
-    m_transaction->commit();
+    if (builtinStepRunsScript(step))
+        runScriptParts(step, partsDone);
+    finishStep(QString::number(step), step);
 }
 
 void UpgradeRun::runScriptStep(int step)
 {
+    const int partsDone = committedParts(step);
+    m_transaction->start();
+    runScriptParts(step, partsDone);
+    finishStep(QString::fromLatin1(programVersionNumber), step);
+    reconnect();
+}
+
+void UpgradeRun::runScriptParts(int step, int partsDone)
+{
     db::ScriptRunner runner(*m_transaction);
     runner.setScript(upgradeScript(step));
-    m_transaction->start();
+    runner.setSkippedParts(partsDone);
+    runner.setBeforeCommit([this, step](int parts) { recordParts(step, parts); });
     runner.execute();
-    recordVersion(QString::fromLatin1(programVersionNumber), step);
-    if (m_transaction->isActive())
-        m_transaction->commit();
-    reconnect();
+}
+
+// The step's version record commits with the last of its work, and its part record goes with it.
+void UpgradeRun::finishStep(const QString &fullNumber, int step)
+{
+    if (!m_transaction->isActive())
+        m_transaction->start();
+    recordVersion(fullNumber, step);
+    db::Statement clear(*m_transaction, QString::fromLatin1(usun_czesci));
+    clear.execute();
+    m_transaction->commit();
+}
+
+int UpgradeRun::committedParts(int step)
+{
+    m_transaction->start();
+    int parts = 0;
+    {
+        db::Statement query(*m_transaction, QString::fromLatin1(czesci_kroku));
+        query.param(QStringLiteral("KROK")).setInt(step);
+        query.open();
+        if (query.fetch())
+            parts = query.field(0).toVariant().toInt();
+        query.close();
+    }
+    m_transaction->commit();
+    return parts;
+}
+
+void UpgradeRun::recordParts(int step, int parts)
+{
+    db::Statement write(*m_transaction, QString::fromLatin1(zapisz_czesci));
+    write.param(QStringLiteral("CZESCI")).setString(QString::number(parts));
+    write.param(QStringLiteral("KROK")).setInt(step);
+    write.execute();
 }
 
 void UpgradeRun::recordVersion(const QString &fullNumber, int step)

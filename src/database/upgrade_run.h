@@ -1,5 +1,5 @@
 // The schema upgrade run without its window: reads the version recorded in WERSJA, runs every later
-// step up to 166, records each step that succeeds and goes on past one that fails.
+// step up to 166, records each step that succeeds and stops at the first that fails.
 #pragma once
 
 #include <QString>
@@ -21,7 +21,8 @@ struct UpgradeObserver {
     std::function<void(int version, int count)> started;
     // A step ran and its version was recorded (only steps 132 and later are recorded).
     std::function<void(int step)> stepRecorded;
-    // A step failed: its work was rolled back, nothing recorded; `message` is the engine's text and
+    // A step failed: its work since its last committed part was rolled back, its version not recorded,
+    // and the run stops; the next run starts again at this step. `message` is the engine's text and
     // `statement` the failing statement of a script (empty for a built-in statement).
     std::function<void(int step, const QString &message, const QString &statement)> stepFailed;
     // After every step, whether it did anything or not: the progress bar moves on.
@@ -36,10 +37,10 @@ struct UpgradeObserver {
 };
 
 struct UpgradeResult {
-    int versionBefore = 0; // as read from WERSJA, 0 without a record
-    int versionAfter = 0;  // as read from WERSJA at the end
-    std::vector<int> failedSteps;
-    bool ranSteps = false; // false when the database was already up to date
+    int versionBefore = 0;        // as read from WERSJA, 0 without a record
+    int versionAfter = 0;         // as read from WERSJA at the end
+    std::vector<int> failedSteps; // the step the run stopped at, when one failed
+    bool ranSteps = false;        // false when the database was already up to date
 };
 
 class UpgradeRun
@@ -64,12 +65,14 @@ public:
     // Throws DbError.
     int currentVersion();
 
-    // The run itself. Errors while reading the version escape as DbError; errors of a step are
-    // reported to the observer and the run goes on.
+    // The run itself: first the indexes every database needs (createMissingIndexes; a failure there
+    // goes to error.txt), then the steps. Errors while reading the version escape as DbError; the
+    // error of a step is reported to the observer and ends the run.
     //
     // Desks sharing a database on a server upgrade one at a time: a run with steps to do first locks the
     // oldest WERSJA row on an attachment of its own, held until the run ends. A desk that finds it locked
     // waits for the other desk's run and then reads the version again, which is normally current by then.
+    // (The lock is on the oldest version record of the schema, never on a step's part record.)
     // Waiting longer than the limit throws DbError with otherDeskUpgradingMessage.
     UpgradeResult run();
 
@@ -79,6 +82,10 @@ private:
     bool runStep(int step);
     void runBuiltinStep(int step);
     void runScriptStep(int step);
+    void runScriptParts(int step, int partsDone);
+    void finishStep(const QString &fullNumber, int step);
+    int committedParts(int step);
+    void recordParts(int step, int parts);
     void recordVersion(const QString &fullNumber, int step);
     void reconnect();
 

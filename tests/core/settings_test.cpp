@@ -3,10 +3,14 @@
 #include "core/program_folder.h"
 #include "core/secrets.h"
 #include "core/ustawienia.h"
+#include "core/zapytania.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/text/ini.h"
 #include "program_folder_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace kalvora::core;
@@ -65,6 +69,62 @@ TEST_F(SetupIniTest, ReadsServerAndMissingValues)
     EXPECT_EQ(u.haslo, QString());
     EXPECT_EQ(u.login, QString());
     EXPECT_EQ(podaj_dni_archiwum(), 30);
+}
+
+TEST_F(SetupIniTest, AnEmptyFileIsWrittenAfreshWhole)
+{
+    // What a full disk left of an earlier first start.
+    QFile(sciezka_setup_ini()).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::exists(sciezka_setup_ini()));
+    ASSERT_TRUE(utworz_setup_ini());
+    EXPECT_TRUE(bytesOf(QStringLiteral("setup.ini")).startsWith("[POLACZENIE]\r\nSerwer=localhost\r\n"));
+    EXPECT_TRUE(bytesOf(QStringLiteral("setup.ini")).endsWith("Stare=30\r\n"));
+    EXPECT_TRUE(wczytaj_ustawienia_polaczenia().lokalne);
+}
+
+TEST_F(SetupIniTest, ASettingsFileThatNamesNoDatabaseIsRefusedNamingTheFileAndTheKey)
+{
+    struct Case {
+        QByteArray content;
+        QString key;
+    } cases[] = {
+        {"[POLACZENIE]\r\nLokalne=1\r\nBaza_DB=\r\n", QStringLiteral("Baza_DB")},
+        {"[ARCHIWUM]\r\nStare=30\r\n", QStringLiteral("Baza_DB")},
+        {"[POLACZENIE]\r\nLokalne=0\r\nBaza_DB=/srv/BAZA.FDB\r\n", QStringLiteral("Serwer")},
+    };
+    for (const Case &c : cases) {
+        QFile f(sciezka_setup_ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        kalvora::db::Connection connection;
+        try {
+            ustaw_polaczenie(connection);
+            ADD_FAILURE() << "accepted " << c.content.toStdString();
+        } catch (const kalvora::db::DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("setup.ini"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.key)) << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(SetupIniTest, ASettingsFileThatCannotBeReadIsNamed)
+{
+    ASSERT_TRUE(utworz_setup_ini());
+    QFile::setPermissions(sciezka_setup_ini(), QFileDevice::WriteOwner);
+    if (QFileInfo(sciezka_setup_ini()).isReadable())
+        GTEST_SKIP() << "the file stays readable to this user (root)";
+    kalvora::db::Connection connection;
+    EXPECT_THROW(
+        {
+            try {
+                ustaw_polaczenie(connection);
+            } catch (const kalvora::db::DbError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("setup.ini"))) << e.message().toStdString();
+                throw;
+            }
+        },
+        kalvora::db::DbError);
 }
 
 using SecretsTest = ProgramFolderTest;

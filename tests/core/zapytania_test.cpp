@@ -180,6 +180,22 @@ TEST_F(QueryRoutinesTest, PostingCommitsTheRightTransaction)
     EXPECT_FALSE(QFile::exists(sciezka_error_txt()));
 }
 
+TEST_F(QueryRoutinesTest, ATextTheDatabaseCannotHoldIsRefusedShownAndLoggedAndNothingIsSaved)
+{
+    db::DataSet p_wspolna(baza->IBTransaction1);
+    ASSERT_TRUE(editOpis(p_wspolna, QStringLiteral("p_wspolna"), 3, QString::fromUtf8("Poradnia 😀")));
+    EXPECT_FALSE(zapisz_rekord(p_wspolna));
+    EXPECT_FALSE(baza->IBTransaction1.isActive());
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().caption, QStringLiteral("BŁĄD"));
+    EXPECT_TRUE(boxes.shown.back().text.contains(QString::fromUtf8("„😀”")))
+        << boxes.shown.back().text.toStdString();
+    EXPECT_TRUE(log().contains("[p_wspolna]")) << log().toStdString();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = 3")).toString(),
+        QStringLiteral("Druga"));
+}
+
 TEST_F(QueryRoutinesTest, LockConflictShowsTheRetryNoticeAndLogsTheEngineText)
 {
     // Another desk holds an uncommitted change of the same row.

@@ -10,13 +10,16 @@
 #include "database/support/fresh_database.h"
 #include "database/support/sql.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace kalvora;
 using testdb::scalar;
@@ -90,6 +93,50 @@ TEST(FirstStart, OnAnEmptyFolderCreatesTheDatabaseAndTheNextLoginUpgradesItTo166
     connection.close();
     EXPECT_TRUE(database::firstStart(connection));
     EXPECT_EQ(prompt.asked, 1);
+}
+
+// A file-size limit on this process stands in for a full disk: writes past it fail as they would.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+TEST(FirstStart, AFullDiskIsSaidToBeOneAndLeavesNoDatabaseBehind)
+{
+    QTemporaryDir folder;
+    db::Connection connection;
+    testdb::configureConnection(connection, folder.filePath(QStringLiteral("BAZA_KALVORA.FDB")));
+    // The engine and its lock files start before the limit, as in a program that ran a while.
+    testdb::FreshDatabase other(131);
+    other.connect();
+    PromptAnswer prompt(anna);
+    core::ScriptedMessages boxes;
+    {
+        FileSizeLimit limit(1100 * 1024);
+        EXPECT_FALSE(database::firstStart(connection));
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Brak miejsca na dysku")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::Files | QDir::Hidden));
+    EXPECT_TRUE(database::needsFirstStart(connection.databaseName()));
+
+    EXPECT_TRUE(database::firstStart(connection));
+    EXPECT_TRUE(QFileInfo::exists(connection.databaseName()));
+    EXPECT_EQ(prompt.asked, 2);
 }
 
 TEST(FirstStart, CancellingTheQuestionCreatesNothing)
@@ -213,7 +260,22 @@ TEST(CommandLine, CreatesTheDatabaseFromTheEnvironmentAndUpgradesIt)
     EXPECT_TRUE(output.contains(QStringLiteral("aktualna (wersja 166)"))) << output.toStdString();
 }
 
-TEST(CommandLine, AFailedStepMakesTheUpgradeExitNonZero)
+TEST(CommandLine, AFirstAccountOutsideWindows1250IsRefusedBeforeTheDatabaseIsMade)
+{
+    QTemporaryDir folder;
+    db::Connection connection;
+    testdb::configureConnection(connection, folder.filePath(QStringLiteral("BAZA_KALVORA.FDB")));
+    QString output;
+    QString errors;
+    QTextStream out(&output);
+    QTextStream err(&errors);
+    AdminEnvironment admin("Kowalski", "Jan", "用户", "sekret");
+    EXPECT_EQ(database::createDatabaseHeadless(connection, out, err), 2);
+    EXPECT_TRUE(errors.contains(QString::fromUtf8("Login „用户” zawiera znak „用”"))) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(connection.databaseName()));
+}
+
+TEST(CommandLine, AFailedStepStopsTheUpgradeWithANonZeroExitAndTheNextRunResumesThere)
 {
     testdb::FreshDatabase database(131);
     auto connection = database.connect();
@@ -224,8 +286,16 @@ TEST(CommandLine, AFailedStepMakesTheUpgradeExitNonZero)
     QTextStream err(&errors);
     EXPECT_EQ(database::runUpgradeHeadless(*connection, out, err), 1);
     EXPECT_TRUE(output.contains(QStringLiteral("Krok 135: BŁĄD")));
-    EXPECT_TRUE(output.contains(QStringLiteral("Krok 136: OK")));
+    EXPECT_FALSE(output.contains(QStringLiteral("Krok 136"))) << output.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("IDX_WIZYTA_R_LP")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("zatrzymana na kroku 135"))) << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("po aktualizacji: 134")));
+
+    testdb::exec(*connection, QStringLiteral("DROP INDEX IDX_WIZYTA_R_LP"));
+    output.clear();
+    EXPECT_EQ(database::runUpgradeHeadless(*connection, out, err), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("Wersja bazy: 134")));
+    EXPECT_TRUE(output.contains(QStringLiteral("Krok 135: OK")));
     EXPECT_TRUE(output.contains(QStringLiteral("po aktualizacji: 166")));
 }
 

@@ -1,5 +1,5 @@
 // The upgrade run: from every version it reaches the same schema, what it records, how a failing
-// step is shown and passed over, and the window that shows it.
+// step stops the run and a later run resumes at it, and the window that shows it.
 #include "core/seams.h"
 #include "database/aktualizacje.h"
 #include "database/support/fresh_database.h"
@@ -160,7 +160,7 @@ TEST(UpgradeRun, TheCurrentVersionIsTheRecordWithTheGreatestKey)
     EXPECT_EQ(run.currentVersion(), 166);
 }
 
-TEST(UpgradeRun, AFailingStepIsReportedNotRecordedAndTheRunGoesOn)
+TEST(UpgradeRun, AFailingStepStopsTheRunUnrecordedAndTheNextRunResumesAtIt)
 {
     testdb::FreshDatabase database(131);
     auto connection = database.connect();
@@ -174,18 +174,27 @@ TEST(UpgradeRun, AFailingStepIsReportedNotRecordedAndTheRunGoesOn)
     EXPECT_TRUE(seen.messages[0].contains(QStringLiteral("IDX_WIZYTA_R_W")))
         << seen.messages[0].toStdString();
     EXPECT_EQ(result.failedSteps, std::vector<int>{135});
-    EXPECT_EQ(result.versionAfter, 166);
-    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA WHERE NUMER_1 = 135")).toInt(),
-              0);
+    EXPECT_TRUE(seen.recorded.empty());
+    EXPECT_EQ(result.versionAfter, 134);
+    EXPECT_EQ(seen.done, 1);
     // The step was rolled back as a whole: its other two indexes are not there.
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
                                                  "('IDX_WIZYTA_R_R', 'IDX_WIZYTA_R_LP')"))
                   .toInt(),
               0);
-    EXPECT_EQ(seen.done, 32);
+
+    exec(*connection, QStringLiteral("DROP INDEX IDX_WIZYTA_R_W"));
+    Seen again;
+    const auto resumed = runUpgrade(*connection, again);
+    EXPECT_TRUE(again.failed.empty());
+    EXPECT_EQ(again.recorded, range(135, 166));
+    EXPECT_EQ(resumed.versionAfter, 166);
+    const QString difference =
+        testdb::schemaDifference(testdb::expectedSchema(), testdb::describeSchema(*connection));
+    EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
 }
 
-TEST(UpgradeRun, AFailingScriptKeepsWhatItCommittedAndTheConnectionGoesOn)
+TEST(UpgradeRun, AFailingScriptKeepsItsCommittedPartsAndTheRerunGoesOnAfterThem)
 {
     testdb::FreshDatabase database(131);
     auto connection = database.connect();
@@ -199,8 +208,8 @@ TEST(UpgradeRun, AFailingScriptKeepsWhatItCommittedAndTheConnectionGoesOn)
     Seen seen;
     const auto result = runUpgrade(*connection, seen, 160);
     EXPECT_EQ(seen.failed, std::vector<int>{159});
-    EXPECT_EQ(seen.recorded, std::vector<int>{160});
-    EXPECT_EQ(result.versionAfter, 160);
+    EXPECT_TRUE(seen.recorded.empty());
+    EXPECT_EQ(result.versionAfter, 158);
     EXPECT_TRUE(connection->isOpen());
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
                                                  "WHERE RDB$RELATION_NAME = 'LEKI_SKLADNIKI'"))
@@ -211,6 +220,43 @@ TEST(UpgradeRun, AFailingScriptKeepsWhatItCommittedAndTheConnectionGoesOn)
     EXPECT_EQ(
         scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH WHERE KRAJOWY = 1")).toInt(),
         0);
+
+    // Once the insurers are let in, the step goes on after the part that created LEKI_SKLADNIKI,
+    // which would fail if it ran again.
+    exec(*connection, QStringLiteral("DROP TRIGGER TEST_ODMOWA_KASY"));
+    Seen again;
+    const auto resumed = runUpgrade(*connection, again, 160);
+    EXPECT_TRUE(again.failed.empty()) << (again.messages.empty() ? "" : again.messages[0].toStdString());
+    EXPECT_EQ(again.recorded, (std::vector<int>{159, 160}));
+    EXPECT_EQ(resumed.versionAfter, 160);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH")).toInt(), 16 + 29);
+    EXPECT_EQ(
+        scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA WHERE MODUL <> 'BAZA'")).toInt(), 0);
+}
+
+TEST(UpgradeRun, CreatesTheMissingSearchIndexesEvenAtTheCurrentVersion)
+{
+    testdb::FreshDatabase database(166);
+    auto connection = database.connect();
+    exec(*connection, QStringLiteral("DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"));
+    exec(*connection, QStringLiteral("DROP INDEX IDX_WIZYTA_PACJENT_ID"));
+    // An index of the practice's own on the same leading columns stands in for one of them.
+    exec(*connection, QStringLiteral("CREATE INDEX MOJ_INDEKS ON WIZYTA_PACJENT (ID_PACJENT, WIZYTA_ID)"));
+    const int records = scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA")).toInt();
+
+    Seen seen;
+    const auto result = runUpgrade(*connection, seen);
+    EXPECT_FALSE(result.ranSteps);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA")).toInt(), records);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+                                                 "('IDX_PACJENT_NAZWISKO_IMIE', 'IDX_WIZYTA_PACJENT_ID')"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$INDICES "
+                                                 "WHERE RDB$INDEX_NAME = 'IDX_PACJENT_NAZWISKO_IMIE'"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("PACJENT"));
 }
 
 TEST(UpgradeWindow, ShowsAProgressBarOfTheStepsLeftAndABoxForAFailedStep)
@@ -228,17 +274,18 @@ TEST(UpgradeWindow, ShowsAProgressBarOfTheStepsLeftAndABoxForAFailedStep)
     EXPECT_FALSE(window.Spr_aktualizacje());
     EXPECT_TRUE(window.wasShown());
     EXPECT_EQ(window.lastMaximum(), 32);
-    EXPECT_EQ(window.progressBar()->value(), 32);
+    EXPECT_EQ(window.progressBar()->value(), 1);
     EXPECT_FALSE(window.isVisible());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("IDX_WIZYTA_R_W")));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("zatrzymana na kroku 135")));
 
-    // Up to date now: no window, no box.
+    // Still at 134: the next login tries step 135 again.
     database::TF_Aktualizacje again(*connection);
     again.setPauseMilliseconds(0);
-    EXPECT_TRUE(again.Spr_aktualizacje());
-    EXPECT_FALSE(again.wasShown());
-    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(again.Spr_aktualizacje());
+    EXPECT_EQ(again.lastMaximum(), 32);
+    EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 TEST(UpgradeWindow, ReadingTheVersionOfABrokenDatabaseEscapes)

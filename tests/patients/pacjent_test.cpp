@@ -4,6 +4,7 @@
 #include "support/gui.h"
 #include "support/schema_database.h"
 
+#include "platform/db/statement.h"
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/lookup_combo.h"
 
@@ -283,6 +284,27 @@ TEST_F(PacjentTest, ADictionaryThatCannotBeReadIsLoggedUnderItsOwnName)
         const QByteArray added = bytesOf(QStringLiteral("error.txt")).mid(logged);
         EXPECT_TRUE(added.contains(QByteArray("[") + name + "] ")) << added.toStdString();
     }
+}
+
+// The dialog's transaction is committed when the dialog goes; a commit the engine refuses then has no
+// one to tell, so error.txt keeps its reason.
+TEST_F(PacjentTest, ACommitThatFailsWhenTheDialogGoesIsLogged)
+{
+    addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("85031512344"),
+               QDate(1985, 3, 15));
+    addPatient(QStringLiteral("NOWAK"), QStringLiteral("JAN"), QStringLiteral("90010112345"),
+               QDate(1990, 1, 1));
+    {
+        TF_pacjent okno;
+        ASSERT_TRUE(okno.zaladuj_dane(0));
+        // A unique index over repeated values is built, and refused, only at commit.
+        db::Statement st(okno.t_pacjet, QStringLiteral("CREATE UNIQUE INDEX IX_TEST_IMIE ON PACJENT (IMIE)"));
+        st.execute();
+        ASSERT_TRUE(okno.t_pacjet.isActive());
+    }
+    const QByteArray log = bytesOf(QStringLiteral("error.txt"));
+    EXPECT_TRUE(log.contains("[t_pacjet] ")) << log.toStdString();
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(PacjentTest, FailedSaveIsReportedAndKeepsWhatWasTyped)

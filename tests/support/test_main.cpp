@@ -1,7 +1,23 @@
 // The main of every test executable: a QApplication on the offscreen platform,
-// then GoogleTest.
+// then GoogleTest, then the database engine shut down when the test used it.
 #include <QApplication>
+#include <dlfcn.h>
 #include <gmock/gmock.h>
+
+namespace
+{
+
+// A service the engine runs on a thread of its own (a restore that failed part-way) may still be
+// ending when the tests are done; the engine's own shutdown waits for it, where the process's exit would
+// pull the engine away under it. Tests that never reach the database have no engine to shut down.
+void shutDownTheEngine()
+{
+    using Shutdown = int (*)(unsigned int, const int);
+    if (auto shutdown = reinterpret_cast<Shutdown>(::dlsym(RTLD_DEFAULT, "fb_shutdown")))
+        shutdown(0, -3 /* fb_shutrsn_app_stopped */);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -9,5 +25,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    shutDownTheEngine();
+    return result;
 }

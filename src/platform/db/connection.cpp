@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/engine_shutdown.h"
 #include "platform/db/fb_api.h"
 #include "platform/db/transaction.h"
 
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
+#include <ibase.h>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -143,15 +145,29 @@ void Connection::attach(bool create)
     ensureLockFolder();
     const std::vector<unsigned char> dpb = buildDpb(create);
     const QByteArray name = m_databaseName.toUtf8();
-    m_attachment = detail::guarded([&](ThrowStatusWrapper *s) {
-        IProvider *provider = detail::master()->getDispatcher();
-        struct Release {
-            IProvider *p;
-            ~Release() { p->release(); }
-        } release{provider};
-        return create ? provider->createDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data())
-                      : provider->attachDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data());
-    });
+    try {
+        m_attachment = detail::guarded([&](ThrowStatusWrapper *s) {
+            IProvider *provider = detail::master()->getDispatcher();
+            struct Release {
+                IProvider *p;
+                ~Release() { p->release(); }
+            } release{provider};
+            return create ? provider->createDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data())
+                          : provider->attachDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data());
+        });
+    } catch (const DbError &e) {
+        // The embedded engine of another process holds the file. The engine's English words do not
+        // tell a practice what to do, and every caller shows this text as it stands.
+        if (!e.hasGdsCode(isc_already_opened))
+            throw;
+        throw DbError(QStringLiteral("Baza danych %1 jest otwarta w innym programie. Plik bazy może otworzyć "
+                                     "naraz tylko jeden program; kilka stanowisk potrzebuje serwera bazy "
+                                     "danych (w setup.ini: Lokalne=0 i nazwa serwera w kluczu Serwer).\n\n%2")
+                          .arg(m_databaseName, e.message()),
+                      e.sqlCode(), e.sqlState(), e.gdsCodes());
+    }
+    // The engine puts its own SIGINT and SIGTERM handlers in place at its first attachment.
+    detail::restoreSignalHandlers();
 }
 
 void Connection::open()

@@ -15,9 +15,16 @@ Firebird::IUtil *util();
 
 DbError errorFromStatus(const Firebird::IStatus *status);
 
+// Once the engine is being stopped for good (shutdownEngine), a thread that calls it, or whose call
+// the stop cut short, waits here until the process ends instead of using an engine that is gone.
+bool engineStopping();
+[[noreturn]] void waitForTheEnd();
+
 // Runs f(ThrowStatusWrapper*) and turns an engine failure into DbError.
 template <typename F> decltype(auto) guarded(F &&f)
 {
+    if (engineStopping())
+        waitForTheEnd();
     Firebird::IStatus *raw = master()->getStatus();
     Firebird::ThrowStatusWrapper status(raw);
     struct Dispose {
@@ -27,6 +34,8 @@ template <typename F> decltype(auto) guarded(F &&f)
     try {
         return std::forward<F>(f)(&status);
     } catch (const Firebird::FbException &e) {
+        if (engineStopping())
+            waitForTheEnd();
         throw errorFromStatus(e.getStatus());
     }
 }
@@ -34,10 +43,14 @@ template <typename F> decltype(auto) guarded(F &&f)
 // The same on a status object kept by the caller, for calls made once per row.
 template <typename F> decltype(auto) guardedWith(Firebird::IStatus *raw, F &&f)
 {
+    if (engineStopping())
+        waitForTheEnd();
     Firebird::ThrowStatusWrapper status(raw);
     try {
         return std::forward<F>(f)(&status);
     } catch (const Firebird::FbException &e) {
+        if (engineStopping())
+            waitForTheEnd();
         DbError error = errorFromStatus(e.getStatus());
         raw->init();
         throw error;

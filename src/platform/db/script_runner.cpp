@@ -196,9 +196,17 @@ void ScriptRunner::execute()
     const std::vector<ScriptStatement> statements = split(m_script);
     if (!m_transaction->isActive())
         m_transaction->start();
+    int parts = 0;
     for (const ScriptStatement &statement : statements) {
+        if (parts < m_skippedParts) {
+            parts += statement.commit ? 1 : 0;
+            continue;
+        }
         try {
             if (statement.commit) {
+                ++parts;
+                if (m_beforeCommit)
+                    m_beforeCommit(parts);
                 m_transaction->commit();
                 m_transaction->start();
             } else {

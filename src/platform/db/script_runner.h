@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace kalvora::db
@@ -57,6 +58,16 @@ public:
     // How many statements the last execute() ran successfully, "commit" lines included.
     int executedCount() const { return m_executed; }
 
+    // A script that commits part-way is a row of parts, each ended by a "commit" line. A run that
+    // resumes after the first `parts` of them skips those; `beforeCommit` runs in the transaction of a
+    // part just before its "commit" line commits it, with the number of parts then done, so that a
+    // caller can record that number together with the part's own work.
+    void setSkippedParts(int parts) { m_skippedParts = parts; }
+    void setBeforeCommit(std::function<void(int partsDone)> callback)
+    {
+        m_beforeCommit = std::move(callback);
+    }
+
     // Splits a script into statements. Terminators inside quoted text, quoted names and comments do
     // not count; SET TERM changes the terminator; isql's session settings (SET SQL DIALECT, SET NAMES,
     // SET AUTODDL) and empty statements are left out. Text after the last terminator is a statement.
@@ -70,6 +81,8 @@ private:
     Transaction *m_transaction;
     QByteArray m_script;
     int m_executed = 0;
+    int m_skippedParts = 0;
+    std::function<void(int)> m_beforeCommit;
 };
 
 } // namespace kalvora::db

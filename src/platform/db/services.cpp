@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/engine_shutdown.h"
 #include "platform/db/fb_api.h"
 
 #include <QByteArray>
@@ -61,6 +62,7 @@ public:
             } release{provider};
             return provider->attachServiceManager(s, name.constData(), unsigned(spb.size()), spb.data());
         });
+        detail::restoreSignalHandlers();
     }
     ~AttachedService()
     {
@@ -99,6 +101,26 @@ public:
                 m_finished = true;
             if (output)
                 output(line);
+        }
+    }
+
+    // Waits until the service says it no longer runs: a service whose output has ended may still be
+    // finishing (a restore from a file that ends early), and leaving it running would let it outlive its
+    // attachment and the process's engine.
+    void waitUntilStopped()
+    {
+        const unsigned char request[] = {isc_info_svc_running};
+        unsigned char buffer[16];
+        for (int tries = 0; tries < 6000; ++tries) {
+            detail::guarded([&](ThrowStatusWrapper *s) {
+                m_service->query(s, 0, nullptr, sizeof request, request, sizeof buffer, buffer);
+            });
+            if (buffer[0] != isc_info_svc_running)
+                return;
+            const int running = buffer[1] | (buffer[2] << 8) | (buffer[3] << 16) | (buffer[4] << 24);
+            if (running == 0)
+                return;
+            ::usleep(5000);
         }
     }
 
@@ -184,6 +206,7 @@ void backupDatabase(const ServiceTarget &target, const QString &databasePath, co
     });
     service.start(spb);
     service.readLines(output);
+    service.waitUntilStopped();
 }
 
 void restoreDatabase(const ServiceTarget &target, const QString &backupFile, const QString &databasePath,
@@ -205,6 +228,7 @@ void restoreDatabase(const ServiceTarget &target, const QString &backupFile, con
     StandardInputClosed noPrompt;
     service.start(spb);
     service.readLines(output);
+    service.waitUntilStopped();
     if (!service.finished())
         throw DbError(
             QStringLiteral("the backup file %1 ends before the restore was complete").arg(backupFile));

@@ -501,6 +501,10 @@ std::vector<unsigned char> Statement::buildInput(IMessageMetadata **meta)
             case ParamValue::Kind::Text:
             case ParamValue::Kind::Bytes: {
                 const bool text = v.kind == ParamValue::Kind::Text;
+                // Refused before anything runs: the engine would store '?' in place of the character.
+                if (text && !kalvora::text::firstNonWin1250(v.text).isEmpty())
+                    throw DbError(kalvora::text::nonWin1250Message(
+                        v.text, QStringLiteral("Wartość %1").arg(m_parsed.names[m_parsed.positionIndex[p]])));
                 item.bytes = text ? kalvora::text::toWin1250(v.text) : v.bytes;
                 if (v.blob || describedType == SQL_BLOB) {
                     item.asBlob = true;

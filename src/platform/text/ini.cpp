@@ -164,50 +164,80 @@ std::optional<QByteArray> readIniBytes(const QString &path, QByteArrayView secti
     return data->sliced(pos.valueStart, pos.valueEnd - pos.valueStart);
 }
 
-bool writeIniBytes(const QString &path, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+namespace
 {
-    if (!validName(section) || !validName(key))
+
+bool validEntry(const IniEntry &entry)
+{
+    if (!validName(entry.section) || !validName(entry.key))
         return false;
-    for (char c : value)
+    for (char c : entry.value)
         if (c == '\r' || c == '\n' || c == '\0')
             return false;
+    return true;
+}
+
+void apply(QByteArray &data, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
     section = trimmed(section);
     key = trimmed(key);
+    const Position pos = locate(data, section, key);
+    if (pos.keyFound) {
+        data.replace(pos.valueStart, pos.valueEnd - pos.valueStart, value.toByteArray());
+        return;
+    }
+    QByteArray line = key.toByteArray() + '=' + value.toByteArray() + "\r\n";
+    if (pos.sectionFound) {
+        if (pos.insertNeedsBreak)
+            line.prepend("\r\n");
+        data.insert(pos.insertAt, line);
+        return;
+    }
+    QByteArray block;
+    if (!data.isEmpty()) {
+        if (!data.endsWith('\n') && !data.endsWith('\r'))
+            block += "\r\n";
+        block += "\r\n";
+    }
+    block += '[' + section.toByteArray() + "]\r\n" + line;
+    data += block;
+}
+
+} // namespace
+
+bool writeIniEntries(const QString &path, const std::vector<IniEntry> &entries, bool ownerOnly,
+                     QString *error)
+{
+    for (const IniEntry &entry : entries)
+        if (!validEntry(entry))
+            return false;
 
     // A file that is there but cannot be read is never rewritten: its other settings would be lost.
     std::optional<QByteArray> existing = readAll(path);
     if (!existing && QFileInfo::exists(path))
         return false;
     QByteArray data = existing.value_or(QByteArray());
-    const Position pos = locate(data, section, key);
-    if (pos.keyFound) {
-        data.replace(pos.valueStart, pos.valueEnd - pos.valueStart, value.toByteArray());
-    } else {
-        QByteArray line = key.toByteArray() + '=' + value.toByteArray() + "\r\n";
-        if (pos.sectionFound) {
-            if (pos.insertNeedsBreak)
-                line.prepend("\r\n");
-            data.insert(pos.insertAt, line);
-        } else {
-            QByteArray block;
-            if (!data.isEmpty()) {
-                if (!data.endsWith('\n') && !data.endsWith('\r'))
-                    block += "\r\n";
-                block += "\r\n";
-            }
-            block += '[' + section.toByteArray() + "]\r\n" + line;
-            data += block;
-        }
-    }
+    for (const IniEntry &entry : entries)
+        apply(data, entry.section, entry.key, entry.value);
 
+    // Written beside the file and renamed over it: a reader never sees half a file, and a full disk
+    // leaves the old file (or none) instead of a cut one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
+    const bool ok =
+        file.open(QIODevice::WriteOnly) &&
+        (!ownerOnly || existing || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
+        file.write(data) == data.size() && file.flush() && file.commit();
+    if (!ok) {
+        if (error)
+            *error = file.errorString();
         file.cancelWriting();
-        return false;
     }
-    return file.commit();
+    return ok;
+}
+
+bool writeIniBytes(const QString &path, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    return writeIniEntries(path, {{section.toByteArray(), key.toByteArray(), value.toByteArray()}});
 }
 
 QString readIniString(const QString &path, QByteArrayView section, QByteArrayView key,

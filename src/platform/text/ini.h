@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace kalvora::text
 {
@@ -29,6 +30,18 @@ std::optional<QByteArray> readIniBytes(const QString &path, QByteArrayView secti
 // be read back) or the section or key is empty or the file is there but cannot be read, or cannot be
 // written.
 bool writeIniBytes(const QString &path, QByteArrayView section, QByteArrayView key, QByteArrayView value);
+
+// Several keys set in one rewrite of the file, in the order given, each as writeIniBytes sets it: a
+// process reading the file meanwhile sees it either as it was or with all of them. A file made anew is
+// readable and writable by its owner only when `ownerOnly` is set. `error`, when given, receives the
+// system's reason of a failed write ("No space left on device").
+struct IniEntry {
+    QByteArray section;
+    QByteArray key;
+    QByteArray value;
+};
+bool writeIniEntries(const QString &path, const std::vector<IniEntry> &entries, bool ownerOnly = false,
+                     QString *error = nullptr);
 
 // Windows-1250 text values.
 QString readIniString(const QString &path, QByteArrayView section, QByteArrayView key,

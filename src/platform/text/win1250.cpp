@@ -1,5 +1,6 @@
 #include "platform/text/win1250.h"
 
+#include <QList>
 #include <array>
 #include <cstdint>
 
@@ -71,6 +72,31 @@ QByteArray toWin1250(QStringView text, char replacement)
 bool isWin1250(QChar c)
 {
     return c.unicode() < 0x80 || reverseTable().byteOf[c.unicode()] != 0;
+}
+
+QString firstNonWin1250(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isWin1250(text[i]))
+            continue;
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        return text.sliced(i, pair ? 2 : 1).toString();
+    }
+    return {};
+}
+
+QString nonWin1250Message(QStringView text, const QString &what)
+{
+    const QString character = firstNonWin1250(text);
+    const QString shown =
+        text.size() > 40 ? text.first(40).toString() + QStringLiteral("…") : text.toString();
+    return QStringLiteral(
+               "%1 „%2” zawiera znak „%3” (U+%4), którego baza danych nie zapisze: baza przechowuje "
+               "tekst w stronie kodowej Windows-1250. Proszę usunąć ten znak albo go zastąpić.")
+        .arg(what, shown, character,
+             QString::number(character.isEmpty() ? 0 : character.toUcs4().value(0), 16)
+                 .toUpper()
+                 .rightJustified(4, QLatin1Char('0')));
 }
 
 } // namespace kalvora::text

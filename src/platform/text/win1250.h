@@ -23,4 +23,11 @@ QByteArray toWin1250(QStringView text, char replacement = '?');
 // True when the character has a byte of its own in Windows-1250.
 bool isWin1250(QChar c);
 
+// The first character of the text that Windows-1250 lacks (a whole character: both halves of a
+// surrogate pair), or an empty string when the code page holds all of it.
+QString firstNonWin1250(QStringView text);
+
+// The message for a text the database cannot store, in the user's words: which character and where.
+QString nonWin1250Message(QStringView text, const QString &what);
+
 } // namespace kalvora::text

@@ -155,8 +155,9 @@ private:
         for (qsizetype i = from; i < to; ++i)
             h = (h ^ quint32(p[i])) * 16777619u;
         NameSlot &slot = names[h % NameSlots];
+        // An empty name compares without memcmp: an empty slot's data() may be null.
         if (slot.raw.size() != size_t(len) ||
-            std::memcmp(slot.raw.data(), p + from, size_t(len) * sizeof(Unit)) != 0) {
+            (len > 0 && std::memcmp(slot.raw.data(), p + from, size_t(len) * sizeof(Unit)) != 0)) {
             slot.raw.assign(p + from, p + to);
             slot.text = units.text(p + from, len);
         }

@@ -291,6 +291,41 @@ TEST(Statement, ErrorsCarryTheEnginesTextAndCodes)
     EXPECT_EQ(ok.field(0).toInt(), 1);
 }
 
+TEST(Statement, TextOutsideWindows1250IsRefusedBeforeAnythingRuns)
+{
+    TempDatabase db;
+    db.exec(QStringList{
+        "create table t (id integer not null primary key, name varchar(20), note blob sub_type text)"});
+    Transaction t(db.connection());
+    struct Case {
+        QString name, note, character;
+    } cases[] = {
+        {QString::fromUtf8("用户"), QStringLiteral("x"), QString::fromUtf8("用")},
+        {QString::fromUtf8("Kowalska 😀"), QStringLiteral("x"), QString::fromUtf8("😀")},
+        {QStringLiteral("Nowak"), QString::fromUtf8("opis ☃"), QString::fromUtf8("☃")},
+    };
+    for (const Case &c : cases) {
+        Statement insert(t, "insert into t (id, name, note) values (1, :NAME, :NOTE)");
+        insert.param("NAME").setString(c.name);
+        insert.param("NOTE").setString(c.note);
+        try {
+            insert.execute();
+            ADD_FAILURE() << "stored " << c.name.toStdString();
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("„") + c.character + QString::fromUtf8("”")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Windows-1250"))) << e.message().toStdString();
+        }
+    }
+    Statement count(t, "select count(*) from t");
+    count.execute();
+    EXPECT_EQ(count.field(0).toInt(), 0);
+    // Everything Windows-1250 holds still goes in.
+    Statement insert(t, "insert into t (id, name) values (1, :NAME)");
+    insert.param("NAME").setString(QString::fromUtf8("Żółć „ę” – €"));
+    EXPECT_NO_THROW(insert.execute());
+}
+
 TEST(Transactions, TwoOnOneConnectionAreIsolated)
 {
     TempDatabase db;

@@ -1,0 +1,77 @@
+// The indexes every database needs; see indeksy.h.
+#include "database/indeksy.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/script_runner.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QStringList>
+#include <map>
+
+namespace kalvora::database
+{
+
+namespace
+{
+
+struct NeededIndex {
+    const char *name;
+    const char *table;
+    QStringList columns;
+};
+
+const NeededIndex neededIndexes[] = {
+    {"IDX_WIZYTA_PACJENT_ID", "WIZYTA_PACJENT", {QStringLiteral("ID_PACJENT")}},
+    {"IDX_PACJENT_NAZWISKO_IMIE", "PACJENT", {QStringLiteral("NAZWISKO"), QStringLiteral("IMIE")}},
+};
+
+// The columns of every active ascending index on the table, by index.
+std::vector<QStringList> ascendingIndexes(db::Transaction &transaction, const QString &table)
+{
+    db::Statement query(transaction,
+                        QStringLiteral("SELECT i.RDB$INDEX_NAME, s.RDB$FIELD_NAME FROM RDB$INDICES i "
+                                       "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                                       "WHERE i.RDB$RELATION_NAME = :TABELA "
+                                       "AND COALESCE(i.RDB$INDEX_INACTIVE, 0) = 0 "
+                                       "AND COALESCE(i.RDB$INDEX_TYPE, 0) = 0 "
+                                       "ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"));
+    query.param(QStringLiteral("TABELA")).setString(table);
+    query.open();
+    std::map<QString, QStringList> columns;
+    while (query.fetch())
+        columns[query.field(0).toVariant().toString().trimmed()]
+            << query.field(1).toVariant().toString().trimmed();
+    query.close();
+    std::vector<QStringList> result;
+    for (auto &[name, list] : columns)
+        result.push_back(std::move(list));
+    return result;
+}
+
+bool servedBy(const std::vector<QStringList> &existing, const QStringList &columns)
+{
+    for (const QStringList &index : existing)
+        if (index.mid(0, columns.size()) == columns)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void createMissingIndexes(db::Connection &connection)
+{
+    db::Transaction transaction(connection);
+    transaction.start();
+    for (const NeededIndex &index : neededIndexes) {
+        if (servedBy(ascendingIndexes(transaction, QString::fromLatin1(index.table)), index.columns))
+            continue;
+        const QString statement = QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                      .arg(QLatin1String(index.name), QLatin1String(index.table),
+                                           index.columns.join(QStringLiteral(", ")));
+        db::ScriptRunner::executeStatement(transaction, statement.toLatin1());
+    }
+    transaction.commit();
+}
+
+} // namespace kalvora::database
