@@ -24,6 +24,7 @@
 #include "program_folder_fixture.h"
 #include "referrals/skierowanie_specjalista.h"
 #include "reports/historia_wizyt.h"
+#include "reports/karta_wizyty.h"
 #include "support/pdf_reader.h"
 #include "support/qstring_print.h"
 #include "visits/badanie.h"
@@ -291,7 +292,7 @@ TEST_F(DemoDataTest, WindowsAndPrintoutsOpenOnTheDemoData)
     }
     report::setPrintHandler(previous);
 
-    // Today's open visit: its window, description, diagnoses and drugs, and its prescription, whose
+    // Today's open visit: its window and card, description, diagnoses and drugs, and its prescription, whose
     // number comes from the demonstration pool.
     const int otwarta =
         scalar(QStringLiteral("SELECT FIRST 1 W.ID_WIZYTA FROM WIZYTA W WHERE W.STAN = 'NOWY' AND "
@@ -302,6 +303,9 @@ TEST_F(DemoDataTest, WindowsAndPrintoutsOpenOnTheDemoData)
         scalar(QStringLiteral("SELECT PACJENT_ID FROM WIZYTA WHERE ID_WIZYTA = %1").arg(otwarta)).toInt();
     visits::TF_badanie badanie;
     EXPECT_TRUE(badanie.zaladuj_dane(jejPacjent));
+    reports::KartaWizyty karta_wizyty(baza->IB_Baza);
+    ASSERT_TRUE(karta_wizyty.zaladuj(jejPacjent, otwarta));
+    EXPECT_GE(karta_wizyty.przygotuj().pageCount(), 1);
     visits::TF_opis opis;
     EXPECT_TRUE(opis.zaladuj_dane(otwarta));
     visits::TF_rozpoznanie_wizyta rozpoznania;
