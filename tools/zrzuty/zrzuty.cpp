@@ -9,6 +9,7 @@
 #include "core/program_folder.h"
 #include "core/seams.h"
 #include "demo/demo.h"
+#include "platform/db/engine_shutdown.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,30 +86,35 @@ int main(int argc, char **argv)
         return r.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
     });
 
-    kalvora::app::TF_MG oknoGlowne;
-    kalvora::app::F_MG = &oknoGlowne;
-    kalvora::core::TBaza baza;
-    kalvora::core::Baza = &baza;
     int bledow = 0;
-    const auto zrob = zdjecie_do(katalog);
-    for (const auto &z : kalvora::zrzuty::zrzuty(&oknoGlowne, QString::fromLatin1(kalvora::demo::loginDemo),
-                                                 qEnvironmentVariable("KALVORA_DEMO_PASSWORD"))) {
-        if (!z.pokaz) {
-            powiedz(QStringLiteral("pominięto %1 (%2): tego okna nie ma jeszcze w programie")
-                        .arg(z.plik, z.opis));
-            continue;
+    {
+        kalvora::app::TF_MG oknoGlowne;
+        kalvora::app::F_MG = &oknoGlowne;
+        kalvora::core::TBaza baza;
+        kalvora::core::Baza = &baza;
+        const auto zrob = zdjecie_do(katalog);
+        for (const auto &z :
+             kalvora::zrzuty::zrzuty(&oknoGlowne, QString::fromLatin1(kalvora::demo::loginDemo),
+                                     qEnvironmentVariable("KALVORA_DEMO_PASSWORD"))) {
+            if (!z.pokaz) {
+                powiedz(QStringLiteral("pominięto %1 (%2): tego okna nie ma jeszcze w programie")
+                            .arg(z.plik, z.opis));
+                continue;
+            }
+            bool ok = false;
+            try {
+                ok = z.pokaz(zrob);
+            } catch (const std::exception &e) {
+                powiedz(QStringLiteral("błąd: %1").arg(QString::fromUtf8(e.what())));
+            }
+            powiedz(QStringLiteral("%1 %2 (%3)")
+                        .arg(ok ? QStringLiteral("zapisano") : QStringLiteral("BŁĄD"), z.plik, z.opis));
+            bledow += ok ? 0 : 1;
         }
-        bool ok = false;
-        try {
-            ok = z.pokaz(zrob);
-        } catch (const std::exception &e) {
-            powiedz(QStringLiteral("błąd: %1").arg(QString::fromUtf8(e.what())));
-        }
-        powiedz(QStringLiteral("%1 %2 (%3)")
-                    .arg(ok ? QStringLiteral("zapisano") : QStringLiteral("BŁĄD"), z.plik, z.opis));
-        bledow += ok ? 0 : 1;
+        kalvora::core::Baza = nullptr;
+        kalvora::app::F_MG = nullptr;
     }
-    kalvora::core::Baza = nullptr;
-    kalvora::app::F_MG = nullptr;
+    // The engine's files are closed whole before the process ends.
+    kalvora::db::closeEngineAtExit();
     return bledow == 0 ? 0 : 1;
 }
