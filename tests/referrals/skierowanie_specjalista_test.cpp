@@ -1,12 +1,13 @@
 // The visit's documents window on a real database, driven by keys: the three lists, adding through
 // the editor of the tab, the lock of a printed referral, removing, printing with and without the
-// confirmation, and the referral summary the visit card prints.
+// confirmation, and the visit card printed afterwards: its documents with the mark of the printed one.
 #include "app/okna_skierowan.h"
 #include "referrals/skierowanie_specjalista.h"
 #include "referrals/skierowanie_specjalista_edycja.h"
 #include "referrals/skierowanie_szpital_edycja.h"
 #include "referrals_fixture.h"
 #include "support/pdf_reader.h"
+#include "visit_card_fixture.h"
 #include "visits/edytory_wizyty.h"
 
 #include "platform/widgets/data_grid.h"
@@ -63,6 +64,31 @@ protected:
     {
         QApplication::setActiveWindow(&okno);
         QTest::keyClick(&okno, key);
+    }
+
+    // The printed marks on a page rendered at `dpi`, as boxes in millimetres. The mark (RYSUNKI picture 2)
+    // is a green tick and nothing else on the card is green, so each run of pixel rows holding green is
+    // one mark; runs less than a millimetre apart are one (the lines are 6 mm apart).
+    static constexpr qreal dpi = 150;
+    static QVector<QRectF> printedMarks(const QImage &page)
+    {
+        const qreal mm = dpi / 25.4;
+        QVector<QRectF> marks;
+        int lastRow = -1000;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb p = page.pixel(x, y);
+                if (qGreen(p) - qMax(qRed(p), qBlue(p)) < 30)
+                    continue;
+                const QRectF pixel(x / mm, y / mm, 1 / mm, 1 / mm);
+                if (y - lastRow > mm)
+                    marks.append(pixel);
+                else
+                    marks.last() = marks.last().united(pixel);
+                lastRow = y;
+            }
+        }
+        return marks;
     }
 
     int current(TF_skierowanie_specjalista &okno)
@@ -263,23 +289,42 @@ TEST_F(SkierowanieSpecjalistaTest, OnlyTheCurrentReferralIsPrinted)
     EXPECT_FALSE(text.contains(QStringLiteral("KARDIOLOGICZNEJ")));
 }
 
-TEST_F(SkierowanieSpecjalistaTest, TheVisitCardSummaryCarriesThePrintedMark)
+TEST_F(SkierowanieSpecjalistaTest, TheVisitCardListsTheDocumentsWithTheMarkOnlyBesideThePrintedOne)
 {
-    // The visit card prints SP_LISTA_SK_DRUK of the visit with the mark on the printed lines.
+    const QString poradnia = QStringLiteral("SKIEROWANIE DO PORADNI: KARDIOLOGICZNEJ; I10");
+    const QString badanie = QStringLiteral("SKIEROWANIE NA BADANIE: USG tarczycy; E04");
     specialist(kardiologia);
     addReferral(3, {{QStringLiteral("UWAGI"), QStringLiteral("'USG tarczycy'")},
                     {QStringLiteral("KOD_ICD10"), QStringLiteral("'E04'")}});
     auto okno = open();
     boxes.answer(QMessageBox::Yes);
     press(*okno, Qt::Key_F8);
-    const auto summary = [this] {
-        return scalar(QStringLiteral("SELECT LIST(LISTA || '=' || DRUK, '|') FROM "
-                                     "(SELECT LISTA, DRUK FROM SP_LISTA_SK_DRUK(%1) ORDER BY LISTA)")
-                          .arg(wizyta))
-            .toString();
-    };
-    EXPECT_EQ(summary(), QStringLiteral("SKIEROWANIE DO PORADNI: KARDIOLOGICZNEJ; I10=1|"
-                                        "SKIEROWANIE NA BADANIE: USG tarczycy; E04=0"));
+    ASSERT_EQ(prints, 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Wydruk prawidłowy ?"));
+    okno.reset();
+
+    const QString karta = file(QStringLiteral("karta.pdf"));
+    ASSERT_TRUE(printVisitCard(pacjent, wizyta, karta));
+    PdfReader pdf(karta);
+    ASSERT_EQ(pdf.pageCount(), 1);
+    const QString text = pdf.text(0);
+    for (const QString &expected : {QStringLiteral("Druki"), poradnia, badanie})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
+
+    const QVector<Word> words = pdf.words(0);
+    const Word *wydrukowane = findWord(words, QStringLiteral("KARDIOLOGICZNEJ;"));
+    const Word *niewydrukowane = findWord(words, QStringLiteral("tarczycy;"));
+    ASSERT_NE(wydrukowane, nullptr);
+    ASSERT_NE(niewydrukowane, nullptr);
+    ASSERT_GT(qAbs(wydrukowane->boxMm.center().y() - niewydrukowane->boxMm.center().y()), 4.0)
+        << "the documents are on lines of their own";
+    const QVector<QRectF> znaki = printedMarks(pdf.render(0, dpi));
+    ASSERT_EQ(znaki.size(), 1);
+    // The mark stands in its 5 mm box at the right end of the printed document's line.
+    EXPECT_NEAR(znaki[0].center().y(), wydrukowane->boxMm.center().y(), 2.0);
+    EXPECT_GE(znaki[0].left(), 10 + 182 - 0.5);
+    EXPECT_LE(znaki[0].right(), 10 + 187 + 0.5);
 }
 
 TEST_F(SkierowanieSpecjalistaTest, TheVisitWindowOpensTheDocumentsThroughItsHook)

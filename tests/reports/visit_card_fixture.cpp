@@ -1,16 +1,32 @@
 #include "visit_card_fixture.h"
 
+#include "core/baza.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/report/prepared.h"
+#include "platform/report/printing.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
+#include "reports/karta_wizyty.h"
 
+#include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
 namespace kalvora::test
 {
+
+bool printVisitCard(int pacjent, int wizyta, const QString &path)
+{
+    reports::KartaWizyty karta(core::Baza->IB_Baza);
+    const bool loaded = karta.zaladuj(pacjent, wizyta);
+    // A card that did not print must not be read from an earlier file.
+    QFile::remove(path);
+    const auto previous = report::setPrintHandler(report::printToPdfFile(path));
+    const bool printed = loaded && karta.drukuj();
+    report::setPrintHandler(previous);
+    return printed;
+}
 
 void VisitCardTest::SetUp()
 {

@@ -1,5 +1,6 @@
 // A schema database with one patient and the practice's name, and what a visit's card shows made in
-// a few lines: diagnoses, drugs, documents, insurance checks, descriptions and templates as RTF.
+// a few lines: diagnoses, drugs, documents, insurance checks, descriptions and templates as RTF; and
+// the card itself printed to a PDF file, for the tests of the windows whose work it shows.
 #pragma once
 
 #include "support/schema_database.h"
@@ -15,6 +16,10 @@ struct PreparedReport;
 
 namespace kalvora::test
 {
+
+// The card of the visit loaded on the data module's connection and printed as the visit window prints
+// it, the print seam writing the pages to the PDF file at `path`; true when it loaded and printed.
+bool printVisitCard(int pacjent, int wizyta, const QString &path);
 
 class VisitCardTest : public SchemaDatabaseTest
 {

@@ -62,19 +62,6 @@ QStringList DiagnosesTest::visitCodes(int wizytaId)
                                .arg(wizytaId ? wizytaId : wizyta));
 }
 
-QStringList DiagnosesTest::cardCodes(int wizytaId)
-{
-    // The card's own statement, its code column first.
-    auto c = database->connect();
-    return firstColumn(
-        *c, QStringLiteral("select R.KOD,WR.ID_WIZYTA_ROZPOZNANIE,WR.ROZPOZNANIE_ID,WR.WIZYTA_ID,R.OPIS "
-                           "FROM WIZYTA_ROZPOZNANIE WR "
-                           "INNER JOIN ROZPOZNANIE R ON WR.ROZPOZNANIE_ID = R.ID_ROZPOZNANIE "
-                           "WHERE WR.STAN = 'OK' AND R.STAN = 'OK'  and WR.WIZYTA_ID = %1 "
-                           "order by wr.LP")
-                .arg(wizytaId ? wizytaId : wizyta));
-}
-
 QStringList DiagnosesTest::dictionaryRows()
 {
     auto c = database->connect();

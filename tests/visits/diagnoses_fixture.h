@@ -26,8 +26,6 @@ protected:
 
     // The visit's live diagnoses as the window lists them, codes in LP order.
     QStringList visitCodes(int wizytaId = 0);
-    // The codes the visit card prints for the visit (its diagnosis query, in LP order).
-    QStringList cardCodes(int wizytaId = 0);
     // Every row of the dictionary as "KOD|OPIS|STAN|IMPORT", in key order.
     QStringList dictionaryRows();
 

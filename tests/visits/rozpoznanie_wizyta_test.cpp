@@ -1,13 +1,15 @@
 // The diagnoses window on a real database, driven by keys: the incremental search on either column,
 // Enter adding the current entry at the database's position, moving diagnoses up and down, removing
-// one from the visit or from the dictionary, defining and editing entries through the dialog, the
-// divider's limits and importing an edition from the window.
+// one from the visit or from the dictionary (the printed visit card then leaving it out), defining
+// and editing entries through the dialog, the divider's limits and importing an edition from the window.
 #include "visits/diagnoses_fixture.h"
 
 #include "core/seams.h"
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/data_grid.h"
 #include "support/gui.h"
+#include "support/pdf_reader.h"
+#include "visit_card_fixture.h"
 #include "visits/rozpoznanie_edycja.h"
 #include "visits/rozpoznanie_wizyta.h"
 
@@ -80,6 +82,20 @@ protected:
         auto *b = okno.findChild<QAbstractButton *>(QString::fromLatin1(button));
         ASSERT_NE(b, nullptr) << button;
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // The visit's card printed and read back from its PDF, from the "Rozpoznanie" heading to the end
+    // of the page (the visit has nothing listed after its diagnoses), on one line; empty when the card
+    // prints no such heading.
+    QString printedCard()
+    {
+        const QString path = file(QStringLiteral("karta.pdf"));
+        EXPECT_TRUE(printVisitCard(pacjent, wizyta, path));
+        PdfReader pdf(path);
+        EXPECT_EQ(pdf.pageCount(), 1);
+        const QString text = pdf.text(0).simplified();
+        const qsizetype heading = text.indexOf(QStringLiteral("Rozpoznanie"));
+        return heading < 0 ? QString() : text.mid(heading);
     }
 
     static void goToVisitRow(TF_rozpoznanie_wizyta &okno, int row)
@@ -220,6 +236,8 @@ TEST_F(RozpoznanieWizytaTest, RemovingFromTheDictionaryAsksAndTheCardNoLongerPri
     addDiagnosis(j10);
     addDiagnosis(k30);
     auto okno = open();
+    EXPECT_EQ(printedCard(), QStringLiteral("Rozpoznanie J10 Grypa wywołana zidentyfikowanym wirusem grypy "
+                                            "K30 Niestrawność"));
     typeText(okno->S_05, QStringLiteral("K3"));
     ASSERT_EQ(dictionary(*okno), QStringList({"K30"}));
 
@@ -237,9 +255,19 @@ TEST_F(RozpoznanieWizytaTest, RemovingFromTheDictionaryAsksAndTheCardNoLongerPri
                   .toString()
                   .trimmed(),
               QStringLiteral("USUN"));
-    // The visit keeps its row; the card leaves the removed entry out.
+    // The visit keeps its row; the card printed again leaves the removed entry out.
     EXPECT_EQ(visitCodes(), QStringList({"J10", "K30"}));
-    EXPECT_EQ(cardCodes(), QStringList({"J10"}));
+    EXPECT_EQ(printedCard(), QStringLiteral("Rozpoznanie J10 Grypa wywołana zidentyfikowanym wirusem grypy"));
+
+    // With the last entry of the visit removed too, the card has no list and so no heading.
+    QTest::keyClick(okno->S_05, Qt::Key_Backspace);
+    QTest::keyClick(okno->S_05, Qt::Key_Backspace);
+    typeText(okno->S_05, QStringLiteral("J10"));
+    ASSERT_EQ(dictionary(*okno), QStringList({"J10"}));
+    boxes.answer(QMessageBox::Yes);
+    QTest::keyClick(okno->S_05, Qt::Key_F4);
+    EXPECT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(printedCard(), QString());
 }
 
 TEST_F(RozpoznanieWizytaTest, DefiningJ069LeavesTheDictionaryShowingIt)
