@@ -1,4 +1,4 @@
-// The document properties of a finished PDF, written with qpdf (Qt's writer
+// The document properties of a finished PDF, appended to what Qt wrote (its writer
 // sets only the title and creator).
 #pragma once
 

@@ -19,6 +19,10 @@ RichDrawable::RichDrawable(const QTextDocument &document, qreal widthMm, QMargin
     // Margins and width are set before the layout exists and the width once
     // more after it has its device, so the text is laid out once, not thrice.
     document_->setDocumentMargin(0);
+    // Formats that name no hinting of their own take the document's.
+    QFont base = document_->defaultFont();
+    base.setHintingPreference(kLayoutHinting);
+    document_->setDefaultFont(base);
     document_->setTextWidth(-1);
     document_->documentLayout()->setPaintDevice(layoutDevice());
     document_->setTextWidth(qMax<qreal>(1, mmToDots(widthMm - gaps_.left() - gaps_.right())));

@@ -91,6 +91,7 @@ TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style,
     // The layout resolves the font for its device, scaling the spacing from
     // report pixels (96 per inch) with it.
     QFont f(s.font);
+    f.setHintingPreference(kLayoutHinting);
     if (s.charSpacingMm != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, s.charSpacingMm / kReportUnitMm);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QtGlobal>
 
 namespace kalvora::report
@@ -11,6 +12,11 @@ namespace kalvora::report
 // Text and rich text are laid out at this resolution and scaled when painted,
 // so a prepared page looks the same on a printer, in a PDF and in the preview.
 inline constexpr qreal kLayoutDpi = 1200.0;
+
+// Hinting fits outlines to a screen's pixel grid; at 1200 dpi it moves nothing
+// visibly, yet FreeType runs its hinter on every glyph it loads (for the layout
+// and again for the widths a PDF embeds), so text is laid out unhinted.
+inline constexpr QFont::HintingPreference kLayoutHinting = QFont::PreferNoHinting;
 
 inline constexpr qreal mmToDots(qreal mm)
 {

@@ -2,10 +2,10 @@
 // and its fonts, page headers and numbers, empty lists, split rich text and
 // the document properties.
 #include "platform/report/fonts.h"
-#include "support/pdf_reader.h"
 #include "platform/report/pdfexport.h"
 #include "platform/report/report.h"
 #include "platform/report/rowsource.h"
+#include "support/pdf_reader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
@@ -262,6 +262,41 @@ TEST_F(PdfExport, DocumentPropertiesAndNoRestrictions)
     EXPECT_FALSE(reader->isEncrypted());
     EXPECT_FALSE(reader->hasOutline());
     EXPECT_TRUE(reader->text(0).contains(QLatin1String("Wizyty")));
+}
+
+TEST_F(PdfExport, PropertiesInPolishAndThoseLeftUnsetKeepTheWritersValues)
+{
+    Report report;
+    memo(report.reportTitle(), QStringLiteral("t"), {0, 0, 50, 5}, QStringLiteral("Skierowanie"));
+    report.reportTitle().setHeight(6);
+    const struct {
+        PdfProperties properties;
+        QString title, creator;
+    } cases[] = {
+        {{QStringLiteral("Historia (wizyty) \\ Zażółć gęślą jaźń"), QStringLiteral("Ćma > ŻÓŁW"),
+          QStringLiteral("Łukasz Ślęzak"), QStringLiteral("Tavrel"), QStringLiteral("Kalvora")},
+         QStringLiteral("Historia (wizyty) \\ Zażółć gęślą jaźń"),
+         QStringLiteral("Kalvora")},
+        // Only the subject set: the title and creator stay as the page writer gave them.
+        {{QString(), QStringLiteral("Temat"), QString(), QString(), QString()},
+         QString(),
+         QStringLiteral("Kalvora")},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        ASSERT_TRUE(exportPdf(report.prepare(), path(), c.properties, &error)) << error.toStdString();
+        const PdfReader reader(path());
+        ASSERT_TRUE(reader.isOpen());
+        EXPECT_EQ(reader.info(QStringLiteral("Title")), c.title);
+        EXPECT_EQ(reader.info(QStringLiteral("Subject")), c.properties.subject);
+        EXPECT_EQ(reader.info(QStringLiteral("Author")), c.properties.author);
+        EXPECT_EQ(reader.info(QStringLiteral("Creator")), c.creator);
+        if (!c.properties.producer.isNull())
+            EXPECT_EQ(reader.info(QStringLiteral("Producer")), c.properties.producer);
+        else
+            EXPECT_TRUE(reader.info(QStringLiteral("Producer")).startsWith(QLatin1String("Qt")));
+        EXPECT_TRUE(reader.text(0).contains(QLatin1String("Skierowanie")));
+    }
 }
 
 TEST_F(PdfExport, UnwritableFileIsReportedAndNothingIsLeft)
