@@ -8,6 +8,7 @@
 #include "app/okna_rozpoznan.h"
 #include "app/okna_skierowan.h"
 #include "app/okna_lekow.h"
+#include "app/okna_weryfikacji.h"
 #include "app/okna_wizyty.h"
 #include "core/baza.h"
 #include "core/hasla.h"
@@ -126,6 +127,7 @@ void zainstaluj_podsystemy()
     podlacz_okno_badania();
     podlacz_administracje();
     podlacz_okna_skierowan();
+    podlacz_weryfikacje_wizyty();
     podlacz_okno_lekow();
     podlacz_pule_recept();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ

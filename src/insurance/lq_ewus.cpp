@@ -11,8 +11,8 @@
 namespace
 {
 
-const QString AuthPath = QStringLiteral("/ws-broker-server-ewus/services/Auth");
-const QString CheckPath = QStringLiteral("/ws-broker-server-ewus/services/ServiceBroker?wsdl");
+const QString AuthPath = QStringLiteral("/services/Auth");
+const QString CheckPath = QStringLiteral("/services/ServiceBroker?wsdl");
 
 bool isDigit(QChar c)
 {
@@ -79,6 +79,10 @@ Tlq_eWUS::Tlq_eWUS(EwusSettings settings) : FSettings(std::move(settings))
 {
     while (FSettings.host.endsWith(u'/'))
         FSettings.host.chop(1);
+    while (FSettings.servicePath.endsWith(u'/'))
+        FSettings.servicePath.chop(1);
+    if (!FSettings.servicePath.isEmpty() && !FSettings.servicePath.startsWith(u'/'))
+        FSettings.servicePath.prepend(u'/');
 }
 
 QString Tlq_eWUS::post(const QString &path, const QString &request) const
@@ -87,8 +91,8 @@ QString Tlq_eWUS::post(const QString &path, const QString &request) const
                                     QByteArrayLiteral("SOAPAction: \"\"")};
     kalvora::net::Response answer;
     try {
-        answer =
-            kalvora::net::post(FSettings.host + path, request.toUtf8(), headers, exchangeOptions(FSettings));
+        answer = kalvora::net::post(FSettings.host + FSettings.servicePath + path, request.toUtf8(), headers,
+                                    exchangeOptions(FSettings));
     } catch (const kalvora::net::ExchangeError &e) {
         throw TEwusError(e.what());
     }
@@ -142,9 +146,11 @@ QString Tlq_eWUS::loginRequest(int branch, bool doctor, const QString &user, con
 bool Tlq_eWUS::Login(const QString &AUserName, const QString &APassword, const QString &AIdentyfikator,
                      bool ALekarz, const QString &AOddzialNFZ)
 {
+    // Nothing of the previous login's answer may stand for this one's.
     FLoginErrMsg.clear();
     FSessionID.clear();
     FTokenID.clear();
+    FZwrot.clear();
 
     bool isNumber = false;
     const int branch = AOddzialNFZ.toInt(&isNumber, 10);
@@ -204,11 +210,11 @@ void Tlq_eWUS::Logout()
 TDanePacjenta Tlq_eWUS::Sprawdz(const QString &Pesel, QString &rawStr)
 {
     TDanePacjenta result;
-    const QString request = ewus::fill(ewus::checkTemplate(FSettings.namespaceRoot, FSettings.brokerNamespace,
-                                                           FSettings.host, FSettings.checkVersion),
-                                       {{QStringLiteral("${SESSION_ID}"), FSessionID},
-                                        {QStringLiteral("${TOKEN_ID}"), FTokenID},
-                                        {QStringLiteral("${PESEL}"), Pesel}});
+    const QString request = ewus::fill(
+        ewus::checkTemplate(FSettings.namespaceRoot, FSettings.brokerNamespace, FSettings.checkVersion),
+        {{QStringLiteral("${SESSION_ID}"), FSessionID},
+         {QStringLiteral("${TOKEN_ID}"), FTokenID},
+         {QStringLiteral("${PESEL}"), Pesel}});
     QString answer = post(CheckPath, request);
     rawStr.clear();
 

@@ -23,6 +23,7 @@ EwusSettings readEwusSettings(const QString &setupIni,
     using kalvora::text::readIniString;
     EwusSettings s;
     s.host = readIniString(setupIni, Section, "Serwer", s.host).trimmed();
+    s.servicePath = readIniString(setupIni, Section, "Sciezka", s.servicePath).trimmed();
     s.namespaceRoot = readIniString(setupIni, Section, "Przestrzen_nazw", s.namespaceRoot).trimmed();
     s.brokerNamespace = readIniString(setupIni, Section, "Broker", s.brokerNamespace).trimmed();
     s.caFile = readIniString(setupIni, Section, "Certyfikaty_CA").trimmed();

@@ -7,6 +7,8 @@
 
 struct EwusSettings {
     QString host = QStringLiteral("https://ewus.nfz.gov.pl");
+    // The folder of the service on the host; the test environment has "/ws-broker-server-ewus-auth-test".
+    QString servicePath = QStringLiteral("/ws-broker-server-ewus");
     QString namespaceRoot = QStringLiteral("http://xml.kamsoft.pl");
     QString brokerNamespace = QStringLiteral("nfz.gov.pl/ws/broker/cwu");
     // A PEM file of certificate authorities trusted beside the system's own; empty for none.

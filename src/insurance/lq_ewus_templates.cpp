@@ -87,12 +87,13 @@ QString logoutTemplate(const QString &root)
                .arg(escapeText(root + QStringLiteral("/ws/kaas/login_types")));
 }
 
-QString checkTemplate(const QString &root, const QString &brokerNamespace, const QString &serviceHost,
-                      const QString &version)
+QString checkTemplate(const QString &root, const QString &brokerNamespace, const QString &version)
 {
     const bool v5 = version == QLatin1StringView("5.0");
-    const QString statusNamespace = serviceHost + (v5 ? QStringLiteral("/ws/broker/ewus/status_cwu/v5")
-                                                      : QStringLiteral("/ws/broker/ewus/status_cwu/v2"));
+    // A name, not an address: a proxy or the service's test environment is asked the same question.
+    const QString statusNamespace =
+        v5 ? QStringLiteral("https://ewus.nfz.gov.pl/ws/broker/ewus/status_cwu/v5")
+           : QStringLiteral("https://ewus.nfz.gov.pl/ws/broker/ewus/status_cwu/v2");
     return Declaration + header(root) +
            QStringLiteral(
                " <SOAP-ENV:Body> <ns1:executeService xmlns:ns1=\"%1\"> <location xmlns=\"%2\">"

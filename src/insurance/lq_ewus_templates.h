@@ -14,9 +14,9 @@ enum class LoginVariant { Doctor, CareProvider, Plain };
 // `root` is the protocol's namespace root; `totp` adds the one-time code item when set.
 QString loginTemplate(LoginVariant variant, const QString &root, bool totp);
 QString logoutTemplate(const QString &root);
-// `serviceHost` names the check's own namespace; version "5.0" asks for the newer answer.
-QString checkTemplate(const QString &root, const QString &brokerNamespace, const QString &serviceHost,
-                      const QString &version);
+// Version "5.0" asks for the newer answer. The check's own namespace is the service's fixed name,
+// whatever address the request goes to.
+QString checkTemplate(const QString &root, const QString &brokerNamespace, const QString &version);
 
 // XML text escaping of the five predefined references.
 QString escapeText(const QString &value);

@@ -1,7 +1,9 @@
 // The eWUŚ client against a local HTTPS service: what each request carries, the session
 // kept between them, the four results, and the failures the caller sees.
+#include "ewus_answers.h"
 #include "insurance/lq_ewus.h"
 #include "insurance/lq_ewus_templates.h"
+#include "platform/text/ini.h"
 #include "platform/xml/lq_xml.h"
 #include "support/fixtures.h"
 #include "support/https_service.h"
@@ -13,40 +15,7 @@
 namespace
 {
 
-const QByteArray LoginAnswer =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Header>"
-    "<ns1:session id=\"SESS-1\" xmlns:ns1=\"http://xml.kamsoft.pl/ws/common\"/>"
-    "<ns1:authToken id=\"TOK&amp;2\" xmlns:ns1=\"http://xml.kamsoft.pl/ws/common\"/></soapenv:Header>"
-    "<soapenv:Body><ns1:loginReturn xmlns:ns1=\"http://xml.kamsoft.pl/ws/kaas/login_types\">[000] "
-    "U&amp;#380;ytkownik zosta&amp;#322; zalogowany.</ns1:loginReturn></soapenv:Body></soapenv:Envelope>";
-
-const QByteArray FaultAnswer =
-    "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
-    "<soapenv:Fault><faultcode>soapenv:Server</faultcode><faultstring>Og&amp;#243;lny</faultstring>"
-    "<detail><ns2:authenticationError xmlns:ns2=\"http://xml.kamsoft.pl/ws/common\">"
-    "<ns2:faultstring>Z&amp;#322;e has&amp;#322;o</ns2:faultstring></ns2:authenticationError></detail>"
-    "</soapenv:Fault></soapenv:Body></soapenv:Envelope>";
-
-QByteArray checkAnswer(const char *status, const char *patient)
-{
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
-                      "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
-                      "<ns3:executeServiceReturn xmlns:ns3=\"http://xml.kamsoft.pl/ws/broker\"><ns3:payload>"
-                      "<ns3:textload><ns2:status_cwu_odp data_czas_operacji=\"2024-05-06T07:08:09\" "
-                      "id_operacji=\"OP-17\" xmlns:ns2=\"x\">\n  <ns2:status_cwu>") +
-           status + "</ns2:status_cwu>\n  <ns2:numer_pesel>79060804378</ns2:numer_pesel><ns2:puste/>" +
-           patient +
-           "</ns2:status_cwu_odp></ns3:textload></ns3:payload></ns3:executeServiceReturn></soapenv:Body>"
-           "</soapenv:Envelope>";
-}
-
-QByteArray patient(const char *insured)
-{
-    return QByteArray("<ns2:pacjent><ns2:status_ubezp>") + insured +
-           "</ns2:status_ubezp><ns2:imie>Jan</ns2:imie><ns2:nazwisko>Ko&amp;#322;odziej</ns2:nazwisko>"
-           "</ns2:pacjent>";
-}
+using namespace kalvora::test::ewus_answers;
 
 class EwusClient : public testing::Test
 {
@@ -299,7 +268,55 @@ TEST_F(EwusClient, OneTimeCodeAndNewerCheckWhenSet)
     EXPECT_EQ(service_->NodeByPath(QStringLiteral("ns1:payload\\ns1:textload\\ewus:status_cwu_pyt"))
                   ->Attr()
                   .AttrValueDf(QStringLiteral("xmlns:ewus"), ""),
-              s.host + QStringLiteral("/ws/broker/ewus/status_cwu/v5"));
+              QStringLiteral("https://ewus.nfz.gov.pl/ws/broker/ewus/status_cwu/v5"))
+        << "the check's namespace is the service's name, not the address asked";
+}
+
+// A server at another address (here the local one) is asked exactly what the service would be.
+TEST_F(EwusClient, AnotherAddressAndPathAskTheSameQuestion)
+{
+    const QList<HttpsTestService::Answer> files{
+        {200, service.answerFile(QStringLiteral("login.xml"), LoginAnswer)},
+        {200, service.answerFile(QStringLiteral("check.xml"), checkAnswer("1", patient("1")))}};
+    EwusSettings s;
+    s.host = service.start(files);
+    ASSERT_FALSE(s.host.isEmpty()) << service.error().toStdString();
+    s.caFile = service.caFile();
+    s.servicePath = QStringLiteral("/ws-broker-server-ewus-auth-test/");
+    Tlq_eWUS ewus(s);
+    ASSERT_TRUE(
+        ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("07")));
+    QString raw;
+    ewus.Sprawdz(QStringLiteral("79060804378"), raw);
+
+    const QList<RecordedRequest> sent = service.requests();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].path, QStringLiteral("/ws-broker-server-ewus-auth-test/services/Auth"));
+    EXPECT_EQ(sent[1].path, QStringLiteral("/ws-broker-server-ewus-auth-test/services/ServiceBroker?wsdl"));
+    EXPECT_EQ(
+        parsed(sent[1])
+            ->NodeByPath(QStringLiteral("SOAP-ENV:Envelope\\SOAP-ENV:Body\\ns1:executeService\\ns1:payload"
+                                        "\\ns1:textload\\ewus:status_cwu_pyt"))
+            ->Attr()
+            .AttrValueDf(QStringLiteral("xmlns:ewus"), ""),
+        QStringLiteral("https://ewus.nfz.gov.pl/ws/broker/ewus/status_cwu/v2"));
+    EXPECT_FALSE(sent[1].body.contains(s.host.toUtf8())) << "nothing of the address goes into the request";
+}
+
+// A login that fails after one that succeeded keeps nothing of the first: no session, no message.
+TEST_F(EwusClient, AFailedLoginForgetsThePreviousAnswer)
+{
+    Tlq_eWUS ewus = client({{200, LoginAnswer}, {200, "<nothing/>"}, {404, "gone"}});
+    ASSERT_TRUE(
+        ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("07")));
+    ASSERT_TRUE(ewus.aktywny());
+    for (const char *round : {"an empty answer", "an HTTP error"}) {
+        EXPECT_FALSE(
+            ewus.Login(QStringLiteral("jan"), QStringLiteral("x"), QString(), false, QStringLiteral("07")));
+        EXPECT_FALSE(ewus.Zalogowany()) << round;
+        EXPECT_FALSE(ewus.aktywny()) << round;
+        EXPECT_TRUE(ewus.Informacja().isEmpty()) << round;
+    }
 }
 
 // With the optional settings unset every request is the same text, byte for byte.
@@ -314,7 +331,7 @@ TEST(EwusRequests, MatchTheGoldenTexts)
         {"login_care_provider.xml", ewus::loginTemplate(ewus::LoginVariant::CareProvider, root, false)},
         {"login_plain.xml", ewus::loginTemplate(ewus::LoginVariant::Plain, root, false)},
         {"logout.xml", ewus::logoutTemplate(root)},
-        {"check.xml", ewus::checkTemplate(root, EwusSettings().brokerNamespace, EwusSettings().host, "2.0")},
+        {"check.xml", ewus::checkTemplate(root, EwusSettings().brokerNamespace, "2.0")},
     };
     for (const auto &c : cases) {
         QFile f(kalvora::test::sourceFile(QStringLiteral("insurance/golden/") + QString::fromLatin1(c.file)));
@@ -397,6 +414,10 @@ TEST(EwusSettingsFile, ReadsItsOwnSectionAndKeepsDefaults)
     EXPECT_EQ(s.totalTimeoutSeconds, 45);
     EXPECT_EQ(s.checkVersion, QStringLiteral("5.0"));
     EXPECT_EQ(s.totpSecret, QStringLiteral("szyfr"));
+    EXPECT_EQ(s.servicePath, QStringLiteral("/ws-broker-server-ewus")) << "the production path by default";
+    ASSERT_TRUE(kalvora::text::writeIniString(ini, "EWUS", "Sciezka",
+                                              QStringLiteral("/ws-broker-server-ewus-auth-test")));
+    EXPECT_EQ(readEwusSettings(ini).servicePath, QStringLiteral("/ws-broker-server-ewus-auth-test"));
 }
 
 } // namespace

@@ -10,8 +10,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <ibase.h>
+#include <string_view>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -26,7 +29,34 @@ namespace
 // server that may happen to run on this machine.
 constexpr const char *embeddedConfig = "Providers=Engine12";
 
+std::atomic<bool> &threadChecksOn()
+{
+    static std::atomic<bool> on{std::getenv("KALVORA_DB_THREAD_CHECKS") != nullptr &&
+                                std::string_view(std::getenv("KALVORA_DB_THREAD_CHECKS")) == "1"};
+    return on;
+}
+
 } // namespace
+
+void Connection::setThreadChecks(bool on)
+{
+    threadChecksOn() = on;
+}
+
+bool Connection::threadChecks()
+{
+    return threadChecksOn();
+}
+
+void Connection::requireOwnThread(const char *operation) const
+{
+    if (!threadChecksOn() || !m_attachment || std::this_thread::get_id() == m_thread)
+        return;
+    std::fprintf(stderr, "kalvora: %s on the connection to %s from a thread that did not open it\n",
+                 operation, m_databaseName.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::abort();
+}
 
 Connection::Connection() = default;
 
@@ -166,6 +196,7 @@ void Connection::attach(bool create)
                           .arg(m_databaseName, e.message()),
                       e.sqlCode(), e.sqlState(), e.gdsCodes());
     }
+    m_thread = std::this_thread::get_id();
     // The engine puts its own SIGINT and SIGTERM handlers in place at its first attachment.
     detail::restoreSignalHandlers();
 }

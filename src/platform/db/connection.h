@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <thread>
 #include <vector>
 
 namespace Firebird
@@ -82,6 +83,15 @@ public:
 
     const std::vector<Transaction *> &transactions() const { return m_transactions; }
 
+    // An open connection belongs to the thread that opened it: with the checks on (the tests turn
+    // them on), a transaction or statement used from any other thread stops the program with a
+    // message on standard error, so that a worker thread reaching into the database cannot pass
+    // unnoticed. Off unless the environment has KALVORA_DB_THREAD_CHECKS=1.
+    static void setThreadChecks(bool on);
+    static bool threadChecks();
+    // Stops the program when the checks are on and the calling thread is not the opening one.
+    void requireOwnThread(const char *operation) const;
+
 private:
     friend class Transaction;
     void addTransaction(Transaction *t);
@@ -99,6 +109,7 @@ private:
     int m_pageSize = 4096;
     int m_connectTimeout = defaultConnectTimeoutSeconds;
     Firebird::IAttachment *m_attachment = nullptr;
+    std::thread::id m_thread;
     std::vector<Transaction *> m_transactions;
 };
 

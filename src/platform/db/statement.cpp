@@ -335,6 +335,7 @@ void Statement::prepare()
     Transaction &t = transaction();
     if (!t.isActive())
         t.start();
+    t.connection().requireOwnThread("a statement");
     if (m_statement)
         return;
     if (m_sql.trimmed().isEmpty())
@@ -643,6 +644,8 @@ void Statement::open()
 
 bool Statement::fetch()
 {
+    if (m_transaction && m_transaction->isActive())
+        m_transaction->connection().requireOwnThread("a fetch");
     if (m_pendingRow) {
         m_pendingRow = false;
         m_hasRow = true;

@@ -90,6 +90,7 @@ void Transaction::start()
         throw DbError(QStringLiteral("the transaction has no connection"));
     const std::vector<unsigned char> tpb = m_params.isEmpty() ? std::vector<unsigned char>() : buildTpb();
     m_connection->open();
+    m_connection->requireOwnThread("a transaction starts");
     IAttachment *attachment = m_connection->requireAttachment();
     m_handle = detail::guarded([&](ThrowStatusWrapper *s) {
         return attachment->startTransaction(s, unsigned(tpb.size()), tpb.empty() ? nullptr : tpb.data());
@@ -99,6 +100,8 @@ void Transaction::start()
 void Transaction::commit()
 {
     ITransaction *handle = requireHandle();
+    if (m_connection)
+        m_connection->requireOwnThread("a commit");
     endMembers();
     detail::guarded([&](ThrowStatusWrapper *s) { handle->commit(s); });
     m_handle = nullptr;
@@ -107,6 +110,8 @@ void Transaction::commit()
 void Transaction::rollback()
 {
     ITransaction *handle = requireHandle();
+    if (m_connection)
+        m_connection->requireOwnThread("a rollback");
     endMembers();
     try {
         detail::guarded([&](ThrowStatusWrapper *s) { handle->rollback(s); });
@@ -123,6 +128,8 @@ void Transaction::rollback()
 void Transaction::commitRetaining()
 {
     ITransaction *handle = requireHandle();
+    if (m_connection)
+        m_connection->requireOwnThread("a commit");
     detail::guarded([&](ThrowStatusWrapper *s) { handle->commitRetaining(s); });
 }
 

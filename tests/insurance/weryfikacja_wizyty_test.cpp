@@ -1,0 +1,337 @@
+// The insurance check in the visit window on a real database and the local HTTPS service: the row it
+// stores, the label and the card, the waiting dialog, one check at a time, cancelling, closing the
+// window during a check, and every failure. The database layer stops the test if the worker touches it.
+#include "ewus_answers.h"
+#include "insurance/weryfikacja_wizyty.h"
+#include "platform/text/ini.h"
+#include "support/fixtures.h"
+#include "support/https_service.h"
+#include "visits_fixture.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <atomic>
+
+namespace kalvora::test
+{
+namespace
+{
+
+using namespace ewus_answers;
+using insurance::TWeryfikacjaWizyty;
+using visits::TF_badanie;
+
+class WeryfikacjaWizytyTest : public VisitWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        VisitWindowTest::SetUp();
+        previousCheck = TF_badanie::ustaw_weryfikacje(&TWeryfikacjaWizyty::uruchom);
+        // No real seconds: a pause returns at once unless a test holds the worker in it.
+        previousPause = insurance::ustaw_pauze_weryfikacji([this](int ms) {
+            EXPECT_EQ(ms, 1000);
+            ++pauses;
+            if (hold) {
+                paused.release();
+                gate.acquire();
+            }
+        });
+        sql(QStringLiteral("UPDATE EWUS_DANE SET UZYTKOWNIK = 'lekarz', ZAKLAD_OPIEKI = '123456789'"));
+    }
+
+    void TearDown() override
+    {
+        gate.release(100);
+        insurance::ustaw_pauze_weryfikacji(previousPause);
+        TF_badanie::ustaw_weryfikacje(previousCheck);
+        VisitWindowTest::TearDown();
+    }
+
+    // Starts the service with these answers and points setup.ini's [EWUS] at it.
+    bool startService(const QList<QPair<int, QByteArray>> &answers)
+    {
+        QList<HttpsTestService::Answer> files;
+        for (int i = 0; i < answers.size(); ++i)
+            files.append({answers[i].first,
+                          service.answerFile(QStringLiteral("answer-%1.xml").arg(i), answers[i].second)});
+        return startServiceWith(files);
+    }
+    bool startServiceWith(const QList<HttpsTestService::Answer> &files)
+    {
+        const QString url = service.start(files);
+        EXPECT_FALSE(url.isEmpty()) << service.error().toStdString();
+        const QString ini = file(QStringLiteral("setup.ini"));
+        text::writeIniString(ini, "EWUS", "Serwer", url);
+        text::writeIniString(ini, "EWUS", "Certyfikaty_CA", service.caFile());
+        text::writeIniInt(ini, "EWUS", "Czas_polaczenia", 5);
+        text::writeIniInt(ini, "EWUS", "Czas_odpowiedzi", 10);
+        return !url.isEmpty();
+    }
+
+    static TWeryfikacjaWizyty *check(const TF_badanie &okno) { return TWeryfikacjaWizyty::okna(okno); }
+
+    // Waits until the window's check has ended and its outcome is handled.
+    static bool finished(const TF_badanie &okno)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const TWeryfikacjaWizyty *w = check(okno);
+                return w && !w->trwa();
+            },
+            30000);
+    }
+
+    // True once the worker waits in a pause (the window's events go on meanwhile: they start it).
+    bool waitInPause()
+    {
+        return QTest::qWaitFor([this] { return paused.tryAcquire(); }, 20000);
+    }
+
+    int rows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM WIZYTA_EWUS")).toInt(); }
+
+    static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    HttpsTestService service;
+    std::atomic<bool> hold{false};
+    std::atomic<int> pauses{0};
+    QSemaphore paused;
+    QSemaphore gate;
+
+private:
+    TF_badanie::Weryfikacja previousCheck;
+    insurance::PauzaWeryfikacji previousPause;
+};
+
+TEST_F(WeryfikacjaWizytyTest, AutomaticCheckAfterNewVisitStoresOneRowAndTheCardShowsIt)
+{
+    ASSERT_TRUE(startService({{200, LoginAnswer}, {200, checkAnswer("1", patient("1"))}, {200, "<ok/>"}}));
+    sql(QStringLiteral("UPDATE EWUS_DANE SET AUTOMAT = 1"));
+    addVisit(kowalski, QStringLiteral("OK"), now().addDays(-7));
+    auto okno = openWindow(kowalski);
+
+    okno->A_nowa_wizyta->trigger();
+    ASSERT_GT(okno->NOWA_WIZYTA, 0);
+    TWeryfikacjaWizyty *w = check(*okno);
+    ASSERT_NE(w, nullptr) << "the check starts at once after a new visit";
+    ASSERT_TRUE(w->JvThreadAnimateDialog1);
+    EXPECT_TRUE(w->JvThreadAnimateDialog1->isVisible());
+    EXPECT_FALSE(w->JvThreadAnimateDialog1->isModal());
+    EXPECT_EQ(w->JvThreadAnimateDialog1->windowTitle(), QStringLiteral("Ewuś - weryfikacja"));
+    EXPECT_EQ(w->tekst->text(), QStringLiteral("Próba nawiązania połączenia"));
+    EXPECT_EQ(w->anuluj->text(), QStringLiteral("Anuluj"));
+    QStringList texts;
+    QObject::connect(w, &TWeryfikacjaWizyty::nowy_tekst, [&](const QString &t) { texts << t; });
+
+    ASSERT_TRUE(finished(*okno));
+    EXPECT_EQ(texts, QStringList({"Logowanie...", "Zalogowany: weryfikacja nr PESEL...", "OK - wylogowanie",
+                                  "Ubezpieczony"}));
+    EXPECT_EQ(pauses, 3);
+    EXPECT_FALSE(w->JvThreadAnimateDialog1 && w->JvThreadAnimateDialog1->isVisible()) << "the dialog closes";
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT WIZYTA_ID || '/' || PACJENT_ID || '/' || INFO || '/' || DATA_EWUS || "
+                              "'/' || ID_OPERACJI || '/' || (DATA_WERYFIKACJI - DATA_WAZNOSCI) "
+                              "FROM WIZYTA_EWUS"))
+            .toString(),
+        QStringLiteral("%1/%2/Ubezpieczony/2024-05-06T07:08:09/OP-17/0")
+            .arg(okno->NOWA_WIZYTA)
+            .arg(kowalski));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT PODPIS FROM WIZYTA_EWUS"))
+                    .toString()
+                    .startsWith(QStringLiteral("<ns2:status_cwu_odp")));
+    const QString card = cardText(*okno);
+    EXPECT_TRUE(card.contains(QStringLiteral("Weryfikacja ubezpiecznia:"))) << card.toStdString();
+    EXPECT_TRUE(card.contains(QStringLiteral("OP-17"))) << card.toStdString();
+
+    const QList<RecordedRequest> sent = service.requests();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_TRUE(sent[0].body.contains("<stringValue>lekarz</stringValue>"));
+    EXPECT_TRUE(sent[1].body.contains(("<ewus:numer_pesel>" + pesel + "</ewus:numer_pesel>").toUtf8()));
+    EXPECT_TRUE(sent[1].body.contains("https://ewus.nfz.gov.pl/ws/broker/ewus/status_cwu/v2"))
+        << "the local service is asked what the real one would be";
+    EXPECT_TRUE(sent[2].body.contains("logout"));
+
+    // Insured now: the button answers and starts nothing, also in a window opened afresh.
+    okno.reset();
+    auto again = openWindow(kowalski);
+    EXPECT_EQ(again->l_ewus->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    click(again->SpeedButton1);
+    EXPECT_EQ(check(*again), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Weryfikacja dla tej wizyty już była przeprowadzona."));
+    EXPECT_EQ(service.requests().size(), 3);
+}
+
+TEST_F(WeryfikacjaWizytyTest, RefusedLoginGivesNoConnectionAndNoRow)
+{
+    ASSERT_TRUE(startService({{500, FaultAnswer}}));
+    addVisit(kowalski, QStringLiteral("NOWY"), now());
+    auto okno = openWindow(kowalski);
+    QStringList texts;
+    click(okno->SpeedButton1);
+    QObject::connect(check(*okno), &TWeryfikacjaWizyty::nowy_tekst, [&](const QString &t) { texts << t; });
+    ASSERT_TRUE(finished(*okno));
+    EXPECT_EQ(texts, QStringList({"Logowanie...", "Brak połączenia"}));
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("Brak połączenia"));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(bytesOf(QStringLiteral("error.txt"))).contains(QStringLiteral("[JvThread1]")))
+        << "the service's reason stays in the log";
+    EXPECT_EQ(pauses, 0);
+}
+
+TEST_F(WeryfikacjaWizytyTest, FailingCheckShowsTheErrorAndStoresNothing)
+{
+    ASSERT_TRUE(startService({{200, LoginAnswer}, {404, "gone"}, {200, "<ok/>"}}));
+    sql(QStringLiteral("UPDATE EWUS_DANE SET AUTOMAT = 1"));
+    auto okno = openWindow(kowalski);
+    okno->A_nowa_wizyta->trigger();
+    const QString before = okno->l_ewus->text();
+    ASSERT_TRUE(finished(*okno));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("404"))) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(okno->l_ewus->text(), before);
+    ASSERT_EQ(service.requests().size(), 3);
+    EXPECT_TRUE(service.requests()[2].body.contains("logout")) << "the session is not left open";
+}
+
+TEST_F(WeryfikacjaWizytyTest, OneCheckAtATimeAndTheWindowStaysUsable)
+{
+    ASSERT_TRUE(startService({{200, LoginAnswer},
+                              {200, checkAnswer("1", patient("0"))},
+                              {200, "<ok/>"},
+                              {200, LoginAnswer},
+                              {200, checkAnswer("1", patient("1"))},
+                              {200, "<ok/>"}}));
+    addVisit(kowalski, QStringLiteral("OK"), now().addDays(-7));
+    const int open = addVisit(kowalski, QStringLiteral("NOWY"), now());
+    auto okno = openWindow(kowalski);
+    hold = true;
+    click(okno->SpeedButton1);
+    ASSERT_TRUE(waitInPause());
+    TWeryfikacjaWizyty *w = check(*okno);
+    click(okno->SpeedButton1);
+    okno->uruchom_weryfikacje();
+    EXPECT_EQ(okno->findChildren<TWeryfikacjaWizyty *>().size(), 1);
+    EXPECT_EQ(okno->findChildren<QDialog *>(QStringLiteral("JvThreadAnimateDialog1")).size(), 1);
+
+    // The window answers its keys while the worker waits.
+    QApplication::setActiveWindow(okno.get());
+    QTest::keyClick(okno.get(), Qt::Key_F5);
+    EXPECT_NE(okno->biezaca_wizyta(), open);
+    QTest::keyClick(okno.get(), Qt::Key_F7);
+    EXPECT_EQ(okno->biezaca_wizyta(), open);
+
+    hold = false;
+    gate.release(3);
+    ASSERT_TRUE(finished(*okno));
+    EXPECT_EQ(w, check(*okno));
+    EXPECT_EQ(rows(), 1) << "the second start was ignored";
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - NIE UBEZPIECZONY"));
+
+    // Not insured: the button checks again, and the card shows the newer row.
+    click(okno->SpeedButton1);
+    ASSERT_TRUE(finished(*okno));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    EXPECT_EQ(service.requests().size(), 6);
+}
+
+TEST_F(WeryfikacjaWizytyTest, CancelStopsOnlyAWorkerThatHasNotBegun)
+{
+    ASSERT_TRUE(startService({{200, LoginAnswer}, {200, checkAnswer("0", "")}, {200, "<ok/>"}}));
+    addVisit(kowalski, QStringLiteral("NOWY"), now());
+    auto okno = openWindow(kowalski);
+
+    click(okno->SpeedButton1);
+    click(check(*okno)->anuluj);
+    ASSERT_TRUE(finished(*okno));
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("Ewuś"));
+
+    hold = true;
+    click(okno->SpeedButton1);
+    ASSERT_TRUE(waitInPause());
+    click(check(*okno)->anuluj);
+    hold = false;
+    gate.release(3);
+    ASSERT_TRUE(finished(*okno));
+    EXPECT_EQ(rows(), 1) << "a check under way runs to its end";
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Brak w ewidencji systemu EWUŚ"));
+}
+
+TEST_F(WeryfikacjaWizytyTest, ClosingTheWindowWaitsForTheCheckAndItsRow)
+{
+    ASSERT_TRUE(startService({{200, LoginAnswer}, {200, checkAnswer("1", patient("1"))}, {200, "<ok/>"}}));
+    const int open = addVisit(kowalski, QStringLiteral("NOWY"), now());
+    auto okno = openWindow(kowalski);
+    hold = true;
+    click(okno->SpeedButton1);
+    ASSERT_TRUE(waitInPause());
+    hold = false;
+    QTimer::singleShot(50, [this] { gate.release(3); });
+    QApplication::setActiveWindow(okno.get());
+    QTest::keyClick(okno.get(), Qt::Key_F9);
+    EXPECT_FALSE(okno->isVisible());
+    ASSERT_FALSE(check(*okno)->trwa()) << "the window is closed only after the check has ended";
+    okno.reset();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT WIZYTA_ID FROM WIZYTA_EWUS")).toInt(), open)
+        << "the row is committed when the window goes";
+}
+
+TEST_F(WeryfikacjaWizytyTest, LongFaultAnswerWithoutOpenVisitIsStoredCut)
+{
+    QByteArray fault = "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                       "<soapenv:Body><soapenv:Fault><faultstring>Sesja wygas&#322;a</faultstring><detail>";
+    while (fault.size() < 5000)
+        fault += "<ns2:x>abcdefghij</ns2:x>";
+    fault += "</detail></soapenv:Fault></soapenv:Body></soapenv:Envelope>";
+    ASSERT_GT(fault.size(), 5000);
+    ASSERT_TRUE(startService({{200, LoginAnswer}, {500, fault}, {200, "<ok/>"}}));
+    addVisit(kowalski, QStringLiteral("OK"), now().addDays(-3));
+    auto okno = openWindow(kowalski);
+    click(okno->SpeedButton1);
+    ASSERT_TRUE(finished(*okno));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Brak numeru PESEL"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT WIZYTA_ID || '/' || CHAR_LENGTH(PODPIS) || '/' || INFO FROM "
+                                    "WIZYTA_EWUS"))
+                  .toString(),
+              QStringLiteral("0/3000/Brak numeru PESEL"))
+        << "a check without an open visit is stored under visit 0";
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT PODPIS FROM WIZYTA_EWUS"))
+                    .toString()
+                    .startsWith(QStringLiteral("<soapenv:Envelope")));
+}
+
+// The service's own answers: the row keeps the operation as the service wrote it.
+TEST_F(WeryfikacjaWizytyTest, RecordedAnswersOfTheServiceAreStored)
+{
+    KALVORA_SHARED_FIXTURE_OR_SKIP(login, "ewus/Response_Factory__login.xml");
+    KALVORA_SHARED_FIXTURE_OR_SKIP(insured, "ewus/Response_Factory__check_cwu_insured_patient.xml");
+    KALVORA_SHARED_FIXTURE_OR_SKIP(logout, "ewus/Response_Factory__logout.xml");
+    ASSERT_TRUE(startServiceWith({{200, login}, {200, insured}, {200, logout}}));
+    addVisit(kowalski, QStringLiteral("NOWY"), now());
+    auto okno = openWindow(kowalski);
+    click(okno->SpeedButton1);
+    ASSERT_TRUE(finished(*okno));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT INFO || '/' || DATA_EWUS || '/' || ID_OPERACJI FROM WIZYTA_EWUS"))
+                  .toString(),
+              QStringLiteral("Ubezpieczony/2020-11-22T10:31:06.756+01:00/L1712M01200000001"));
+}
+
+} // namespace
+} // namespace kalvora::test
