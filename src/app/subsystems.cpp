@@ -19,6 +19,7 @@
 #include "database/headless.h"
 #include "database/kopia_ekran.h"
 #include "database/narzedzia.h"
+#include "demo/demo.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -110,6 +111,11 @@ void zainstaluj_podsystemy()
                  return visits::importuj_icd10_polecenie(c, argumenty, out, err);
              });
          }});
+    h.polecenia.push_back(
+        {QStringLiteral("--demo-data"),
+         {},
+         QStringLiteral("nowa baza z danymi demonstracyjnymi (tylko w pustym folderze programu)"),
+         na_strumieniach(demo::demoDataHeadless)});
     h.oknoNarzedzi = [](QWidget *parent) {
         database::TF_narzedzia okno(parent);
         okno.exec();
