@@ -10,6 +10,7 @@
 #include "platform/db/transaction.h"
 #include "platform/text/win1250.h"
 #include "platform/widgets/data_grid.h"
+#include "support/raw_list.h"
 #include "visits/import_icd10.h"
 #include "visits/rozpoznanie_wizyta.h"
 
@@ -61,40 +62,11 @@ void fill(db::Connection &c, const visits::OdczytIcd10 &odczyt)
         throw std::runtime_error(w.blad.toStdString());
 }
 
-class Raw
+// The list's statement from the shared raw path, and the import's inserts the same way.
+class Raw : public bench::RawList
 {
 public:
-    explicit Raw(db::Connection &c)
-        : status_(fb_get_master_interface()->getStatus()), att_(c.requireAttachment())
-    {
-    }
-    ~Raw() { status_.dispose(); }
-
-    // The list's statement: prepared, the pattern bound, a cursor opened and `rows` rows fetched.
-    int read(const QString &sql, const QString &pattern, int rows)
-    {
-        const QByteArray text =
-            text::toWin1250(QString(sql).replace(QStringLiteral(":SZUKAJ"), QStringLiteral("?")));
-        ITransaction *tra = att_->startTransaction(&status_, 0, nullptr);
-        IStatement *st =
-            att_->prepare(&status_, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata *in = st->getInputMetadata(&status_);
-        std::vector<unsigned char> input(in->getMessageLength(&status_));
-        if (in->getCount(&status_) > 0)
-            putText(in, input, 0, pattern);
-        IMessageMetadata *out = st->getOutputMetadata(&status_);
-        std::vector<unsigned char> buffer(out->getMessageLength(&status_));
-        IResultSet *rs = st->openCursor(&status_, tra, in, input.data(), out, 0);
-        int n = 0;
-        while (n < rows && rs->fetchNext(&status_, buffer.data()) == IStatus::RESULT_OK)
-            ++n;
-        rs->close(&status_);
-        out->release();
-        in->release();
-        st->free(&status_);
-        tra->commit(&status_);
-        return n;
-    }
+    using RawList::RawList;
 
     // The same rows the import adds, through one prepared insert in one transaction.
     void insert(const visits::OdczytIcd10 &odczyt)
@@ -118,21 +90,6 @@ public:
         st->free(&status_);
         tra->commit(&status_);
     }
-
-private:
-    void putText(IMessageMetadata *in, std::vector<unsigned char> &input, unsigned index,
-                 const QString &value)
-    {
-        const QByteArray bytes = text::toWin1250(value);
-        const unsigned short len = static_cast<unsigned short>(bytes.size());
-        std::memcpy(input.data() + in->getOffset(&status_, index), &len, sizeof len);
-        std::memcpy(input.data() + in->getOffset(&status_, index) + 2, bytes.constData(), len);
-        const short notNull = 0;
-        std::memcpy(input.data() + in->getNullOffset(&status_, index), &notNull, sizeof notNull);
-    }
-
-    ThrowStatusWrapper status_;
-    IAttachment *att_;
 };
 
 struct Step {

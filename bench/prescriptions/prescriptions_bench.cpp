@@ -14,6 +14,7 @@
 #include "platform/widgets/data_grid.h"
 #include "prescriptions/leki_wizyta.h"
 #include "prescriptions/wizyta_prosta_recepta.h"
+#include "support/raw_list.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -139,52 +140,7 @@ void measurePrintout(int visit)
     std::fflush(stdout);
 }
 
-// The same statement straight through the OO API: prepared, the pattern bound, a cursor opened and
-// the first rows fetched, in a transaction of its own.
-class RawList
-{
-public:
-    explicit RawList(db::Connection &c)
-        : status_(fb_get_master_interface()->getStatus()), att_(c.requireAttachment())
-    {
-    }
-    ~RawList() { status_.dispose(); }
-
-    int read(const QString &sql, const QString &pattern, int rows)
-    {
-        const QByteArray text =
-            text::toWin1250(QString(sql).replace(QStringLiteral(":SZUKAJ"), QStringLiteral("?")));
-        ITransaction *tra = att_->startTransaction(&status_, 0, nullptr);
-        IStatement *st =
-            att_->prepare(&status_, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata *in = st->getInputMetadata(&status_);
-        std::vector<unsigned char> input(in->getMessageLength(&status_));
-        if (in->getCount(&status_) > 0) {
-            const QByteArray bytes = text::toWin1250(pattern);
-            const unsigned short len = static_cast<unsigned short>(bytes.size());
-            std::memcpy(input.data() + in->getOffset(&status_, 0), &len, sizeof len);
-            std::memcpy(input.data() + in->getOffset(&status_, 0) + 2, bytes.constData(), len);
-            const short notNull = 0;
-            std::memcpy(input.data() + in->getNullOffset(&status_, 0), &notNull, sizeof notNull);
-        }
-        IMessageMetadata *out = st->getOutputMetadata(&status_);
-        std::vector<unsigned char> buffer(out->getMessageLength(&status_));
-        IResultSet *rs = st->openCursor(&status_, tra, in, input.data(), out, 0);
-        int n = 0;
-        while (n < rows && rs->fetchNext(&status_, buffer.data()) == IStatus::RESULT_OK)
-            ++n;
-        rs->close(&status_);
-        out->release();
-        in->release();
-        st->free(&status_);
-        tra->commit(&status_);
-        return n;
-    }
-
-private:
-    ThrowStatusWrapper status_;
-    IAttachment *att_;
-};
+using bench::RawList;
 
 // Each keystroke of the filter up to the moment the grid holds its first screen of rows (painting is
 // timed apart), against the same statement and as many rows through the OO API.

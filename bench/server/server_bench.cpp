@@ -11,6 +11,7 @@
 #include "platform/db/transaction.h"
 #include "platform/text/win1250.h"
 #include "platform/widgets/data_grid.h"
+#include "support/raw_list.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,50 +55,7 @@ void fill(db::Connection &c)
     t.commit();
 }
 
-// The list's statement straight through the OO API on the same attachment: prepared, the pattern
-// bound, a cursor opened and as many rows fetched as the list holds, in a transaction of its own.
-class RawList
-{
-public:
-    explicit RawList(db::Connection &c)
-        : m_status(fb_get_master_interface()->getStatus()), m_attachment(c.requireAttachment())
-    {
-    }
-    ~RawList() { m_status.dispose(); }
-
-    void read(const QString &sql, const QString &pattern, int rows)
-    {
-        const QByteArray text =
-            text::toWin1250(QString(sql).replace(QStringLiteral(":SZUKAJ"), QStringLiteral("?")));
-        ITransaction *tra = m_attachment->startTransaction(&m_status, 0, nullptr);
-        IStatement *st = m_attachment->prepare(&m_status, tra, 0, text.constData(), 3,
-                                               IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata *in = st->getInputMetadata(&m_status);
-        std::vector<unsigned char> input(in->getMessageLength(&m_status));
-        if (in->getCount(&m_status) > 0) {
-            const QByteArray bytes = text::toWin1250(pattern);
-            const auto length = static_cast<unsigned short>(bytes.size());
-            std::memcpy(input.data() + in->getOffset(&m_status, 0), &length, sizeof length);
-            std::memcpy(input.data() + in->getOffset(&m_status, 0) + 2, bytes.constData(), length);
-            const short notNull = 0;
-            std::memcpy(input.data() + in->getNullOffset(&m_status, 0), &notNull, sizeof notNull);
-        }
-        IMessageMetadata *out = st->getOutputMetadata(&m_status);
-        std::vector<unsigned char> buffer(out->getMessageLength(&m_status));
-        IResultSet *rs = st->openCursor(&m_status, tra, in, input.data(), out, 0);
-        for (int n = 0; n < rows && rs->fetchNext(&m_status, buffer.data()) == IStatus::RESULT_OK; ++n) {
-        }
-        rs->close(&m_status);
-        out->release();
-        in->release();
-        st->free(&m_status);
-        tra->commit(&m_status);
-    }
-
-private:
-    ThrowStatusWrapper m_status;
-    IAttachment *m_attachment;
-};
+using bench::RawList;
 
 struct Step {
     QString name;

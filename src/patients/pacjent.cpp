@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/przyciski_dialogu.h"
 #include "core/zapytania.h"
 #include "patients/pesel.h"
 #include "platform/db/db_error.h"
@@ -216,25 +217,11 @@ void TF_pacjent::zbuduj_okno()
     PageControl1->addTab(M_info, QStringLiteral("Informacje dodatkowe"));
     layout->addWidget(PageControl1);
 
-    akcje = new widgets::ActionList(this);
-    QAction *zapisz =
-        akcje->add(QStringLiteral("A_zapisz"), QStringLiteral("Zapisz"), 9, [this] { A_zapisz(); });
-    QAction *anuluj =
-        akcje->add(QStringLiteral("A_Anuluj"), QStringLiteral("Anuluj"), 10, [this] { A_Anuluj(); });
-    auto *przyciski = new QHBoxLayout;
-    przyciski->addStretch();
-    B_zapisz = new widgets::SmoothButton(this);
-    B_zapisz->setObjectName(QStringLiteral("B_zapisz"));
-    akcje->bind(B_zapisz, zapisz);
-    B_anuluj = new widgets::SmoothButton(this);
-    B_anuluj->setObjectName(QStringLiteral("B_anuluj"));
-    akcje->bind(B_anuluj, anuluj);
-    for (widgets::SmoothButton *b : {B_zapisz, B_anuluj}) {
-        b->setMinimumSize(120, 40);
-        core::podlacz_podswietlenie(b);
-        przyciski->addWidget(b);
-    }
-    layout->addLayout(przyciski);
+    const core::PrzyciskiDialogu przyciski = core::utworz_przyciski_dialogu(
+        this, layout, [this] { A_zapisz(); }, [this] { A_Anuluj(); });
+    akcje = przyciski.akcje;
+    B_zapisz = przyciski.B_zapisz;
+    B_anuluj = przyciski.B_anuluj;
 }
 
 bool TF_pacjent::zaladuj_dane(int ID)

@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/przyciski_dialogu.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/function_key_actions.h"
@@ -49,25 +50,11 @@ void TF_edycja_skierowania::zbuduj(QLayout *tresc)
     layout->addWidget(L_naglowek);
     layout->addLayout(tresc);
 
-    akcje = new widgets::ActionList(this);
-    QAction *zapisz =
-        akcje->add(QStringLiteral("A_zapisz"), QStringLiteral("Zapisz"), 9, [this] { A_zapisz(); });
-    QAction *anuluj =
-        akcje->add(QStringLiteral("A_Anuluj"), QStringLiteral("Anuluj"), 10, [this] { A_Anuluj(); });
-    auto *przyciski = new QHBoxLayout;
-    przyciski->addStretch();
-    B_zapisz = new widgets::SmoothButton(this);
-    B_zapisz->setObjectName(QStringLiteral("B_zapisz"));
-    akcje->bind(B_zapisz, zapisz);
-    B_anuluj = new widgets::SmoothButton(this);
-    B_anuluj->setObjectName(QStringLiteral("B_anuluj"));
-    akcje->bind(B_anuluj, anuluj);
-    for (widgets::SmoothButton *b : {B_zapisz, B_anuluj}) {
-        b->setMinimumSize(120, 40);
-        core::podlacz_podswietlenie(b);
-        przyciski->addWidget(b);
-    }
-    layout->addLayout(przyciski);
+    const core::PrzyciskiDialogu przyciski = core::utworz_przyciski_dialogu(
+        this, layout, [this] { A_zapisz(); }, [this] { A_Anuluj(); });
+    akcje = przyciski.akcje;
+    B_zapisz = przyciski.B_zapisz;
+    B_anuluj = przyciski.B_anuluj;
 }
 
 QPushButton *TF_edycja_skierowania::przycisk_dodaj(QWidget *parent)
