@@ -47,14 +47,6 @@ QString kolejna_nazwa(const QString &plik, int n)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("_%1.pdf").arg(n));
 }
 
-void loguj(const QString &nazwa, const QString &powod)
-{
-    try {
-        core::dopisz_do_dziennika(nazwa, powod);
-    } catch (const std::exception &) {
-    }
-}
-
 } // namespace
 
 WynikEksportuPdf eksportuj_pdf(db::Connection &baza, const QString &katalog, const Postep &postep)
@@ -86,7 +78,7 @@ WynikEksportuPdf eksportuj_pdf(db::Connection &baza, const QString &katalog, con
         const auto blad = reports::zapisz_historie_wizyt(baza, p.id, plik);
         if (blad) {
             if (blad->bladBazy) {
-                loguj(blad->zbior, blad->powod);
+                core::zapisz_w_dzienniku(blad->zbior, blad->powod);
             } else {
                 wynik.ok = false;
                 wynik.powod = blad->powod;

@@ -132,10 +132,7 @@ TF_konfiguracja::~TF_konfiguracja()
         if (tran_nazwa_kalvora.isActive())
             tran_nazwa_kalvora.rollback();
     } catch (const std::exception &e) {
-        try {
-            core::dopisz_do_dziennika(QStringLiteral("tran_nazwa_kalvora"), QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
+        core::zapisz_w_dzienniku(QStringLiteral("tran_nazwa_kalvora"), core::tresc_wyjatku(e));
     }
 }
 
@@ -363,7 +360,7 @@ void TF_konfiguracja::ZakladkiChange(int strona)
         try {
             numerowane = core::czy_recepty_numerowane();
         } catch (const std::exception &e) {
-            core::zapisz_blad(QStringLiteral("czy_recepty_numerowane"), QString::fromUtf8(e.what()), nullptr);
+            core::zapisz_blad(QStringLiteral("czy_recepty_numerowane"), core::tresc_wyjatku(e), nullptr);
         }
         AdvOfficeCheckBox1->setChecked(numerowane);
         AdvSmoothButton3->setVisible(numerowane);
@@ -448,7 +445,7 @@ void TF_konfiguracja::AdvSmoothButton5Click()
         else
             blad = klient.LoginErrMsg();
     } catch (const std::exception &e) {
-        blad = QString::fromUtf8(e.what());
+        blad = core::tresc_wyjatku(e);
     }
     if (zalogowany) {
         pokaz(QStringLiteral("OK - nawiązane połączenie z systemem Ewuś."));
@@ -479,12 +476,8 @@ void TF_konfiguracja::blokuj_eksport(bool trwa)
     AdvSmoothButton9->setEnabled(!trwa);
 }
 
-void TF_konfiguracja::AdvSmoothButton4Click()
+Postep TF_konfiguracja::postep_eksportu(int coIle)
 {
-    const QString katalog = core::programFile(QStringLiteral("XML"));
-    if (!core::utworz_katalog(katalog))
-        return;
-    blokuj_eksport(true);
     Postep postep;
     postep.etykieta = [this](const QString &t) {
         Label1->setText(t);
@@ -495,13 +488,24 @@ void TF_konfiguracja::AdvSmoothButton4Click()
         ProgressBar1->setValue(v);
         QApplication::processEvents();
     };
-    postep.maly = [this](int v, int max) {
+    postep.maly = [this, coIle](int v, int max) {
         if (ProgressBar2->maximum() != max)
             ProgressBar2->setMaximum(max);
         ProgressBar2->setValue(v);
-        if (v % 64 == 0 || v == max)
+        if (v % coIle == 0 || v == max)
             QApplication::processEvents();
     };
+    return postep;
+}
+
+void TF_konfiguracja::AdvSmoothButton4Click()
+{
+    const QString katalog = core::programFile(QStringLiteral("XML"));
+    if (!core::utworz_katalog(katalog))
+        return;
+    blokuj_eksport(true);
+    // Rows come fast: the window repaints after every 64th.
+    const Postep postep = postep_eksportu(64);
     QString blad;
     const bool ok = eksportuj_xml(
         core::Baza->IB_Baza, katalog, postep,
@@ -511,10 +515,7 @@ void TF_konfiguracja::AdvSmoothButton4Click()
         &blad);
     blokuj_eksport(false);
     if (!ok) {
-        try {
-            core::dopisz_do_dziennika(QStringLiteral("p_export"), blad);
-        } catch (const std::exception &) {
-        }
+        core::zapisz_w_dzienniku(QStringLiteral("p_export"), blad);
         core::komunikat(blad, QStringLiteral("E"));
     }
 }
@@ -523,23 +524,11 @@ void TF_konfiguracja::AdvSmoothButton9Click()
 {
     const QString katalog = core::programFile(QStringLiteral("PDF"));
     blokuj_eksport(true);
-    Postep postep;
-    postep.etykieta = [this](const QString &t) {
-        Label1->setText(t);
-        QApplication::processEvents();
-    };
-    postep.maly = [this](int v, int max) {
-        ProgressBar2->setMaximum(max);
-        ProgressBar2->setValue(v);
-        QApplication::processEvents();
-    };
+    const Postep postep = postep_eksportu(1);
     const WynikEksportuPdf wynik = eksportuj_pdf(core::Baza->IB_Baza, katalog, postep);
     blokuj_eksport(false);
     if (!wynik.ok) {
-        try {
-            core::dopisz_do_dziennika(QStringLiteral("eksport PDF"), wynik.powod);
-        } catch (const std::exception &) {
-        }
+        core::zapisz_w_dzienniku(QStringLiteral("eksport PDF"), wynik.powod);
         core::komunikat(QStringLiteral("Nie można zapisać pliku."), QStringLiteral("O"));
     }
 }

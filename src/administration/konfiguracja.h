@@ -3,6 +3,7 @@
 // with the pools window, and the bulk exports to XML and PDF.
 #pragma once
 
+#include "administration/postep.h"
 #include "platform/db/dataset.h"
 #include "platform/db/transaction.h"
 
@@ -100,6 +101,8 @@ private:
     QWidget *strona_eksport();
     void zamknij_strone(int strona);
     void blokuj_eksport(bool trwa);
+    // The label and both bars of "Export danych"; the window repaints every `coIle` rows.
+    Postep postep_eksportu(int coIle);
 
     int m_strona = -1;
 };
