@@ -1,7 +1,7 @@
 #include "app/aplikacja.h"
 
+#include "core/komunikaty.h"
 #include "core/seams.h"
-#include "platform/db/db_error.h"
 
 namespace kalvora::app
 {
@@ -31,9 +31,8 @@ bool dostarcz_bezpiecznie(const std::function<bool()> &delivery)
 
 void pokaz_wyjatek(const std::exception &e)
 {
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    const QString text = dbError ? dbError->message() : QString::fromLocal8Bit(e.what());
-    core::showMessage({QStringLiteral("Kalvora"), text, QMessageBox::Critical, QMessageBox::Ok});
+    core::showMessage(
+        {QStringLiteral("Kalvora"), core::tresc_wyjatku(e), QMessageBox::Critical, QMessageBox::Ok});
 }
 
 } // namespace kalvora::app

@@ -171,9 +171,7 @@ void TBaza::upgradeStoredPassword(int id, const QString &haslo)
         }
         upgrading.commit();
     } catch (const std::exception &e) {
-        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-        dopisz_do_dziennika(QStringLiteral("autoryzacja"),
-                            dbError ? dbError->message() : QString::fromLocal8Bit(e.what()));
+        dopisz_do_dziennika(QStringLiteral("autoryzacja"), tresc_wyjatku(e));
     }
 }
 
