@@ -51,10 +51,7 @@ db::ServiceOutput doDziennika(const DziennikKopii &dziennik)
 void zglos(const DziennikKopii &dziennik, const QString &nazwa, const QString &tresc)
 {
     dziennik.dopisz(QStringLiteral("BŁĄD: ") + tresc);
-    try {
-        core::dopisz_do_dziennika(nazwa, tresc);
-    } catch (const std::exception &) {
-    }
+    core::zapisz_w_dzienniku(nazwa, tresc);
 }
 
 QString znacznikCzasu()
@@ -62,14 +59,20 @@ QString znacznikCzasu()
     return core::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
 }
 
-// Opens the database, reads its schema version and counts the rows of the main tables.
-void otworzISprawdz(const core::UstawieniaPolaczenia &u, const QString &nazwa, const DziennikKopii &dziennik)
+// Opens `nazwa` with the account of the settings.
+void otworz(db::Connection &c, const core::UstawieniaPolaczenia &u, const QString &nazwa)
 {
-    db::Connection c;
     c.setDatabaseName(nazwa);
     c.setUserName(u.login);
     c.setPassword(u.haslo);
     c.open();
+}
+
+// Opens the database, reads its schema version and counts the rows of the main tables.
+void otworzISprawdz(const core::UstawieniaPolaczenia &u, const QString &nazwa, const DziennikKopii &dziennik)
+{
+    db::Connection c;
+    otworz(c, u, nazwa);
     {
         UpgradeRun odczyt(c);
         dziennik.dopisz(QStringLiteral("Wersja bazy: %1").arg(odczyt.currentVersion()));
@@ -102,10 +105,7 @@ void usunBaze(const core::UstawieniaPolaczenia &u, const QString &nazwa)
     }
     try {
         db::Connection c;
-        c.setDatabaseName(nazwa);
-        c.setUserName(u.login);
-        c.setPassword(u.haslo);
-        c.open();
+        otworz(c, u, nazwa);
         c.dropDatabase();
     } catch (const std::exception &) {
     }
