@@ -357,11 +357,6 @@ bool KartaWizyty::zaladuj(int idPacjenta, int idWizyty)
     return wszystkie && ewus;
 }
 
-bool KartaWizyty::ma_opis() const
-{
-    return wiersze_opis_.rowCount() > 0;
-}
-
 report::PreparedReport KartaWizyty::przygotuj() const
 {
     return frxReport1->prepare();
