@@ -5,8 +5,10 @@
 #include "core/przyciski_dialogu.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
+#include "platform/widgets/bound_edits.h"
 #include "platform/widgets/function_key_actions.h"
 #include "platform/widgets/smooth_button.h"
+#include "referrals/wspolne.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,6 +83,22 @@ bool TF_edycja_skierowania::otworz_slownik(db::DataSet &slownik)
 bool TF_edycja_skierowania::w_edycji(const db::DataSet &wiersz)
 {
     return wiersz.state() == db::DataSet::State::Insert || wiersz.state() == db::DataSet::State::Edit;
+}
+
+void TF_edycja_skierowania::wpisz_wspolne(db::DataSet &wiersz, int rodzaj, const QString &jednostka,
+                                          const widgets::LookupCombo *icd,
+                                          const widgets::BoundMemo *rozpoznanie)
+{
+    wiersz.setValue(QStringLiteral("SL_SKIEROWANIE_ID"), rodzaj);
+    wiersz.setValue(QStringLiteral("SKIEROWANIE_ID"), 1);
+    wiersz.setValue(QStringLiteral("NAZWA_PORADNI"), jednostka);
+    wiersz.setValue(QStringLiteral("RODZAJ_PORADY"), 0);
+    wiersz.setValue(
+        QStringLiteral("KOD_ICD10"),
+        klucz_wyboru(icd, p_sl_rozpoznanie, wiersz, QStringLiteral("KOD_ICD10"), QStringLiteral("KOD")));
+    wiersz.setValue(QStringLiteral("ROZPOZNANIE"), rozpoznanie->toPlainText());
+    wiersz.setValue(QStringLiteral("DRUK"), 0);
+    wiersz.setValue(QStringLiteral("STAN"), QStringLiteral("OK"));
 }
 
 void TF_edycja_skierowania::A_Anuluj()

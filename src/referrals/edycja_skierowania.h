@@ -14,6 +14,8 @@ class QPushButton;
 namespace kalvora::widgets
 {
 class ActionList;
+class BoundMemo;
+class LookupCombo;
 class SmoothButton;
 } // namespace kalvora::widgets
 
@@ -57,6 +59,10 @@ protected:
     bool otworz_slownik(db::DataSet &slownik);
     // True while the row is being added or edited: "Zapisz" does nothing otherwise.
     static bool w_edycji(const db::DataSet &wiersz);
+    // What a laboratory and a hospital referral store alike: its kind `rodzaj`, the unit, the ICD-10
+    // code chosen in `icd` (from p_sl_rozpoznanie) and the diagnosis; not printed yet, state "OK".
+    void wpisz_wspolne(db::DataSet &wiersz, int rodzaj, const QString &jednostka,
+                       const widgets::LookupCombo *icd, const widgets::BoundMemo *rozpoznanie);
 
 private:
     widgets::ActionList *akcje = nullptr;

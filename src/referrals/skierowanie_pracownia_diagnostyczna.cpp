@@ -127,16 +127,8 @@ void TF_Skierowanie_pracownia_diagnostyczna::A_zapisz()
     db::DataSet &w = p_skierowanie_wizyta_edycja;
     if (!w_edycji(w))
         return;
-    w.setValue(QStringLiteral("SL_SKIEROWANIE_ID"), 3);
-    w.setValue(QStringLiteral("SKIEROWANIE_ID"), 1);
-    w.setValue(QStringLiteral("NAZWA_PORADNI"), CB_jednostka->tekst());
-    w.setValue(QStringLiteral("RODZAJ_PORADY"), 0);
-    w.setValue(QStringLiteral("KOD_ICD10"),
-               klucz_wyboru(CB_icd, p_sl_rozpoznanie, w, QStringLiteral("KOD_ICD10"), QStringLiteral("KOD")));
-    w.setValue(QStringLiteral("ROZPOZNANIE"), M_rozpoznanie->toPlainText());
+    wpisz_wspolne(w, 3, CB_jednostka->tekst(), CB_icd, M_rozpoznanie);
     w.setValue(QStringLiteral("UWAGI"), cb_diag->tekst());
-    w.setValue(QStringLiteral("DRUK"), 0);
-    w.setValue(QStringLiteral("STAN"), QStringLiteral("OK"));
     const bool nowy = w.state() == db::DataSet::State::Insert;
     const int id = w.field(QStringLiteral("ID_WIZYTA_SKIEROWANIE")).toInt();
     if (zapisz_zachowujac(w, nowy ? 0 : id, QStringLiteral("ID_WIZYTA_SKIEROWANIE"),

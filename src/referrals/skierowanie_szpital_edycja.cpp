@@ -132,17 +132,9 @@ void TF_Skierowanie_szpital_edycja::A_zapisz()
     db::DataSet &w = p_skier_szpital;
     if (!w_edycji(w))
         return;
-    w.setValue(QStringLiteral("SL_SKIEROWANIE_ID"), 2);
-    w.setValue(QStringLiteral("SKIEROWANIE_ID"), 1);
-    w.setValue(QStringLiteral("NAZWA_PORADNI"), CB_jednostka->tekst());
-    w.setValue(QStringLiteral("RODZAJ_PORADY"), 0);
-    w.setValue(QStringLiteral("KOD_ICD10"),
-               klucz_wyboru(CB_icd, p_sl_rozpoznanie, w, QStringLiteral("KOD_ICD10"), QStringLiteral("KOD")));
-    w.setValue(QStringLiteral("ROZPOZNANIE"), M_rozpoznanie->toPlainText());
+    wpisz_wspolne(w, 2, CB_jednostka->tekst(), CB_icd, M_rozpoznanie);
     w.setValue(QStringLiteral("ADRES"), CB_adres->tekst());
     w.setValue(QStringLiteral("BADANIA_DODATKOWE"), QString());
-    w.setValue(QStringLiteral("DRUK"), 0);
-    w.setValue(QStringLiteral("STAN"), QStringLiteral("OK"));
     w.setValue(
         QStringLiteral("PORADNIA_ID"),
         klucz_wyboru(CB_oddzial, p_oddzial, w, QStringLiteral("PORADNIA_ID"), QStringLiteral("ID_ODDZIAL")));

@@ -65,14 +65,6 @@ const QString selectKalvora = QStringLiteral("SELECT a.NAZWA\nFROM KALVORA_NAZWA
 
 constexpr qreal szerokosc = 190; // the printable width of A5 landscape within 10 mm margins
 
-// Values go into marked-up lines; only the template's own tags may act as tags.
-QString bez_znacznikow(const QString &value)
-{
-    QString text = value;
-    text.replace(QLatin1Char('<'), QChar(0x2039));
-    return text;
-}
-
 // A field of the current row, empty when the set has no row (a card of a visit that is gone).
 QString pole(const Context &c, const QString &zbior, const QString &nazwa)
 {
@@ -355,11 +347,6 @@ bool KartaWizyty::zaladuj(int idPacjenta, int idWizyty)
     p_ewus_dane.setParam(QStringLiteral("PACJENT"), idPacjenta);
     const bool ewus = core::otworz_z_parametrem(idWizyty, p_ewus_dane);
     return wszystkie && ewus;
-}
-
-bool KartaWizyty::ma_opis() const
-{
-    return wiersze_opis_.rowCount() > 0;
 }
 
 report::PreparedReport KartaWizyty::przygotuj() const

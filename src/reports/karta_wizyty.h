@@ -69,9 +69,8 @@ public:
     // shown there, and the card then prints what could be read. True when every set opened.
     bool zaladuj(int idPacjenta, int idWizyty);
 
-    // The loaded visit (0 before loading) and whether it has a stored description.
+    // The loaded visit (0 before loading).
     int wizyta() const { return idWizyty_; }
-    bool ma_opis() const;
 
     // The card laid out afresh over the loaded data sets.
     report::PreparedReport przygotuj() const;

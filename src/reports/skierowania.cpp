@@ -139,6 +139,18 @@ void pacjent_i_rozpoznanie(Band &b, const QString &pacjentNapis, const QString &
     pole(b, QStringLiteral("Memo_BAD_11"), QRectF(5, 97, 172, 5), s, QStringLiteral("BAD_11"));
 }
 
+// The foot of an A5 referral, left for the clinic it goes to: its remarks, the day the patient came
+// and the appointment given.
+void uwagi_poradni(Band &b, const QString &uwagi)
+{
+    napis(b, QStringLiteral("Memo_uwagi"), QRectF(5, 112, 87, 5), uwagi, wyrownana(8, Qt::AlignLeft));
+    napis(b, QStringLiteral("Memo_zgloszenie"), QRectF(5, 118, 90, 5),
+          QStringLiteral("Data zgłoszenia się pacjenta ze skierowaniem: ") + kropki,
+          wyrownana(8, Qt::AlignLeft));
+    napis(b, QStringLiteral("Memo_termin"), QRectF(5, 123, 90, 5),
+          QStringLiteral("Termin wyznaczonej porady ") + kropki, wyrownana(8, Qt::AlignLeft));
+}
+
 } // namespace
 
 std::unique_ptr<report::Report> Rap_skierowanie_spec()
@@ -157,13 +169,7 @@ std::unique_ptr<report::Report> Rap_skierowanie_spec()
     pacjent_i_rozpoznanie(b, QStringLiteral("Panią (Pana) "), QStringLiteral("Cel porady (uzasadnienie) "));
     napis(b, QStringLiteral("Memo_podpis"), QRectF(121, 109, 53, 4),
           QStringLiteral("czytelny podpis i pieczątka lekarza kierującego"), wyrownana(6, Qt::AlignHCenter));
-    napis(b, QStringLiteral("Memo_uwagi"), QRectF(5, 112, 87, 5),
-          QStringLiteral("Uwagi poradni specjalistycznej:"), wyrownana(8, Qt::AlignLeft));
-    napis(b, QStringLiteral("Memo_zgloszenie"), QRectF(5, 118, 90, 5),
-          QStringLiteral("Data zgłoszenia się pacjenta ze skierowaniem: ") + kropki,
-          wyrownana(8, Qt::AlignLeft));
-    napis(b, QStringLiteral("Memo_termin"), QRectF(5, 123, 90, 5),
-          QStringLiteral("Termin wyznaczonej porady ") + kropki, wyrownana(8, Qt::AlignLeft));
+    uwagi_poradni(b, QStringLiteral("Uwagi poradni specjalistycznej:"));
     return r;
 }
 
@@ -188,13 +194,7 @@ std::unique_ptr<report::Report> Rap_pracownia_diag()
           wyrownana(6, Qt::AlignLeft));
     napis(b, QStringLiteral("Memo_podpis"), QRectF(121, 104, 53, 4),
           QStringLiteral("czytelny podpis i pieczątka lekarza kierującego"), wyrownana(6, Qt::AlignHCenter));
-    napis(b, QStringLiteral("Memo_uwagi"), QRectF(5, 112, 87, 5),
-          QStringLiteral("Uwagi poradni diagnostycznej:"), wyrownana(8, Qt::AlignLeft));
-    napis(b, QStringLiteral("Memo_zgloszenie"), QRectF(5, 118, 90, 5),
-          QStringLiteral("Data zgłoszenia się pacjenta ze skierowaniem: ") + kropki,
-          wyrownana(8, Qt::AlignLeft));
-    napis(b, QStringLiteral("Memo_termin"), QRectF(5, 123, 90, 5),
-          QStringLiteral("Termin wyznaczonej porady ") + kropki, wyrownana(8, Qt::AlignLeft));
+    uwagi_poradni(b, QStringLiteral("Uwagi poradni diagnostycznej:"));
     napis(b, QStringLiteral("Memo_podpis_pracowni_linia"), QRectF(109, 119, 47, 4), QString(kropki),
           wyrownana(8, Qt::AlignLeft));
     napis(b, QStringLiteral("Memo_podpis_pracowni"), QRectF(113, 122, 39, 7),

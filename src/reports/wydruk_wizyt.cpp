@@ -9,6 +9,13 @@
 namespace kalvora::reports
 {
 
+QString bez_znacznikow(const QString &value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('<'), QChar(0x2039));
+    return text;
+}
+
 namespace
 {
 
@@ -17,17 +24,9 @@ using report::Context;
 using report::DataBand;
 using report::TextObject;
 
-// Values go into marked-up lines; only the engine's own tags may act as tags.
-QString plain(const QString &value)
-{
-    QString text = value;
-    text.replace(QLatin1Char('<'), QChar(0x2039));
-    return text;
-}
-
 QString tekst(const Context &c, const QString &zbior, const QString &pole)
 {
-    return plain(c.text(zbior, pole));
+    return bez_znacznikow(c.text(zbior, pole));
 }
 
 TextObject &memo(Band &band, const QString &name, QRectF rect, const QString &text, bool bold = false,
@@ -182,9 +181,10 @@ void leki(DataBand &w)
          QStringLiteral("LEKI"), true);
     auto &lek = composed(d, QStringLiteral("Memo_lek"), {5, 0, 195, 5}, [](const Context &c) {
         const auto pole = [&c](const char *name) { return c.text(zbiory_wizyt::leki, QLatin1String(name)); };
-        return linia_leku(plain(pole("NAZWA")), plain(pole("POSTAC")), plain(pole("DAWKA")),
-                          plain(pole("ILOSC_OP")), plain(pole("ILOSC")), plain(pole("DAWKOWANIE")),
-                          plain(pole("REFUNDACJA")));
+        return linia_leku(bez_znacznikow(pole("NAZWA")), bez_znacznikow(pole("POSTAC")),
+                          bez_znacznikow(pole("DAWKA")), bez_znacznikow(pole("ILOSC_OP")),
+                          bez_znacznikow(pole("ILOSC")), bez_znacznikow(pole("DAWKOWANIE")),
+                          bez_znacznikow(pole("REFUNDACJA")));
     });
     lek.style().html = true;
     lek.setStretch(report::Stretch::Content);

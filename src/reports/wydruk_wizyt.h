@@ -31,6 +31,10 @@ inline constexpr unsigned kolorRamkiPacjenta = 0xBAD3FE;
 // The template (frxReport1), A4 portrait with 5 mm margins; the caller adds the data sets.
 std::unique_ptr<report::Report> wydruk_historii_wizyt();
 
+// A value to be put into a marked-up line: its '<' becomes '‹', so that only the template's own tags
+// act as tags.
+QString bez_znacznikow(const QString &value);
+
 // The drug line of the printout, in the template's markup: the name in bold, form, dose and pack, the
 // amount and dosage only when there are any, then the refund.
 QString linia_leku(const QString &nazwa, const QString &postac, const QString &dawka, const QString &ilosc_op,
