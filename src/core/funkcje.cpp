@@ -2,8 +2,12 @@
 
 #include "platform/widgets/smooth_button.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 
 namespace kalvora::core
 {
@@ -47,6 +51,18 @@ void podlacz_podswietlenie(QWidget *przycisk)
 QString podaj_drukarke(const QString &)
 {
     return QStringLiteral("Default");
+}
+
+void pauza_z_komunikatami(int milisekundy)
+{
+    QCoreApplication::processEvents();
+    if (milisekundy <= 0)
+        return;
+    QDeadlineTimer deadline(milisekundy);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(deadline.remainingTime()));
+        QThread::msleep(std::min<qint64>(5, std::max<qint64>(0, deadline.remainingTime())));
+    }
 }
 
 } // namespace kalvora::core

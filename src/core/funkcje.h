@@ -26,6 +26,10 @@ void zgas_przycisk(QWidget *przycisk);
 // Connects both handlers to a large button's enter and leave signals.
 void podlacz_podswietlenie(QWidget *przycisk);
 
+// Waits `milisekundy` while the windows go on processing their messages (repaint, input), so a long job
+// on the user-interface thread keeps its window alive in the pauses between its steps.
+void pauza_z_komunikatami(int milisekundy);
+
 // The printer for a kind of document: always "Default", the system's default printer.
 QString podaj_drukarke(const QString &rodzaj);
 

@@ -1,38 +1,19 @@
 // The upgrade window TF_Aktualizacje; see aktualizacje.h.
 #include "database/aktualizacje.h"
 
+#include "core/funkcje.h"
 #include "core/seams.h"
 #include "database/upgrade_run.h"
 #include "database/upgrade_steps.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace kalvora::database
 {
-
-namespace
-{
-
-// The window stays responsive only in the pauses between steps.
-void pauseProcessingMessages(int milliseconds)
-{
-    QCoreApplication::processEvents();
-    if (milliseconds <= 0)
-        return;
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(deadline.remainingTime()));
-        QThread::msleep(std::min<qint64>(5, std::max<qint64>(0, deadline.remainingTime())));
-    }
-}
-
-} // namespace
 
 TF_Aktualizacje::TF_Aktualizacje(db::Connection &IB_Baza, QWidget *parent)
     : QDialog(parent), m_connection(&IB_Baza), m_title(new QLabel(QStringLiteral("Aktualizacja..."), this)),
@@ -86,7 +67,8 @@ bool TF_Aktualizacje::Spr_aktualizacje()
                                      .arg(step);
         core::showMessage(request);
     };
-    observer.pause = [](int milliseconds) { pauseProcessingMessages(milliseconds); };
+    // The window stays responsive only in the pauses between steps.
+    observer.pause = [](int milliseconds) { core::pauza_z_komunikatami(milliseconds); };
     observer.finished = [this] { close(); };
     run.setObserver(std::move(observer));
 

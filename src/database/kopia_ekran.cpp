@@ -1,18 +1,17 @@
 #include "database/kopia_ekran.h"
 
 #include "core/baza.h"
+#include "core/funkcje.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
 #include "database/kopia.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace kalvora::database
@@ -92,12 +91,7 @@ void TF_kopia_ekran::dopisz(const QString &linia)
 
 void TF_kopia_ekran::czekaj(int milisekundy)
 {
-    QDeadlineTimer deadline(int(milisekundy * pauseScale()));
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!deadline.hasExpired())
-            QThread::msleep(5);
-    } while (!deadline.hasExpired());
+    core::pauza_z_komunikatami(int(milisekundy * pauseScale()));
 }
 
 bool TF_kopia_ekran::kopia_fb()
