@@ -196,7 +196,6 @@ bool TF_wizyta::zaladuj_dane(int ID)
 {
     sortowanie = domyslneSortowanie;
     Label1->clear();
-    p_lista_pacjentow.close();
     przebuduj_zapytanie();
     const bool otwarta =
         ID <= 0 ? core::otworz_zapytanie(p_lista_pacjentow) : core::odswiez_zapytanie(ID, p_lista_pacjentow);
