@@ -14,6 +14,7 @@
 #include "platform/widgets/data_grid.h"
 #include "prescriptions/leki_wizyta.h"
 #include "prescriptions/wizyta_prosta_recepta.h"
+#include "support/guarded.h"
 #include "support/raw_list.h"
 
 #include <QApplication>
@@ -229,14 +230,5 @@ int runAll(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    try {
-        return runAll(argc, argv);
-    } catch (const FbException &e) {
-        char text[1024];
-        fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        std::fprintf(stderr, "engine error: %s\n", text);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-    }
-    return 1;
+    return bench::guarded(runAll, argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "platform/db/transaction.h"
 #include "platform/text/win1250.h"
 #include "platform/widgets/data_grid.h"
+#include "support/guarded.h"
 #include "support/raw_list.h"
 
 #include <QApplication>
@@ -151,14 +152,5 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const FbException &e) {
-        char text[1024];
-        fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        std::fprintf(stderr, "engine error: %s\n", text);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-    }
-    return 1;
+    return bench::guarded(run, argc, argv);
 }

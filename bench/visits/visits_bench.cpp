@@ -14,6 +14,7 @@
 #include "platform/richtext/rtfwriter.h"
 #include "platform/text/win1250.h"
 #include "reports/karta_wizyty.h"
+#include "support/guarded.h"
 #include "visits/badanie.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -238,16 +239,7 @@ int run(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const FbException &e) {
-        char text[1024];
-        fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        std::fprintf(stderr, "engine error: %s\n", text);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-    }
-    return 1;
+    return bench::guarded(run, argc, argv);
 }
 
 int run(int argc, char **argv)

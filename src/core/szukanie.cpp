@@ -18,4 +18,19 @@ void ustaw_szukanie(db::DataSet &zapytanie, const QString &tekst)
         zapytanie.setParam(QStringLiteral("SZUKAJ"), QLatin1Char('%') + tekst + QLatin1Char('%'));
 }
 
+QString zapytanie_szukania(const QString &podstawa, const QString &pole, const QString &sortowanie)
+{
+    QString sql = podstawa;
+    if (!pole.isEmpty())
+        sql += warunek_szukania(pole);
+    return sql + QStringLiteral(" order by ") + sortowanie;
+}
+
+void przestaw_liste(db::DataSet &lista, const QString &sql, const QString &tekst)
+{
+    lista.close();
+    lista.setSelectSql(sql);
+    ustaw_szukanie(lista, tekst);
+}
+
 } // namespace kalvora::core

@@ -23,4 +23,10 @@ QString warunek_szukania(const QString &pole);
 // Binds the search pattern when the select has the parameter; other parameters are dropped.
 void ustaw_szukanie(db::DataSet &zapytanie, const QString &tekst);
 
+// `podstawa`, the search line on `pole` unless it is empty, and " order by <sortowanie>".
+QString zapytanie_szukania(const QString &podstawa, const QString &pole, const QString &sortowanie);
+
+// Closes the list, gives it `sql` and binds the search pattern for `tekst`.
+void przestaw_liste(db::DataSet &lista, const QString &sql, const QString &tekst);
+
 } // namespace kalvora::core

@@ -170,7 +170,7 @@ QString TF_wizyta::tekst_szukania() const
 
 QString TF_wizyta::zapytanie_listy() const
 {
-    QString sql = QStringLiteral("SELECT * FROM V_PACJENT\n");
+    QString szukane;
     if (!tekst_szukania().isEmpty()) {
         const QString wybrana = ComboBox1->currentText();
         for (int c = 1; c < S_01->columnCount(); ++c) {
@@ -180,25 +180,22 @@ QString TF_wizyta::zapytanie_listy() const
                 std::find_if(pola.begin(), pola.end(), [&](const PoleListy &p) { return p.pole == pole; });
             if (it == pola.end() || it->nazwa != wybrana || !S_01->isColumnVisible(c))
                 continue;
-            sql += core::warunek_szukania(pole);
+            szukane = pole;
             break;
         }
     }
-    return sql + QStringLiteral(" order by ") + sortowanie;
+    return core::zapytanie_szukania(QStringLiteral("SELECT * FROM V_PACJENT\n"), szukane, sortowanie);
 }
 
 void TF_wizyta::przebuduj_zapytanie()
 {
-    p_lista_pacjentow.close();
-    p_lista_pacjentow.setSelectSql(zapytanie_listy());
-    core::ustaw_szukanie(p_lista_pacjentow, tekst_szukania());
+    core::przestaw_liste(p_lista_pacjentow, zapytanie_listy(), tekst_szukania());
 }
 
 bool TF_wizyta::zaladuj_dane(int ID)
 {
     sortowanie = domyslneSortowanie;
     Label1->clear();
-    p_lista_pacjentow.close();
     przebuduj_zapytanie();
     const bool otwarta =
         ID <= 0 ? core::otworz_zapytanie(p_lista_pacjentow) : core::odswiez_zapytanie(ID, p_lista_pacjentow);

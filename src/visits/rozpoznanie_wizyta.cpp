@@ -245,24 +245,22 @@ QString TF_rozpoznanie_wizyta::tekst_szukania() const
 
 QString TF_rozpoznanie_wizyta::zapytanie_slownika() const
 {
-    QString sql = QStringLiteral("SELECT * FROM V_ROZPOZNANIE \n");
+    QString szukane;
     if (!tekst_szukania().isEmpty()) {
         for (int c = 0; c < S_05->columnCount(); ++c) {
             const QString pole = S_05->columnField(c);
             if (S_05->isColumnVisible(c) && pole == ComboBox1->currentText()) {
-                sql += core::warunek_szukania(pole);
+                szukane = pole;
                 break;
             }
         }
     }
-    return sql + QStringLiteral(" order by ") + sortowanie;
+    return core::zapytanie_szukania(QStringLiteral("SELECT * FROM V_ROZPOZNANIE \n"), szukane, sortowanie);
 }
 
 void TF_rozpoznanie_wizyta::przebuduj_zapytanie()
 {
-    p_sl_rozpoznanie.close();
-    p_sl_rozpoznanie.setSelectSql(zapytanie_slownika());
-    core::ustaw_szukanie(p_sl_rozpoznanie, tekst_szukania());
+    core::przestaw_liste(p_sl_rozpoznanie, zapytanie_slownika(), tekst_szukania());
 }
 
 bool TF_rozpoznanie_wizyta::otworz_slownik()
