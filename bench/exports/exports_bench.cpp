@@ -68,10 +68,13 @@ qint64 sizeOf(const QString &path)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // "pdf" or "xml" runs that part alone.
+    const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QElapsedTimer timer;
+    if (part != QStringLiteral("pdf")) {
     testdb::FreshDatabase big(166);
     core::setProgramFolder(big.folder());
     auto c = big.connect();
-    QElapsedTimer timer;
     timer.start();
     bench::fillPatientsAndVisits(*c, 200000, 5);
     std::printf("data: 200000 patients, 1000000 visits, filled in %.1f s\n", seconds(timer));
@@ -90,6 +93,10 @@ int main(int argc, char **argv)
             qPrintable(table), ours, mb / ours, raw,
             double(sizeOf(dir + QStringLiteral("libxml2.xml"))) / 1048576.0 / raw, ours / raw);
     }
+
+    }
+    if (part == QStringLiteral("xml"))
+        return 0;
 
     // PDF: 1,000 patients with a visit each, beside one patient with 1,000 visits.
     testdb::FreshDatabase pdfs(166);

@@ -205,6 +205,8 @@ public:
     // at the plain QTextDocument's own screen resolution.
     int step(int pacjent, int wizyta, bool atLayoutResolution)
     {
+        QElapsedTimer timer;
+        timer.start();
         ITransaction *tra = att_->startTransaction(&status_, 0, nullptr);
         const std::map<QString, int> values{{QStringLiteral("PACJENT"), pacjent},
                                             {QStringLiteral("WIZYTA"), wizyta}};
@@ -213,6 +215,7 @@ public:
         for (std::size_t i = 0; i < selects_.size(); ++i)
             rows += selects_[i]->run(tra, values, i == 3 ? &opis : nullptr);
         tra->commit(&status_);
+        lastFetchMs = double(timer.nsecsElapsed()) / 1e6;
         QTextDocument document;
         richtext::readDocument(opis, document);
         if (atLayoutResolution) {
@@ -226,6 +229,8 @@ public:
         document.documentLayout()->documentSize();
         return rows;
     }
+
+    double lastFetchMs = 0; // the statements of the last step, without the layout
 
 private:
     ThrowStatusWrapper status_;
@@ -286,7 +291,7 @@ int run(int argc, char **argv)
 
     // The card alone against the bare path, visit by visit, interleaved so both see the same caches.
     RawCard raw(baza.IB_Baza, okno.karta);
-    std::vector<double> ours, bare, bareAtLayout, loading;
+    std::vector<double> ours, bare, bareAtLayout, loading, fetching;
     int rowsOurs = 0, rowsRaw = 0;
     for (int v = visitCount; v >= 1; --v) {
         timer.restart();
@@ -298,6 +303,7 @@ int run(int argc, char **argv)
         timer.restart();
         rowsRaw = raw.step(pacjent, v, false);
         bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+        fetching.push_back(raw.lastFetchMs);
         timer.restart();
         raw.step(pacjent, v, true);
         bareAtLayout.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -323,6 +329,8 @@ int run(int argc, char **argv)
                 median(loading));
     std::printf("  raw OO API + bare QTextDocument (screen resolution): mean %6.2f ms, median %6.2f ms\n",
                 mean(bare), median(bare));
+    std::printf("    of which the statements:    mean %6.2f ms, median %6.2f ms\n", mean(fetching),
+                median(fetching));
     std::printf("    ratio (mean) %.2f, (median) %.2f (aim <= 1.5)\n", mean(ours) / mean(bare),
                 median(ours) / median(bare));
     std::printf(

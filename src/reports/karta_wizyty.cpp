@@ -175,10 +175,8 @@ void opis(report::Report &r)
     naglowek(b, QStringLiteral("Naglowek_opis"), naglowki_karty::opis).setPrintIf(jest_opis);
     b.setPrintIf(jest_opis);
     auto &tekst = b.add<report::RichTextObject>(QStringLiteral("Rich_badanie"), QRectF(0, 0.5, szerokosc, 5));
-    tekst.setDocument([](const Context &c) {
-        auto document = std::make_shared<QTextDocument>();
-        richtext::readDocument(c.value(zbiory_karty::opis, QStringLiteral("OPIS")).toByteArray(), *document);
-        return std::shared_ptr<const QTextDocument>(std::move(document));
+    tekst.setContent([](const Context &c, QTextDocument &document) {
+        richtext::readDocument(c.value(zbiory_karty::opis, QStringLiteral("OPIS")).toByteArray(), document);
     });
     tekst.setStretch(report::Stretch::Content);
     b.setAllowSplit(true);

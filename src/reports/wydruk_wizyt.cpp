@@ -139,11 +139,8 @@ void blokWizyty(DataBand &w)
     ewus.style().html = true;
     memo(w, QStringLiteral("Memo_badania"), {0, 11, 30, 5}, QStringLiteral("Badania:"));
     auto &opis = w.add<report::RichTextObject>(QStringLiteral("Rich_badanie"), QRectF(0, 16, 200, 5));
-    opis.setDocument([](const Context &c) {
-        auto document = std::make_shared<QTextDocument>();
-        const QByteArray rtf = c.value(zbiory_wizyt::wizyty, QStringLiteral("BADANIE")).toByteArray();
-        richtext::readDocument(rtf, *document);
-        return std::shared_ptr<const QTextDocument>(std::move(document));
+    opis.setContent([](const Context &c, QTextDocument &document) {
+        richtext::readDocument(c.value(zbiory_wizyt::wizyty, QStringLiteral("BADANIE")).toByteArray(), document);
     });
     opis.setStretch(report::Stretch::Content);
     w.setHeight(22);

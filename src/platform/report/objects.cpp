@@ -35,8 +35,11 @@ TextStyle &TextObject::style()
 
 DrawablePtr TextObject::make(const Context &context) const
 {
-    const QString text = compose_ ? compose_(context) : context.expand(text_);
-    return std::make_shared<TextDrawable>(text, style_, rect().width());
+    QString text = compose_ ? compose_(context) : context.expand(text_);
+    // A drawable never changes once made, so the same text in the same style and width is shared.
+    if (!last_.drawable || last_.text != text || last_.style != style_ || last_.width != rect().width())
+        last_ = {text, style_, rect().width(), std::make_shared<TextDrawable>(text, style_, rect().width())};
+    return last_.drawable;
 }
 
 RichTextObject::RichTextObject(QString name, QRectF rectMm)
@@ -48,16 +51,27 @@ RichTextObject::RichTextObject(QString name, QRectF rectMm)
 
 void RichTextObject::setDocument(std::shared_ptr<const QTextDocument> document)
 {
-    document_ = [document](const Context &) { return document; };
+    setDocument([document](const Context &) { return document; });
 }
 
 void RichTextObject::setDocument(DocumentFunction document)
 {
     document_ = std::move(document);
+    content_ = nullptr;
+}
+
+void RichTextObject::setContent(ContentFunction content)
+{
+    content_ = std::move(content);
+    document_ = nullptr;
 }
 
 DrawablePtr RichTextObject::make(const Context &context) const
 {
+    if (content_) {
+        return std::make_shared<RichDrawable>(
+            [&](QTextDocument &document) { content_(context, document); }, rect().width(), gaps_);
+    }
     const auto document = document_ ? document_(context) : nullptr;
     if (!document) {
         static const QTextDocument empty;
@@ -68,6 +82,8 @@ DrawablePtr RichTextObject::make(const Context &context) const
 
 QImage imageFromBytes(const QByteArray &bytes)
 {
+    if (bytes.isEmpty())
+        return {};
     QImage image = QImage::fromData(bytes);
     // Pictures saved through a graphic-class stream start with the class name
     // as a short string ("\x07TBitmap..."): the image file follows it.

@@ -85,9 +85,19 @@ private:
     QString text_;
     TextFunction compose_;
     std::shared_ptr<TextStyle> style_;
+    // The text laid out last: a page header repeats it on every page, a heading on every card.
+    struct Laid {
+        QString text;
+        std::shared_ptr<const TextStyle> style;
+        qreal width = 0;
+        DrawablePtr drawable;
+    };
+    mutable Laid last_;
 };
 
 using DocumentFunction = std::function<std::shared_ptr<const QTextDocument>(const Context &)>;
+// Writes the current row's text into the (empty) document the object lays out.
+using ContentFunction = std::function<void(const Context &, QTextDocument &)>;
 
 // Rich text: a document, or one per row (a visit's description).
 class RichTextObject : public ReportObject
@@ -97,6 +107,9 @@ public:
 
     void setDocument(std::shared_ptr<const QTextDocument> document);
     void setDocument(DocumentFunction document);
+    // A text made for each row (read from the row's RTF, say) is better written straight into
+    // the document laid out than made apart and copied there.
+    void setContent(ContentFunction content);
     void setGaps(QMarginsF gapsMm) { gaps_ = gapsMm; }
     bool canSplit() const override { return true; }
 
@@ -104,6 +117,7 @@ public:
 
 private:
     DocumentFunction document_;
+    ContentFunction content_;
     QMarginsF gaps_;
 };
 

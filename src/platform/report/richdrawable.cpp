@@ -5,6 +5,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -13,19 +16,87 @@
 namespace kalvora::report
 {
 
-RichDrawable::RichDrawable(const QTextDocument &document, qreal widthMm, QMarginsF gapsMm)
-    : document_(document.clone()), gaps_(gapsMm)
+namespace
 {
-    // Margins and width are set before the layout exists and the width once
-    // more after it has its device, so the text is laid out once, not thrice.
-    document_->setDocumentMargin(0);
+
+// The pictures a document draws, copied as resources into another one.
+void copyImages(const QTextDocument &from, QTextDocument &to)
+{
+    for (QTextBlock block = from.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QUrl name(format.toImageFormat().name());
+            const QVariant image = from.resource(QTextDocument::ImageResource, name);
+            if (image.isValid() && !to.resource(QTextDocument::ImageResource, name).isValid())
+                to.addResource(QTextDocument::ImageResource, name, image);
+        }
+    }
+}
+
+// An empty document whose layout draws on the layout device at the given width. The layout is
+// made while the document is still empty: a layout made over a text lays it out at once, at screen
+// resolution and without a width, and the text would be laid out again after.
+std::unique_ptr<QTextDocument> emptyAtWidth(qreal widthDots, const QTextDocument *settingsOf)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QFont base;
+    if (settingsOf) {
+        document->rootFrame()->setFrameFormat(settingsOf->rootFrame()->frameFormat());
+        document->setDefaultTextOption(settingsOf->defaultTextOption());
+        document->setIndentWidth(settingsOf->indentWidth());
+        document->setDefaultStyleSheet(settingsOf->defaultStyleSheet());
+        base = settingsOf->defaultFont();
+    }
+    document->setDocumentMargin(0);
     // Formats that name no hinting of their own take the document's.
-    QFont base = document_->defaultFont();
     base.setHintingPreference(kLayoutHinting);
-    document_->setDefaultFont(base);
-    document_->setTextWidth(-1);
-    document_->documentLayout()->setPaintDevice(layoutDevice());
-    document_->setTextWidth(qMax<qreal>(1, mmToDots(widthMm - gaps_.left() - gaps_.right())));
+    document->setDefaultFont(base);
+    document->documentLayout()->setPaintDevice(layoutDevice());
+    document->setTextWidth(widthDots);
+    return document;
+}
+
+// A copy of the document's text and settings.
+std::unique_ptr<QTextDocument> copyAtWidth(const QTextDocument &source, qreal widthDots)
+{
+    auto copy = emptyAtWidth(widthDots, &source);
+    if (source.isEmpty()) {
+        // An empty description still takes one line in its own font.
+        const QTextCursor from(const_cast<QTextDocument *>(&source));
+        QTextCursor to(copy.get());
+        to.setBlockFormat(from.blockFormat());
+        to.setBlockCharFormat(from.blockCharFormat());
+    } else {
+        copyImages(source, *copy);
+        QTextCursor(copy.get()).insertFragment(QTextDocumentFragment(&source));
+    }
+    return copy;
+}
+
+qreal widthInDots(qreal widthMm, QMarginsF gapsMm)
+{
+    return qMax<qreal>(1, mmToDots(widthMm - gapsMm.left() - gapsMm.right()));
+}
+
+} // namespace
+
+RichDrawable::RichDrawable(const QTextDocument &document, qreal widthMm, QMarginsF gapsMm)
+    : document_(copyAtWidth(document, widthInDots(widthMm, gapsMm))), gaps_(gapsMm)
+{
+    measure();
+}
+
+RichDrawable::RichDrawable(const DocumentFill &fill, qreal widthMm, QMarginsF gapsMm)
+    : document_(emptyAtWidth(widthInDots(widthMm, gapsMm), nullptr)), gaps_(gapsMm)
+{
+    fill(*document_);
+    measure();
+}
+
+void RichDrawable::measure()
+{
     height_ = dotsToMm(document_->documentLayout()->documentSize().height()) + gaps_.top() + gaps_.bottom();
     collectBreaks();
 }

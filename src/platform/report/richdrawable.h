@@ -5,6 +5,7 @@
 #include "platform/report/drawable.h"
 
 #include <QMarginsF>
+#include <functional>
 
 class QTextDocument;
 
@@ -14,8 +15,12 @@ namespace kalvora::report
 class RichDrawable : public Drawable
 {
 public:
+    using DocumentFill = std::function<void(QTextDocument &)>;
+
     // The document is copied: the caller's stays as it was.
     RichDrawable(const QTextDocument &document, qreal widthMm, QMarginsF gapsMm);
+    // The text is written by `fill` straight into the document laid out, with no copy.
+    RichDrawable(const DocumentFill &fill, qreal widthMm, QMarginsF gapsMm);
     ~RichDrawable() override;
 
     qreal contentHeight() const override { return height_; }
@@ -24,6 +29,7 @@ public:
     QString text() const override;
 
 private:
+    void measure();
     void collectBreaks();
 
     std::unique_ptr<QTextDocument> document_;

@@ -3,10 +3,12 @@
 #include "platform/report/context.h"
 #include "platform/report/rowsource.h"
 #include "platform/report/simplehtml.h"
+#include "platform/report/richdrawable.h"
 #include "platform/report/textdrawable.h"
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -193,4 +195,29 @@ TEST(TextDrawable, AClippedBoxDrawsNoLineThatStartsBelowIt)
         EXPECT_TRUE(drawn.contains(QStringLiteral("pierwsza"))) << drawn.toStdString();
         EXPECT_EQ(drawn.contains(QStringLiteral("trzecia")), !clip) << drawn.toStdString();
     }
+}
+
+// A description read straight into the document laid out (its reader clears the document first)
+// takes the same lines and cuts as the same description made apart and copied.
+TEST(RichDrawable, TextWrittenStraightInLaysOutAsACopiedDocument)
+{
+    QString html;
+    for (int p = 0; p < 12; ++p)
+        html += QStringLiteral("<p><b>Akapit %1:</b> pacjent zgłasza bóle głowy od kilku dni, bez gorączki; "
+                               "<span style=\"font-size:14pt\">osłuchowo</span> szmer prawidłowy.</p>")
+                    .arg(p);
+    QTextDocument source;
+    source.setHtml(html);
+    const QMarginsF gaps(0.5, 0.3, 0.5, 0.3);
+    const RichDrawable copied(source, 80, gaps);
+    const RichDrawable written(
+        [&](QTextDocument &document) {
+            document.clear();
+            document.setHtml(html);
+        },
+        80, gaps);
+    EXPECT_GT(copied.contentHeight(), 60) << "twelve paragraphs wrap at 80 mm";
+    EXPECT_DOUBLE_EQ(written.contentHeight(), copied.contentHeight());
+    EXPECT_EQ(written.breaks(), copied.breaks());
+    EXPECT_EQ(written.text(), copied.text());
 }
