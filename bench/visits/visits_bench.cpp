@@ -217,13 +217,14 @@ public:
         tra->commit(&status_);
         lastFetchMs = double(timer.nsecsElapsed()) / 1e6;
         QTextDocument document;
-        richtext::readDocument(opis, document);
         if (atLayoutResolution) {
+            // The layout is given its device before the text arrives, so it lays the text out once.
             document.setDocumentMargin(0);
-            document.setTextWidth(-1);
             document.documentLayout()->setPaintDevice(report::layoutDevice());
             document.setTextWidth(190.0 / 25.4 * report::kLayoutDpi);
+            richtext::readDocument(opis, document);
         } else {
+            richtext::readDocument(opis, document);
             document.setTextWidth(190.0 / 25.4 * 96.0);
         }
         document.documentLayout()->documentSize();
