@@ -57,7 +57,7 @@ protected:
         SCOPED_TRACE(name.toStdString());
         const QString path = file(QStringLiteral("PDF/") + fileOf(name));
         EXPECT_EQ(test::pdfDefects(path), QStringList());
-        // Words are set apart by runs of spaces; compare with single spaces.
+        // Words are separated by runs of spaces; compare with single spaces.
         const QString all = text(fileOf(name)).simplified();
         EXPECT_TRUE(
             all.contains(QStringLiteral("Lista wizyt dla pacjenta: ") + name + QStringLiteral(" JAN")))
