@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
 #include <vector>
 
 namespace kalvora::administration
@@ -49,7 +50,8 @@ QString kolejna_nazwa(const QString &plik, int n)
 
 } // namespace
 
-WynikEksportuPdf eksportuj_pdf(db::Connection &baza, const QString &katalog, const Postep &postep)
+WynikEksportuPdf eksportuj_pdf(db::Connection &baza, const QString &katalog, const Postep &postep,
+                               const report::PdfBatchLimits &partia)
 {
     WynikEksportuPdf wynik;
     postep.opis(QStringLiteral("Przygotowanie listy wizyt..."));
@@ -68,6 +70,20 @@ WynikEksportuPdf eksportuj_pdf(db::Connection &baza, const QString &katalog, con
         wynik.powod = QStringLiteral("Nie można utworzyć katalogu %1").arg(katalog);
         return wynik;
     }
+    reports::HistoriaWizyt historia(baza);
+    report::PdfBatchWriter pliki(reports::wlasciwosci_historii(), partia);
+    const auto bladZapisu = [&pliki] { return reports::bladPliku(pliki.failedPath(), pliki.error()).powod; };
+    // The files still queued are written before the export ends, as they would have been one by one, so
+    // a failure among them comes before the one that ends the export.
+    const auto zakoncz = [&](std::optional<QString> powod = std::nullopt) {
+        if (!pliki.flush())
+            powod = bladZapisu();
+        wynik.ok = !powod;
+        wynik.powod = powod.value_or(QString());
+        wynik.plikow = pliki.filesWritten();
+        wynik.stron = pliki.pagesWritten();
+        return wynik;
+    };
     QHash<QString, int> uzyte;
     int numer = 0;
     postep.wiersz(1, int(lista.size()));
@@ -75,21 +91,17 @@ WynikEksportuPdf eksportuj_pdf(db::Connection &baza, const QString &katalog, con
         postep.opis(QStringLiteral("Generuje wizyty dla: ") + p.nazwisko + QLatin1Char(' ') + p.imie);
         const QString podstawowa = reports::plik_pdf_wizyt(katalog, p.nazwisko, p.imie);
         const QString plik = kolejna_nazwa(podstawowa, ++uzyte[podstawowa.toLower()]);
-        const auto blad = reports::zapisz_historie_wizyt(baza, p.id, plik);
-        if (blad) {
-            if (blad->bladBazy) {
-                core::zapisz_w_dzienniku(blad->zbior, blad->powod);
-            } else {
-                wynik.ok = false;
-                wynik.powod = blad->powod;
-                return wynik;
-            }
-        } else {
-            ++wynik.plikow;
+        report::PreparedReport strony;
+        if (const auto blad = historia.przygotuj(p.id, plik, strony)) {
+            if (!blad->bladBazy)
+                return zakoncz(blad->powod);
+            core::zapisz_w_dzienniku(blad->zbior, blad->powod);
+        } else if (!pliki.add(std::move(strony), plik)) {
+            return zakoncz(bladZapisu());
         }
         postep.wiersz(++numer, int(lista.size()));
     }
-    return wynik;
+    return zakoncz();
 }
 
 } // namespace kalvora::administration

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "administration/postep.h"
+#include "platform/report/pdfbatch.h"
 
 #include <QString>
 
@@ -17,12 +18,15 @@ namespace kalvora::administration
 
 struct WynikEksportuPdf {
     bool ok = true;
-    int plikow = 0;
-    QString powod; // why the export stopped
+    int plikow = 0; // files written
+    int stron = 0;  // pages in them
+    QString powod;  // why the export stopped
 };
 
 // Writes the files into `katalog` (made when missing); stops at the first file that cannot be written.
-// A patient whose visits cannot be read is passed over, logged in error.txt.
-WynikEksportuPdf eksportuj_pdf(db::Connection &baza, const QString &katalog, const Postep &postep);
+// A patient whose visits cannot be read is passed over, logged in error.txt. The files are written in
+// batches of `partia`, each batch's fonts embedded once.
+WynikEksportuPdf eksportuj_pdf(db::Connection &baza, const QString &katalog, const Postep &postep,
+                               const report::PdfBatchLimits &partia = {});
 
 } // namespace kalvora::administration

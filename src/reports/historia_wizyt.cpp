@@ -9,7 +9,6 @@
 #include "reports/wydruk_wizyt.h"
 
 #include <QDir>
-#include <array>
 
 namespace kalvora::reports
 {
@@ -53,12 +52,39 @@ QString bezpiecznaCzesc(const QString &tekst)
     return wynik;
 }
 
+} // namespace
+
+QString plik_pdf_wizyt(const QString &folder, const QString &nazwisko, const QString &imie)
+{
+    const QString nazwa =
+        bezpiecznaCzesc(nazwisko) + QLatin1Char('_') + bezpiecznaCzesc(imie) + QStringLiteral("_wizyty.pdf");
+    return QDir(folder).filePath(nazwa);
+}
+
+BladHistorii bladPliku(const QString &plik, const QString &powod)
+{
+    return {false, nazwaWydruku, QStringLiteral("Nie można zapisać pliku %1: %2").arg(plik, powod)};
+}
+
+report::PdfProperties wlasciwosci_historii()
+{
+    report::PdfProperties wlasciwosci;
+    wlasciwosci.title = QStringLiteral("PDF export - wizyty");
+    wlasciwosci.subject = QStringLiteral("PDF export - wizyty");
+    wlasciwosci.author = QStringLiteral("Tavrel");
+    wlasciwosci.producer = QStringLiteral("Tavrel");
+    wlasciwosci.creator = QStringLiteral("Kalvora");
+    return wlasciwosci;
+}
+
 // The data sets of the printout, all in one read-only snapshot, so that the patient, the visits and
-// their details agree with each other.
-struct Zbiory {
+// their details agree with each other; and the rows the printout walks over them.
+struct HistoriaWizyt::Zbiory {
     explicit Zbiory(db::Connection &baza)
         : transakcja(baza), pacjent(transakcja), wizyty(transakcja), ewus(transakcja),
-          rozpoznanie(transakcja), leki(transakcja), skierowanie(transakcja), kalvora(transakcja)
+          rozpoznanie(transakcja), leki(transakcja), skierowanie(transakcja), kalvora(transakcja),
+          wierszeWizyt(wizyty), wierszeEwus(ewus), wierszeRozpoznania(rozpoznanie), wierszeLekow(leki),
+          wierszeSkierowan(skierowanie), wierszeKalvora(kalvora)
     {
         transakcja.setParams({QStringLiteral("read"), QStringLiteral("concurrency")});
         const std::pair<db::DataSet *, std::pair<const char *, QString>> wszystkie[] = {
@@ -70,13 +96,23 @@ struct Zbiory {
             zbior->setObjectName(QString::fromLatin1(opis.first));
             zbior->setSelectSql(opis.second);
         }
-        for (db::DataSet *szczegol : szczegoly())
+        for (db::DataSet *szczegol : {&ewus, &rozpoznanie, &leki, &skierowanie})
             szczegol->setMaster(&wizyty);
     }
 
-    std::array<db::DataSet *, 4> szczegoly() { return {&ewus, &rozpoznanie, &leki, &skierowanie}; }
+    void dodajDo(report::Report &wydruk)
+    {
+        wydruk.addDataSet(zbiory_wizyt::pacjent, &wierszPacjenta);
+        wydruk.addDataSet(zbiory_wizyt::wizyty, &wierszeWizyt);
+        wydruk.addDataSet(zbiory_wizyt::ewus, &wierszeEwus);
+        wydruk.addDataSet(zbiory_wizyt::rozpoznanie, &wierszeRozpoznania);
+        wydruk.addDataSet(zbiory_wizyt::leki, &wierszeLekow);
+        wydruk.addDataSet(zbiory_wizyt::skierowanie, &wierszeSkierowan);
+        wydruk.addDataSet(zbiory_wizyt::kalvora, &wierszeKalvora);
+    }
 
-    // Opens every set, one by one, so that a failure names the set that failed in *nazwa.
+    // Opens every set in a new snapshot, one by one, so that a failure names the set that failed in
+    // *nazwa. The statements stay prepared from the patient before.
     void otworz(int idPacjenta, QString *nazwa)
     {
         pacjent.setParam(QStringLiteral("ID_PACJENT"), idPacjenta);
@@ -86,6 +122,17 @@ struct Zbiory {
             zbior->open();
         }
         *nazwa = nazwaWydruku;
+        wierszPacjenta = currentRowOf(pacjent);
+    }
+
+    // Ends the snapshot of a patient whose printout failed; the failure told is the one that ended it.
+    void porzuc() noexcept
+    {
+        try {
+            if (transakcja.isActive())
+                transakcja.rollback();
+        } catch (const std::exception &) {
+        }
     }
 
     db::Transaction transakcja;
@@ -96,70 +143,58 @@ struct Zbiory {
     db::DataSet leki;
     db::DataSet skierowanie;
     db::DataSet kalvora;
+    report::MemoryRows wierszPacjenta;
+    DataSetRows wierszeWizyt, wierszeEwus, wierszeRozpoznania, wierszeLekow, wierszeSkierowan, wierszeKalvora;
 };
 
-report::PdfProperties wlasciwosciHistorii()
+HistoriaWizyt::HistoriaWizyt(db::Connection &baza, std::function<QDateTime()> zegar)
+    : zbiory_(std::make_unique<Zbiory>(baza)), wydruk_(wydruk_historii_wizyt())
 {
-    report::PdfProperties wlasciwosci;
-    wlasciwosci.title = QStringLiteral("PDF export - wizyty");
-    wlasciwosci.subject = QStringLiteral("PDF export - wizyty");
-    wlasciwosci.author = QStringLiteral("Tavrel");
-    wlasciwosci.producer = QStringLiteral("Tavrel");
-    wlasciwosci.creator = QStringLiteral("Kalvora");
-    return wlasciwosci;
+    zbiory_->dodajDo(*wydruk_);
+    wydruk_->setClock(zegar ? std::move(zegar) : [] { return QDateTime::currentDateTime(); });
 }
 
-BladHistorii bladPliku(const QString &plik, const QString &powod)
-{
-    return {false, nazwaWydruku, QStringLiteral("Nie można zapisać pliku %1: %2").arg(plik, powod)};
-}
+HistoriaWizyt::~HistoriaWizyt() = default;
 
-} // namespace
-
-QString plik_pdf_wizyt(const QString &folder, const QString &nazwisko, const QString &imie)
+std::optional<BladHistorii> HistoriaWizyt::przygotuj(int idPacjenta, const QString &plik,
+                                                     report::PreparedReport &strony)
 {
-    const QString nazwa =
-        bezpiecznaCzesc(nazwisko) + QLatin1Char('_') + bezpiecznaCzesc(imie) + QStringLiteral("_wizyty.pdf");
-    return QDir(folder).filePath(nazwa);
+    QString etap = nazwaWydruku;
+    try {
+        zbiory_->otworz(idPacjenta, &etap);
+        strony = wydruk_->prepare();
+        zbiory_->transakcja.commit();
+        return std::nullopt;
+    } catch (const db::DbError &e) {
+        zbiory_->porzuc();
+        return BladHistorii{true, etap, e.message()};
+    } catch (const std::exception &e) {
+        zbiory_->porzuc();
+        return bladPliku(plik, QString::fromLocal8Bit(e.what()));
+    }
 }
 
 std::optional<BladHistorii> zapisz_historie_wizyt(db::Connection &baza, int idPacjenta, const QString &plik,
                                                   const OpcjeHistorii &opcje)
 {
-    QString etap = nazwaWydruku;
-    try {
-        Zbiory zbiory(baza);
-        zbiory.otworz(idPacjenta, &etap);
-        auto wydruk = wydruk_historii_wizyt();
-        report::MemoryRows pacjent = currentRowOf(zbiory.pacjent);
-        DataSetRows wizyty(zbiory.wizyty), ewus(zbiory.ewus), rozpoznanie(zbiory.rozpoznanie),
-            leki(zbiory.leki), skierowanie(zbiory.skierowanie), kalvora(zbiory.kalvora);
-        wydruk->addDataSet(zbiory_wizyt::pacjent, &pacjent);
-        wydruk->addDataSet(zbiory_wizyt::wizyty, &wizyty);
-        wydruk->addDataSet(zbiory_wizyt::ewus, &ewus);
-        wydruk->addDataSet(zbiory_wizyt::rozpoznanie, &rozpoznanie);
-        wydruk->addDataSet(zbiory_wizyt::leki, &leki);
-        wydruk->addDataSet(zbiory_wizyt::skierowanie, &skierowanie);
-        wydruk->addDataSet(zbiory_wizyt::kalvora, &kalvora);
-        wydruk->setClock(opcje.zegar ? opcje.zegar : [] { return QDateTime::currentDateTime(); });
-
-        const report::PreparedReport strony = wydruk->prepare();
-        const int kroki = strony.pageCount() + 1;
+    report::PreparedReport strony;
+    if (auto blad = HistoriaWizyt(baza, opcje.zegar).przygotuj(idPacjenta, plik, strony))
+        return blad;
+    const int kroki = strony.pageCount() + 1;
+    if (opcje.postep)
+        opcje.postep(1, kroki);
+    const auto poStronie = [&opcje, kroki](int zapisane, int) {
         if (opcje.postep)
-            opcje.postep(1, kroki);
-        QString powod;
-        const auto poStronie = [&opcje, kroki](int zapisane, int) {
-            if (opcje.postep)
-                opcje.postep(zapisane + 1, kroki);
-        };
-        if (!report::exportPdf(strony, plik, wlasciwosciHistorii(), &powod, poStronie))
-            return bladPliku(plik, powod);
-        return std::nullopt;
-    } catch (const db::DbError &e) {
-        return BladHistorii{true, etap, e.message()};
+            opcje.postep(zapisane + 1, kroki);
+    };
+    QString powod;
+    try {
+        if (report::exportPdf(strony, plik, wlasciwosci_historii(), &powod, poStronie))
+            return std::nullopt;
     } catch (const std::exception &e) {
-        return bladPliku(plik, QString::fromLocal8Bit(e.what()));
+        powod = QString::fromLocal8Bit(e.what());
     }
+    return bladPliku(plik, powod);
 }
 
 } // namespace kalvora::reports

@@ -1,16 +1,25 @@
-// One patient's visit history written to a PDF file: the "Export PDF" of the patient list and the bulk
-// export of the configuration window both write it through this, reading in a transaction of its own.
+// Patients' visit histories laid out for PDF files: the "Export PDF" of the patient list writes one
+// through zapisz_historie_wizyt, the bulk export of the configuration window prepares many with one
+// HistoriaWizyt; each patient is read in a read-only snapshot of its own.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kalvora::db
 {
 class Connection;
 }
+
+namespace kalvora::report
+{
+class Report;
+struct PreparedReport;
+struct PdfProperties;
+} // namespace kalvora::report
 
 namespace kalvora::reports
 {
@@ -32,6 +41,35 @@ struct BladHistorii {
     bool bladBazy = false;
     QString zbior;
     QString powod;
+};
+
+// Why the file `plik` could not be written.
+BladHistorii bladPliku(const QString &plik, const QString &powod);
+
+// The document properties of a history file.
+report::PdfProperties wlasciwosci_historii();
+
+// The printouts of many patients, one after another, over data sets and a template made once: the
+// statements are prepared for the first patient and only reopened for the others.
+class HistoriaWizyt
+{
+public:
+    // `zegar` gives the date printed as "Data wystawienia"; the current time when unset.
+    explicit HistoriaWizyt(db::Connection &baza, std::function<QDateTime()> zegar = {});
+    ~HistoriaWizyt();
+    HistoriaWizyt(const HistoriaWizyt &) = delete;
+    HistoriaWizyt &operator=(const HistoriaWizyt &) = delete;
+
+    // Lays out every visit of the patient `idPacjenta` (any STAN, oldest first) with its check,
+    // diagnoses, drugs and documents into *strony, for the file `plik` (a failure of the printout is
+    // that file's). Nothing on success; the failure and its reason otherwise. Throws nothing.
+    std::optional<BladHistorii> przygotuj(int idPacjenta, const QString &plik,
+                                          report::PreparedReport &strony);
+
+private:
+    struct Zbiory;
+    std::unique_ptr<Zbiory> zbiory_;
+    std::unique_ptr<report::Report> wydruk_;
 };
 
 // Writes every visit of the patient `idPacjenta` (any STAN, oldest first) with its check, diagnoses,

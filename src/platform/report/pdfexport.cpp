@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace kalvora::report
 {
@@ -26,21 +27,38 @@ QPageLayout pageLayoutFor(const PageSetup &page)
 bool writePdf(const PreparedReport &report, QIODevice &device, const QString &title,
               const PdfProgress &progress)
 {
+    const PreparedReport *const one[] = {&report};
+    return writePdf(one, device, title, progress);
+}
+
+bool writePdf(std::span<const PreparedReport *const> reports, QIODevice &device, const QString &title,
+              const PdfProgress &progress)
+{
+    if (reports.empty())
+        return false;
+    int total = 0;
+    for (const PreparedReport *report : reports)
+        total += std::max(1, report->pageCount());
     QPdfWriter writer(&device);
     writer.setResolution(int(kLayoutDpi));
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Kalvora"));
-    writer.setPageLayout(pageLayoutFor(report.page));
+    writer.setPageLayout(pageLayoutFor(reports.front()->page));
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
     useMillimetres(painter, writer);
-    for (int i = 0; i < report.pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        paintPage(painter, report.pages[i], Target::Paper);
-        if (progress)
-            progress(i + 1, report.pageCount());
+    int written = 0;
+    for (const PreparedReport *report : reports) {
+        for (int i = 0; i < std::max(1, report->pageCount()); ++i) {
+            if (written > 0)
+                writer.newPage();
+            if (i < report->pageCount())
+                paintPage(painter, report->pages[i], Target::Paper);
+            ++written;
+            if (progress)
+                progress(written, total);
+        }
     }
     return painter.end();
 }
@@ -63,15 +81,18 @@ bool exportPdf(const PreparedReport &report, const QString &path, const PdfPrope
     if (!withDocumentInfo(raw.data(), properties, finished, why))
         return fail(why);
 
+    return saveFile(path, finished, error);
+}
+
+bool saveFile(const QString &path, const QByteArray &bytes, QString *error)
+{
     // The old file stays until the new one is complete.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(finished) != finished.size())
-        return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 } // namespace kalvora::report

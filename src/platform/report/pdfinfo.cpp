@@ -5,11 +5,13 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <QHash>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kalvora::report
 {
@@ -22,6 +24,22 @@ void setInfo(QPDFObjectHandle &info, const char *key, const QString &value)
     if (value.isNull())
         return;
     info.replaceKey(key, QPDFObjectHandle::newUnicodeString(value.toStdString()));
+}
+
+void setProperties(QPDFObjectHandle &info, const PdfProperties &properties)
+{
+    setInfo(info, "/Title", properties.title);
+    setInfo(info, "/Subject", properties.subject);
+    setInfo(info, "/Author", properties.author);
+    setInfo(info, "/Producer", properties.producer);
+    setInfo(info, "/Creator", properties.creator);
+}
+
+QByteArray written(QPDFWriter &writer)
+{
+    writer.write();
+    std::unique_ptr<Buffer> buffer(writer.getBuffer());
+    return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
 }
 
 // Qt's writer ends a document with one classic cross-reference table and a
@@ -268,16 +286,10 @@ bool rewrittenWithQpdf(const QByteArray &pdf, const PdfProperties &properties, Q
             info = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
             trailer.replaceKey("/Info", info);
         }
-        setInfo(info, "/Title", properties.title);
-        setInfo(info, "/Subject", properties.subject);
-        setInfo(info, "/Author", properties.author);
-        setInfo(info, "/Producer", properties.producer);
-        setInfo(info, "/Creator", properties.creator);
+        setProperties(info, properties);
         QPDFWriter writer(document);
         writer.setOutputMemory();
-        writer.write();
-        std::unique_ptr<Buffer> buffer(writer.getBuffer());
-        out = QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+        out = written(writer);
         return true;
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
@@ -294,6 +306,69 @@ bool withDocumentInfo(const QByteArray &pdf, const PdfProperties &properties, QB
         return true;
     }
     return rewrittenWithQpdf(pdf, properties, out, error);
+}
+
+struct PdfSplitter::Source {
+    QByteArray bytes; // qpdf reads from it for as long as the document lives
+    QPDF document;
+    std::vector<QPDFPageObjectHelper> pages;
+};
+
+PdfSplitter::PdfSplitter() = default;
+PdfSplitter::~PdfSplitter() = default;
+
+bool PdfSplitter::open(const QByteArray &pdf, QString &error)
+{
+    source_.reset();
+    try {
+        auto source = std::make_unique<Source>();
+        source->bytes = pdf;
+        source->document.setSuppressWarnings(true);
+        source->document.processMemoryFile("batch.pdf", source->bytes.constData(),
+                                           size_t(source->bytes.size()));
+        source->pages = QPDFPageDocumentHelper(source->document).getAllPages();
+        source_ = std::move(source);
+        return true;
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+}
+
+int PdfSplitter::pageCount() const
+{
+    return source_ ? int(source_->pages.size()) : 0;
+}
+
+bool PdfSplitter::extract(int first, int count, const PdfProperties &properties, QByteArray &out,
+                          QString &error)
+{
+    if (first < 0 || count < 1 || first + count > pageCount()) {
+        error = QStringLiteral("Nie ma stron %1-%2 w dokumencie PDF.").arg(first + 1).arg(first + count);
+        return false;
+    }
+    try {
+        QPDF document;
+        document.emptyPDF();
+        QPDFPageDocumentHelper pages(document);
+        for (int i = first; i < first + count; ++i)
+            pages.addPage(source_->pages[size_t(i)], false);
+        // The source's Info keeps what the PDF writer put there (the creation date).
+        QPDFObjectHandle sourceInfo = source_->document.getTrailer().getKey("/Info");
+        QPDFObjectHandle info = sourceInfo.isIndirect() && sourceInfo.isDictionary()
+                                    ? document.copyForeignObject(sourceInfo)
+                                    : document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        setProperties(info, properties);
+        document.getTrailer().replaceKey("/Info", info);
+        QPDFWriter writer(document);
+        writer.setOutputMemory();
+        writer.setStreamDataMode(qpdf_s_preserve);
+        out = written(writer);
+        return true;
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
 }
 
 } // namespace kalvora::report
