@@ -2,6 +2,7 @@
 // database, without the 50 ms pauses, in one run: first on the fresh delivered database, then on one
 // of 200,000 patients with 1,000,000 visits; prints the times and their ratios.
 #include "database/first_start.h"
+#include "database/indeksy.h"
 #include "database/upgrade_run.h"
 #include "database/upgrade_steps.h"
 #include "platform/db/connection.h"
@@ -59,11 +60,6 @@ int versionOf(const QString &path)
 constexpr int patientCount = 200000;
 constexpr int visitsPerPatient = 5;
 
-// The indexes the run creates before its steps (database/indeksy.cpp), for isql to do the same work.
-const QByteArray missingIndexes = "CREATE INDEX IDX_WIZYTA_PACJENT_ID ON WIZYTA_PACJENT (ID_PACJENT);\r\n"
-                                  "CREATE INDEX IDX_PACJENT_NAZWISKO_IMIE ON PACJENT (NAZWISKO, IMIE);\r\n"
-                                  "commit;\r\n";
-
 // Patients in lower case, as step 137 finds those of an old database, each with its visits (whose
 // trigger copies the patient into WIZYTA_PACJENT).
 bool fill(const QString &path)
@@ -73,8 +69,9 @@ bool fill(const QString &path)
     c.setUserName(QStringLiteral("SYSDBA"));
     c.open();
     db::Transaction t(c);
-    // A database of an older installation has neither of the indexes the program now adds.
-    for (const char *drop : {"DROP INDEX IDX_WIZYTA_PACJENT_ID", "DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"}) {
+    // A database of an older installation has none of the indexes the program now adds.
+    for (const char *drop : {"DROP INDEX IDX_WIZYTA_PACJENT_ID", "DROP INDEX IDX_WIZYTA_PACJENT_WIZYTA",
+                             "DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"}) {
         db::Statement statement(t, QString::fromLatin1(drop));
         statement.execute();
     }
@@ -119,7 +116,10 @@ Times compare(const QString &isql, const QString &source, const QString &folder,
     {
         QFile file(script);
         file.open(QIODevice::WriteOnly);
-        file.write(missingIndexes + allSteps);
+        // The indexes the run creates before its steps, for isql to do the same work.
+        for (const QString &index : database::neededIndexStatements())
+            file.write(index.toLatin1() + ";\r\n");
+        file.write("commit;\r\n" + allSteps);
     }
     QElapsedTimer timer;
     timer.start();

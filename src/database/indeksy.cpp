@@ -23,6 +23,7 @@ struct NeededIndex {
 
 const NeededIndex neededIndexes[] = {
     {"IDX_WIZYTA_PACJENT_ID", "WIZYTA_PACJENT", {QStringLiteral("ID_PACJENT")}},
+    {"IDX_WIZYTA_PACJENT_WIZYTA", "WIZYTA_PACJENT", {QStringLiteral("WIZYTA_ID")}},
     {"IDX_PACJENT_NAZWISKO_IMIE", "PACJENT", {QStringLiteral("NAZWISKO"), QStringLiteral("IMIE")}},
 };
 
@@ -57,7 +58,21 @@ bool servedBy(const std::vector<QStringList> &existing, const QStringList &colum
     return false;
 }
 
+QString statementFor(const NeededIndex &index)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(QLatin1String(index.name), QLatin1String(index.table), index.columns.join(QStringLiteral(", ")));
+}
+
 } // namespace
+
+QStringList neededIndexStatements()
+{
+    QStringList statements;
+    for (const NeededIndex &index : neededIndexes)
+        statements << statementFor(index);
+    return statements;
+}
 
 void createMissingIndexes(db::Connection &connection)
 {
@@ -66,10 +81,7 @@ void createMissingIndexes(db::Connection &connection)
     for (const NeededIndex &index : neededIndexes) {
         if (servedBy(ascendingIndexes(transaction, QString::fromLatin1(index.table)), index.columns))
             continue;
-        const QString statement = QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                      .arg(QLatin1String(index.name), QLatin1String(index.table),
-                                           index.columns.join(QStringLiteral(", ")));
-        db::ScriptRunner::executeStatement(transaction, statement.toLatin1());
+        db::ScriptRunner::executeStatement(transaction, statementFor(index).toLatin1());
     }
     transaction.commit();
 }

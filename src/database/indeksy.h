@@ -2,6 +2,8 @@
 // created when a database lacks them, without a version record of their own.
 #pragma once
 
+#include <QStringList>
+
 namespace kalvora::db
 {
 class Connection;
@@ -14,8 +16,14 @@ namespace kalvora::database
 // columns already stands in for:
 // - WIZYTA_PACJENT (ID_PACJENT): the trigger T_PACJENT_ZMIANA looks up a patient's visits on every
 //   change of a patient, and step 137 changes every patient;
+// - WIZYTA_PACJENT (WIZYTA_ID): the visit views join the patient's copy to each visit; without it
+//   every read of one patient's visits (the visit window, the card, the history) scans the copies
+//   of all visits;
 // - PACJENT (NAZWISKO, IMIE): the patient list sorts by them.
 // Throws DbError.
 void createMissingIndexes(db::Connection &connection);
+
+// The CREATE INDEX statement of each of them.
+QStringList neededIndexStatements();
 
 } // namespace kalvora::database

@@ -4,6 +4,7 @@
 #include "core/program_folder.h"
 #include "core/ustawienia.h"
 #include "database/first_start.h"
+#include "database/indeksy.h"
 #include "database/scripts.h"
 #include "database/upgrade_run.h"
 #include "database/upgrade_steps.h"
@@ -24,7 +25,7 @@ namespace
 {
 
 // Every test process of a build shares the databases made from the same scripts: the folder is named
-// after a digest of every script and built-in step, so a changed script makes new ones.
+// after a digest of every script, built-in step and needed index, so a changed one makes new ones.
 QString templateFolder()
 {
     static const QString folder = [] {
@@ -33,6 +34,7 @@ QString templateFolder()
             digest.addData(script);
         for (int step = database::firstBuiltinStep; step <= database::currentSchemaVersion; ++step)
             digest.addData(database::stepAsScript(step));
+        digest.addData(database::neededIndexStatements().join(QLatin1Char(';')).toLatin1());
         const QString path = QStringLiteral(KALVORA_TEST_DATABASE_CACHE) + QLatin1Char('/') +
                              QString::fromLatin1(digest.result().toHex().left(16));
         QDir().mkpath(path);
