@@ -71,7 +71,7 @@ bool fill(const QString &path)
     db::Transaction t(c);
     // A database of an older installation has none of the indexes the program now adds.
     for (const char *drop : {"DROP INDEX IDX_WIZYTA_PACJENT_ID", "DROP INDEX IDX_WIZYTA_PACJENT_WIZYTA",
-                             "DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"}) {
+                             "DROP INDEX IDX_WIZYTA_SKIEROWANIE_WIZYTA", "DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"}) {
         db::Statement statement(t, QString::fromLatin1(drop));
         statement.execute();
     }
@@ -116,10 +116,12 @@ Times compare(const QString &isql, const QString &source, const QString &folder,
     {
         QFile file(script);
         file.open(QIODevice::WriteOnly);
-        // The indexes the run creates before its steps, for isql to do the same work.
+        // The indexes the run creates (on the tables the steps make, after them), for isql to do the
+        // same work.
+        file.write(allSteps);
         for (const QString &index : database::neededIndexStatements())
             file.write(index.toLatin1() + ";\r\n");
-        file.write("commit;\r\n" + allSteps);
+        file.write("commit;\r\n");
     }
     QElapsedTimer timer;
     timer.start();

@@ -24,6 +24,7 @@ struct NeededIndex {
 const NeededIndex neededIndexes[] = {
     {"IDX_WIZYTA_PACJENT_ID", "WIZYTA_PACJENT", {QStringLiteral("ID_PACJENT")}},
     {"IDX_WIZYTA_PACJENT_WIZYTA", "WIZYTA_PACJENT", {QStringLiteral("WIZYTA_ID")}},
+    {"IDX_WIZYTA_SKIEROWANIE_WIZYTA", "WIZYTA_SKIEROWANIE", {QStringLiteral("ID_WIZYTA")}},
     {"IDX_PACJENT_NAZWISKO_IMIE", "PACJENT", {QStringLiteral("NAZWISKO"), QStringLiteral("IMIE")}},
 };
 
@@ -48,6 +49,17 @@ std::vector<QStringList> ascendingIndexes(db::Transaction &transaction, const QS
     for (auto &[name, list] : columns)
         result.push_back(std::move(list));
     return result;
+}
+
+bool tableExists(db::Transaction &transaction, const QString &table)
+{
+    db::Statement query(transaction,
+                        QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TABELA"));
+    query.param(QStringLiteral("TABELA")).setString(table);
+    query.open();
+    const bool found = query.fetch() && query.field(0).toInt() > 0;
+    query.close();
+    return found;
 }
 
 bool servedBy(const std::vector<QStringList> &existing, const QStringList &columns)
@@ -79,7 +91,9 @@ void createMissingIndexes(db::Connection &connection)
     db::Transaction transaction(connection);
     transaction.start();
     for (const NeededIndex &index : neededIndexes) {
-        if (servedBy(ascendingIndexes(transaction, QString::fromLatin1(index.table)), index.columns))
+        const QString table = QString::fromLatin1(index.table);
+        // A table an older schema does not have yet gets its index in the run that makes it.
+        if (!tableExists(transaction, table) || servedBy(ascendingIndexes(transaction, table), index.columns))
             continue;
         db::ScriptRunner::executeStatement(transaction, statementFor(index).toLatin1());
     }

@@ -203,6 +203,12 @@ UpgradeResult UpgradeRun::run()
         }
         notify(m_observer.pause, m_pauseMs);
     }
+    // Tables the steps made get their indexes in this run too.
+    try {
+        createMissingIndexes(*m_connection);
+    } catch (const db::DbError &e) {
+        core::dopisz_do_dziennika(QStringLiteral("Aktualizacje"), e.message());
+    }
     notify(m_observer.finished);
     result.versionAfter = currentVersion();
     return result;

@@ -241,6 +241,7 @@ TEST(UpgradeRun, CreatesTheMissingSearchIndexesEvenAtTheCurrentVersion)
     exec(*connection, QStringLiteral("DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"));
     exec(*connection, QStringLiteral("DROP INDEX IDX_WIZYTA_PACJENT_ID"));
     exec(*connection, QStringLiteral("DROP INDEX IDX_WIZYTA_PACJENT_WIZYTA"));
+    exec(*connection, QStringLiteral("DROP INDEX IDX_WIZYTA_SKIEROWANIE_WIZYTA"));
     // An index of the practice's own on the same leading columns stands in for one of them.
     exec(*connection, QStringLiteral("CREATE INDEX MOJ_INDEKS ON WIZYTA_PACJENT (ID_PACJENT, WIZYTA_ID)"));
     const int records = scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA")).toInt();
@@ -251,9 +252,9 @@ TEST(UpgradeRun, CreatesTheMissingSearchIndexesEvenAtTheCurrentVersion)
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA")).toInt(), records);
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
                                                  "('IDX_PACJENT_NAZWISKO_IMIE', 'IDX_WIZYTA_PACJENT_ID', "
-                                                 "'IDX_WIZYTA_PACJENT_WIZYTA')"))
+                                                 "'IDX_WIZYTA_PACJENT_WIZYTA', 'IDX_WIZYTA_SKIEROWANIE_WIZYTA')"))
                   .toInt(),
-              2);
+              3);
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$INDICES "
                                                  "WHERE RDB$INDEX_NAME = 'IDX_PACJENT_NAZWISKO_IMIE'"))
                   .toString()
