@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <libxml/xmlwriter.h>
 
@@ -123,9 +125,16 @@ int main(int argc, char **argv)
     reports::OpcjeHistorii opcje;
     // Reading, then every page: the last step's count is the pages and one.
     opcje.postep = [&singlePages](int, int steps) { singlePages = steps - 1; };
-    timer.restart();
-    const auto failed = reports::zapisz_historie_wizyt(*o, patient, single, opcje);
-    const double alone = seconds(timer);
+    // The single history takes a fraction of a second: its middle time of five runs is the figure.
+    std::vector<double> runs;
+    bool failed = false;
+    for (int run = 0; run < 5; ++run) {
+        timer.restart();
+        failed = failed || reports::zapisz_historie_wizyt(*o, patient, single, opcje).has_value();
+        runs.push_back(seconds(timer));
+    }
+    std::sort(runs.begin(), runs.end());
+    const double alone = runs[runs.size() / 2];
     if (!wynik.ok || failed) {
         std::fprintf(stderr, "the PDF export failed\n");
         return 1;
@@ -133,7 +142,7 @@ int main(int argc, char **argv)
     const double bulkRate = wynik.stron / bulk;
     const double singleRate = singlePages / alone;
     std::printf("PDF 1000 histories: %d files, %d pages in %.2f s (%.1f files/s, %.1f pages/s); one history "
-                "of 1000 visits: %d pages in %.2f s (%.1f pages/s); ratio %.2f (aim: at most 1.2)\n",
+                "of 1000 visits: %d pages in %.2f s, the middle of five runs (%.1f pages/s); ratio %.2f (aim: at most 1.2)\n",
                 wynik.plikow, wynik.stron, bulk, wynik.plikow / bulk, bulkRate, singlePages, alone,
                 singleRate, singleRate / bulkRate);
     return 0;

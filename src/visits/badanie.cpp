@@ -28,12 +28,14 @@ namespace kalvora::visits
 namespace
 {
 
+// The patient's visits are sorted, not read along PK_WIZYTA: walking that index in order would pass
+// over every visit of every patient to find the few of this one.
 const QString selectWizyty = QStringLiteral(
     "SELECT a.ID_WIZYTA, a.OPIS_PERSONEL, a.DATA_START, a.OPIS_MIEJSCE_BADANIA, a.OPIS_PACJENT, a.PESEL, "
     "a.BADANIE,a.PACJENT_ID,a.NR_WIZYTY,a.PERSONEL_ID,A.STAN\n"
     "FROM V_WYDRUK_WIZYTA_NAG a\n"
     "where a.PACJENT_ID = :PACJENT\n"
-    "order by a.ID_WIZYTA");
+    "order by a.ID_WIZYTA + 0");
 
 const QString insertWizyta = QStringLiteral("INSERT INTO WIZYTA ( PACJENT_ID, STAN,PERSONEL_ID,ID_WIZYTA)\n"
                                             "VALUES (:PACJENT_ID, 'NOWY', :PERSONEL_ID, :ID_WIZYTA)");

@@ -161,8 +161,9 @@ TEST_F(EksportPdfWszystkichTest, FileThatCannotBeWrittenStopsTheExportWithTheFil
               (QStringList{fileOf(names[0]), fileOf(names[1])}));
     expectOwnHistory(names[0], names);
     expectOwnHistory(names[1], names);
-    EXPECT_FALSE(labels.contains(QStringLiteral("Generuje wizyty dla: ") + names[4] + QStringLiteral(" JAN")))
-        << "the export stops at the batch that failed";
+    // The fifth patient was prepared while the first batch was being written; the failure found
+    // when that batch ended keeps its file from being written.
+    EXPECT_TRUE(labels.contains(QStringLiteral("Generuje wizyty dla: ") + names[4] + QStringLiteral(" JAN")));
 }
 
 TEST_F(EksportPdfWszystkichTest, CommandLineFormsWriteIntoTheFolderGiven)

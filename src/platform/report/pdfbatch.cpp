@@ -24,26 +24,27 @@ PdfBatchWriter::PdfBatchWriter(PdfProperties properties, PdfBatchLimits limits)
 {
 }
 
+PdfBatchWriter::~PdfBatchWriter()
+{
+    if (writing_.valid())
+        writing_.wait();
+}
+
 bool PdfBatchWriter::add(PreparedReport document, const QString &path)
 {
     // One PDF writer has one paper for all its pages.
-    if (!queue_.empty() && queue_.front().document.page.sizeMm != document.page.sizeMm && !flush())
+    if (!queue_.empty() && queue_.front().document.page.sizeMm != document.page.sizeMm && !startBatch())
         return false;
     queuedPages_ += pagesOf(document);
     queue_.push_back({std::move(document), path});
     if (int(queue_.size()) >= limits_.documents || queuedPages_ >= limits_.pages)
-        return flush();
+        return startBatch();
     return true;
 }
 
 bool PdfBatchWriter::flush()
 {
-    if (queue_.empty())
-        return true;
-    const bool ok = writeBatch();
-    queue_.clear();
-    queuedPages_ = 0;
-    return ok;
+    return startBatch() && finishWriting();
 }
 
 bool PdfBatchWriter::fail(const QString &path, const QString &why)
@@ -53,37 +54,72 @@ bool PdfBatchWriter::fail(const QString &path, const QString &why)
     return false;
 }
 
-bool PdfBatchWriter::writeBatch()
+bool PdfBatchWriter::startBatch()
 {
+    // Batches are written in order: the one before is done first, and when it failed this one goes.
+    const bool before = finishWriting();
+    std::vector<Queued> queue = std::move(queue_);
+    queue_.clear();
+    queuedPages_ = 0;
+    if (!before || queue.empty())
+        return before;
+
     std::vector<const PreparedReport *> documents;
-    documents.reserve(queue_.size());
-    for (const Queued &queued : queue_)
+    std::vector<Cut> cuts;
+    int first = 0;
+    for (const Queued &queued : queue) {
         documents.push_back(&queued.document);
-    // A failure before the cut is the first file's: none of the batch is written.
+        cuts.push_back({queued.path, first, pagesOf(queued.document)});
+        first += cuts.back().pages;
+    }
+    // Painting goes through Qt's fonts and text layouts, so it stays on this thread. A failure before
+    // the cut is the first file's: none of the batch is written.
     QBuffer whole;
     whole.open(QIODevice::WriteOnly);
     try {
         if (!writePdf(documents, whole, properties_.title))
-            return fail(queue_.front().path, QStringLiteral("Nie można utworzyć dokumentu PDF."));
+            return fail(queue.front().path, QStringLiteral("Nie można utworzyć dokumentu PDF."));
     } catch (const std::exception &e) {
-        return fail(queue_.front().path, QString::fromLocal8Bit(e.what()));
+        return fail(queue.front().path, QString::fromLocal8Bit(e.what()));
     }
+    writing_ = std::async(std::launch::async, cutAndSave, whole.data(), std::move(cuts), properties_);
+    return true;
+}
+
+bool PdfBatchWriter::finishWriting()
+{
+    if (!writing_.valid())
+        return failedPath_.isEmpty();
+    const Written written = writing_.get();
+    filesWritten_ += written.files;
+    pagesWritten_ += written.pages;
+    if (!written.failedPath.isEmpty())
+        return fail(written.failedPath, written.error);
+    return true;
+}
+
+PdfBatchWriter::Written PdfBatchWriter::cutAndSave(QByteArray whole, std::vector<Cut> cuts,
+                                                  PdfProperties properties)
+{
+    Written written;
     QString why;
     PdfSplitter splitter;
-    if (!splitter.open(whole.data(), why))
-        return fail(queue_.front().path, why);
-
-    int first = 0;
-    for (const Queued &queued : queue_) {
-        const int pages = pagesOf(queued.document);
-        QByteArray file;
-        if (!splitter.extract(first, pages, properties_, file, why) || !saveFile(queued.path, file, &why))
-            return fail(queued.path, why);
-        first += pages;
-        ++filesWritten_;
-        pagesWritten_ += pages;
+    if (!splitter.open(whole, why)) {
+        written.failedPath = cuts.front().path;
+        written.error = why;
+        return written;
     }
-    return true;
+    for (const Cut &cut : cuts) {
+        QByteArray file;
+        if (!splitter.extract(cut.first, cut.pages, properties, file, why) || !saveFile(cut.path, file, &why)) {
+            written.failedPath = cut.path;
+            written.error = why;
+            return written;
+        }
+        ++written.files;
+        written.pages += cut.pages;
+    }
+    return written;
 }
 
 } // namespace kalvora::report

@@ -120,7 +120,12 @@ TEST_F(PdfBatch, UnwritableFileStopsTheBatchWithTheFilesBeforeItWritten)
     for (int i = 1; i <= 3; ++i)
         ASSERT_TRUE(
             writer.add(document(i, i == 2 ? 2 : 1, PageSetup::a4Portrait()), i == 3 ? unwritable : path(i)));
-    EXPECT_FALSE(writer.add(document(4, 1, PageSetup::a4Portrait()), path(4)));
+    // The full batch is cut and written beside the caller: its failure is told when the writer next
+    // waits for it, and the documents queued meanwhile are not written.
+    EXPECT_TRUE(writer.add(document(4, 1, PageSetup::a4Portrait()), path(4)));
+    EXPECT_TRUE(writer.add(document(5, 1, PageSetup::a4Portrait()), path(5)));
+    EXPECT_FALSE(writer.flush());
+    EXPECT_FALSE(writer.flush()) << "a writer that failed writes nothing more";
     EXPECT_EQ(writer.failedPath(), unwritable);
     EXPECT_FALSE(writer.error().isEmpty());
     EXPECT_EQ(writer.filesWritten(), 2);
@@ -129,4 +134,5 @@ TEST_F(PdfBatch, UnwritableFileStopsTheBatchWithTheFilesBeforeItWritten)
     expectDocument(2, 2, PageSetup::a4Portrait(), 4);
     EXPECT_FALSE(QFile::exists(unwritable));
     EXPECT_FALSE(QFile::exists(path(4)));
+    EXPECT_FALSE(QFile::exists(path(5)));
 }
