@@ -38,10 +38,14 @@ QString formatValue(const QVariant &value)
 void Context::addDataSet(const QString &name, RowSource *rows)
 {
     sets_.insert(name.toLower(), rows);
+    exactNames_.insert(name, rows);
 }
 
 RowSource *Context::dataSet(const QString &name) const
 {
+    // A printout mostly asks by the name the set was given; any other case is found too.
+    if (RowSource *rows = exactNames_.value(name, nullptr))
+        return rows;
     return sets_.value(name.toLower(), nullptr);
 }
 

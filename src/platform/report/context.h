@@ -43,7 +43,8 @@ public:
     QString expand(const QString &text) const;
 
 private:
-    QHash<QString, RowSource *> sets_;
+    QHash<QString, RowSource *> sets_; // by the name in lower case
+    QHash<QString, RowSource *> exactNames_;
     QDateTime now_;
 };
 

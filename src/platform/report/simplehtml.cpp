@@ -45,7 +45,12 @@ void appendBreaks(QString &out, QStringView text)
 // Changes the state for a known tag and answers true; unknown tags print.
 bool applyTag(QStringView tag, State &s, QString &out)
 {
-    const QString t = tag.trimmed().toString().toLower().remove(QLatin1Char(' '));
+    QString t;
+    t.reserve(tag.size());
+    for (const QChar c : tag) {
+        if (!c.isSpace())
+            t += c.toLower();
+    }
     if (t == QLatin1String("br") || t == QLatin1String("br/")) {
         out += QChar::LineSeparator;
         return true;

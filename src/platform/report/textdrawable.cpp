@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextOption>
+#include <optional>
 
 namespace kalvora::report
 {
@@ -81,6 +82,26 @@ void fillLeaders(FormattedText &formatted, const QFont &font, qreal lineWidth)
     formatted.text = out;
 }
 
+// The style's font as the layout device resolves it, the spacing scaled from report pixels (96 per
+// inch) with it. Neighbouring texts mostly share a style: the last font is kept, so that their
+// layouts share one resolved font and its engine instead of each looking it up again.
+const QFont &layoutFont(const TextStyle &s)
+{
+    thread_local QFont lastStyleFont;
+    thread_local qreal lastSpacing = 0;
+    thread_local std::optional<QFont> resolved;
+    if (!resolved || lastSpacing != s.charSpacingMm || !(lastStyleFont == s.font)) {
+        QFont f(s.font);
+        f.setHintingPreference(kLayoutHinting);
+        if (s.charSpacingMm != 0)
+            f.setLetterSpacing(QFont::AbsoluteSpacing, s.charSpacingMm / kReportUnitMm);
+        resolved.emplace(f, layoutDevice());
+        lastStyleFont = s.font;
+        lastSpacing = s.charSpacingMm;
+    }
+    return *resolved;
+}
+
 } // namespace
 
 TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style, qreal widthMm)
@@ -88,12 +109,7 @@ TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style,
 {
     const TextStyle &s = *style_;
     FormattedText formatted = s.html ? parseSimpleHtml(source_) : plainText(source_);
-    // The layout resolves the font for its device, scaling the spacing from
-    // report pixels (96 per inch) with it.
-    QFont f(s.font);
-    f.setHintingPreference(kLayoutHinting);
-    if (s.charSpacingMm != 0)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, s.charSpacingMm / kReportUnitMm);
+    const QFont &f = layoutFont(s);
 
     const qreal lineWidth = qMax<qreal>(1, mmToDots(widthMm_ - 2 * s.gapXMm));
     if (s.dotLeaders)
