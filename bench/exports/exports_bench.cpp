@@ -69,6 +69,9 @@ qint64 sizeOf(const QString &path)
 
 int main(int argc, char **argv)
 {
+    // Runs without a display of its own, also when started by hand.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // "pdf" or "xml" runs that part alone.
     const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
