@@ -69,9 +69,10 @@ bool fill(const QString &path)
     c.setUserName(QStringLiteral("SYSDBA"));
     c.open();
     db::Transaction t(c);
-    // A database of an older installation has none of the indexes the program now adds.
+    // A database of an older installation has none of the indexes the program now adds (the referrals'
+    // table comes with a later step).
     for (const char *drop : {"DROP INDEX IDX_WIZYTA_PACJENT_ID", "DROP INDEX IDX_WIZYTA_PACJENT_WIZYTA",
-                             "DROP INDEX IDX_WIZYTA_SKIEROWANIE_WIZYTA", "DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"}) {
+                             "DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"}) {
         db::Statement statement(t, QString::fromLatin1(drop));
         statement.execute();
     }
