@@ -100,6 +100,24 @@ double milliseconds(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+QStringList tablesOf(const QString &path)
+{
+    db::Connection c;
+    c.setDatabaseName(path);
+    c.setUserName(QStringLiteral("SYSDBA"));
+    c.open();
+    db::Transaction t(c);
+    t.start();
+    db::Statement query(t, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"));
+    query.open();
+    QStringList tables;
+    while (query.fetch())
+        tables << query.field(0).toString();
+    query.close();
+    t.commit();
+    return tables;
+}
+
 // Our run on one copy, isql-fb on another with the same scripts; -1 when either failed.
 struct Times {
     double ours = -1;
@@ -117,12 +135,13 @@ Times compare(const QString &isql, const QString &source, const QString &folder,
     {
         QFile file(script);
         file.open(QIODevice::WriteOnly);
-        // The indexes the run creates (on the tables the steps make, after them), for isql to do the
-        // same work.
-        file.write(allSteps);
-        for (const QString &index : database::neededIndexStatements())
-            file.write(index.toLatin1() + ";\r\n");
-        file.write("commit;\r\n");
+        // The indexes the run creates, before the steps on the tables there are and after them on the
+        // tables the steps make, for isql to do the same work.
+        const QStringList tables = tablesOf(source);
+        QByteArray before, after;
+        for (const database::IndexStatement &index : database::neededIndexStatements())
+            (tables.contains(index.table) ? before : after) += index.statement.toLatin1() + ";\r\n";
+        file.write(before + "commit;\r\n" + allSteps + after + "commit;\r\n");
     }
     QElapsedTimer timer;
     timer.start();

@@ -78,11 +78,11 @@ QString statementFor(const NeededIndex &index)
 
 } // namespace
 
-QStringList neededIndexStatements()
+std::vector<IndexStatement> neededIndexStatements()
 {
-    QStringList statements;
+    std::vector<IndexStatement> statements;
     for (const NeededIndex &index : neededIndexes)
-        statements << statementFor(index);
+        statements.push_back({QString::fromLatin1(index.table), statementFor(index)});
     return statements;
 }
 

@@ -2,7 +2,8 @@
 // created when a database lacks them, without a version record of their own.
 #pragma once
 
-#include <QStringList>
+#include <QString>
+#include <vector>
 
 namespace kalvora::db
 {
@@ -25,7 +26,11 @@ namespace kalvora::database
 // Throws DbError.
 void createMissingIndexes(db::Connection &connection);
 
-// The CREATE INDEX statement of each of them.
-QStringList neededIndexStatements();
+struct IndexStatement {
+    QString table;
+    QString statement; // CREATE INDEX ...
+};
+// The statement that creates each of them.
+std::vector<IndexStatement> neededIndexStatements();
 
 } // namespace kalvora::database

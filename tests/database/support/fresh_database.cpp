@@ -34,7 +34,8 @@ QString templateFolder()
             digest.addData(script);
         for (int step = database::firstBuiltinStep; step <= database::currentSchemaVersion; ++step)
             digest.addData(database::stepAsScript(step));
-        digest.addData(database::neededIndexStatements().join(QLatin1Char(';')).toLatin1());
+        for (const database::IndexStatement &index : database::neededIndexStatements())
+            digest.addData(index.statement.toLatin1());
         const QString path = QStringLiteral(KALVORA_TEST_DATABASE_CACHE) + QLatin1Char('/') +
                              QString::fromLatin1(digest.result().toHex().left(16));
         QDir().mkpath(path);
