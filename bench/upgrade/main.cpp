@@ -47,12 +47,18 @@ bool runIsql(const QString &isql, const QString &database, const QString &script
     return true;
 }
 
-int versionOf(const QString &path)
+// The embedded engine's file opened as its owner.
+void openFile(db::Connection &connection, const QString &path)
 {
-    db::Connection connection;
     connection.setDatabaseName(path);
     connection.setUserName(QStringLiteral("SYSDBA"));
     connection.open();
+}
+
+int versionOf(const QString &path)
+{
+    db::Connection connection;
+    openFile(connection, path);
     database::UpgradeRun run(connection);
     return run.currentVersion();
 }
@@ -65,9 +71,7 @@ constexpr int visitsPerPatient = 5;
 bool fill(const QString &path)
 {
     db::Connection c;
-    c.setDatabaseName(path);
-    c.setUserName(QStringLiteral("SYSDBA"));
-    c.open();
+    openFile(c, path);
     db::Transaction t(c);
     // A database of an older installation has none of the indexes the program now adds (the referrals'
     // table comes with a later step).
@@ -103,9 +107,7 @@ double milliseconds(const QElapsedTimer &timer)
 QStringList tablesOf(const QString &path)
 {
     db::Connection c;
-    c.setDatabaseName(path);
-    c.setUserName(QStringLiteral("SYSDBA"));
-    c.open();
+    openFile(c, path);
     db::Transaction t(c);
     t.start();
     db::Statement query(t, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"));
@@ -147,9 +149,7 @@ Times compare(const QString &isql, const QString &source, const QString &folder,
     timer.start();
     {
         db::Connection connection;
-        connection.setDatabaseName(ours);
-        connection.setUserName(QStringLiteral("SYSDBA"));
-        connection.open();
+        openFile(connection, ours);
         database::UpgradeRun run(connection);
         run.setPauseMilliseconds(0);
         if (!run.run().failedSteps.empty())
@@ -217,9 +217,7 @@ int main(int argc, char **argv)
     timer.start();
     {
         db::Connection connection;
-        connection.setDatabaseName(ours);
-        connection.setUserName(QStringLiteral("SYSDBA"));
-        connection.open();
+        openFile(connection, ours);
         database::UpgradeRun run(connection);
         run.setPauseMilliseconds(0);
         const auto result = run.run();
