@@ -128,8 +128,9 @@ bool zapisz_weryfikacje(db::Transaction &transakcja, const DaneWeryfikacji &dane
         // A whole fault answer can be longer than the column: its beginning says what went wrong.
         p_ewus_zapisz.param(QStringLiteral("PODPIS")).setString(wynik.raw.left(najdluzszy_podpis));
         p_ewus_zapisz.param(QStringLiteral("INFO")).setString(wynik.tekst.left(najdluzsze_info));
-        p_ewus_zapisz.param(QStringLiteral("DATA_EWUS")).setString(wynik.dane.data);
-        p_ewus_zapisz.param(QStringLiteral("ID_OPERACJI")).setString(wynik.dane.stepel);
+        p_ewus_zapisz.param(QStringLiteral("DATA_EWUS")).setString(wynik.dane.data.left(najdluzsza_data_ewus));
+        p_ewus_zapisz.param(QStringLiteral("ID_OPERACJI"))
+            .setString(wynik.dane.stepel.left(najdluzszy_id_operacji));
         p_ewus_zapisz.execute();
         return true;
     } catch (const db::DbError &e) {

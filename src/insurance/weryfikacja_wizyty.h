@@ -73,9 +73,12 @@ WynikWeryfikacji przeprowadz_weryfikacje(const DaneWeryfikacji &dane, const std:
                                          const std::function<void(const QString &)> &tekst,
                                          const PauzaWeryfikacji &pauza);
 
-// The longest raw answer WIZYTA_EWUS.PODPIS holds; a longer one is cut, not refused.
+// The longest texts of an answer the columns of WIZYTA_EWUS hold (PODPIS the raw answer, INFO, DATA_EWUS,
+// ID_OPERACJI); a longer one is cut, not refused, so the check is kept whatever the service wrote.
 constexpr int najdluzszy_podpis = 3000;
 constexpr int najdluzsze_info = 50;
+constexpr int najdluzsza_data_ewus = 100;
+constexpr int najdluzszy_id_operacji = 100;
 
 // Inserts the row of a check into `transakcja`, which stays open (the card's reopening commits it). A
 // failure is rolled back, logged and shown as the query routines do; false then.

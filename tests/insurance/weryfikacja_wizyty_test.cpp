@@ -315,6 +315,23 @@ TEST_F(WeryfikacjaWizytyTest, LongFaultAnswerWithoutOpenVisitIsStoredCut)
                     .startsWith(QStringLiteral("<soapenv:Envelope")));
 }
 
+// An answer whose operation stamp is longer than its column is still stored, cut to the column.
+TEST_F(WeryfikacjaWizytyTest, OverlongOperationStampIsStoredCut)
+{
+    QByteArray answer = checkAnswer("1", patient("1"));
+    answer.replace("id_operacji=\"OP-17\"", "id_operacji=\"" + QByteArray(150, '7') + "\"");
+    answer.replace("2024-05-06T07:08:09", "2024-05-06T07:08:09" + QByteArray(120, 'Z'));
+    ASSERT_TRUE(startService({{200, LoginAnswer}, {200, answer}, {200, "<ok/>"}}));
+    addVisit(kowalski, QStringLiteral("NOWY"), now());
+    auto okno = openWindow(kowalski);
+    click(okno->SpeedButton1);
+    ASSERT_TRUE(finished(*okno));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID_OPERACJI FROM WIZYTA_EWUS")).toString(), QString(100, u'7'));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CHAR_LENGTH(DATA_EWUS) FROM WIZYTA_EWUS")).toInt(), 100);
+}
+
 // The service's own answers: the row keeps the operation as the service wrote it.
 TEST_F(WeryfikacjaWizytyTest, RecordedAnswersOfTheServiceAreStored)
 {
