@@ -13,18 +13,19 @@
 namespace kalvora::reports
 {
 
-namespace
-{
-
-const QString selectPacjent = QStringLiteral("SELECT * FROM V_PACJENT WHERE ID_PACJENT = :ID_PACJENT");
 // The patient's visits are sorted, not read along PK_WIZYTA: walking that index in order would pass
 // over every visit of every patient to find the few of this one.
-const QString selectWizyty = QStringLiteral(
+const QString select_wizyt_pacjenta = QStringLiteral(
     "SELECT a.ID_WIZYTA, a.OPIS_PERSONEL, a.DATA_START, a.OPIS_MIEJSCE_BADANIA, a.OPIS_PACJENT, a.PESEL, "
     "a.BADANIE,a.PACJENT_ID,a.NR_WIZYTY,a.PERSONEL_ID,A.STAN\n"
     "FROM V_WYDRUK_WIZYTA_NAG a\n"
     "where a.PACJENT_ID = :PACJENT\n"
     "order by a.ID_WIZYTA + 0");
+
+namespace
+{
+
+const QString selectPacjent = QStringLiteral("SELECT * FROM V_PACJENT WHERE ID_PACJENT = :ID_PACJENT");
 // The latest check of a visit is the one with the greatest key, and it is the one the printout shows.
 const QString selectEwus =
     QStringLiteral("SELECT * FROM WIZYTA_EWUS WHERE WIZYTA_ID = :ID_WIZYTA ORDER BY ID_WIZYTA_EWUS DESC");
@@ -90,7 +91,7 @@ struct HistoriaWizyt::Zbiory {
     {
         transakcja.setParams({QStringLiteral("read"), QStringLiteral("concurrency")});
         const std::pair<db::DataSet *, std::pair<const char *, QString>> wszystkie[] = {
-            {&wizyty, {"p_wizyty", selectWizyty}},   {&pacjent, {"frx_pacjent", selectPacjent}},
+            {&wizyty, {"p_wizyty", select_wizyt_pacjenta}},   {&pacjent, {"frx_pacjent", selectPacjent}},
             {&ewus, {"t_ewus", selectEwus}},         {&rozpoznanie, {"t_rozpoznanie", selectRozpoznanie}},
             {&leki, {"t_leki", selectLeki}},         {&skierowanie, {"t_skierowanie", selectSkierowanie}},
             {&kalvora, {"p_kalvora", selectKalvora}}};

@@ -43,6 +43,10 @@ struct BladHistorii {
     QString powod;
 };
 
+// A patient's visits (:PACJENT, any STAN), oldest first: the history prints them, the visit window
+// steps through them.
+extern const QString select_wizyt_pacjenta;
+
 // Why the file `plik` could not be written.
 BladHistorii bladPliku(const QString &plik, const QString &powod);
 

@@ -9,6 +9,7 @@
 #include "platform/report/previewwidget.h"
 #include "platform/widgets/function_key_actions.h"
 #include "platform/widgets/smooth_button.h"
+#include "reports/historia_wizyt.h"
 #include "visits/edytory_wizyty.h"
 #include "visits/opis.h"
 
@@ -27,15 +28,6 @@ namespace kalvora::visits
 
 namespace
 {
-
-// The patient's visits are sorted, not read along PK_WIZYTA: walking that index in order would pass
-// over every visit of every patient to find the few of this one.
-const QString selectWizyty = QStringLiteral(
-    "SELECT a.ID_WIZYTA, a.OPIS_PERSONEL, a.DATA_START, a.OPIS_MIEJSCE_BADANIA, a.OPIS_PACJENT, a.PESEL, "
-    "a.BADANIE,a.PACJENT_ID,a.NR_WIZYTY,a.PERSONEL_ID,A.STAN\n"
-    "FROM V_WYDRUK_WIZYTA_NAG a\n"
-    "where a.PACJENT_ID = :PACJENT\n"
-    "order by a.ID_WIZYTA + 0");
 
 const QString insertWizyta = QStringLiteral("INSERT INTO WIZYTA ( PACJENT_ID, STAN,PERSONEL_ID,ID_WIZYTA)\n"
                                             "VALUES (:PACJENT_ID, 'NOWY', :PERSONEL_ID, :ID_WIZYTA)");
@@ -97,7 +89,7 @@ TF_badanie::TF_badanie(QWidget *parent)
     setWindowTitle(QStringLiteral("Wizyta"));
     setModal(true);
     p_wizyty.setObjectName(QStringLiteral("p_wizyty"));
-    p_wizyty.setSelectSql(selectWizyty);
+    p_wizyty.setSelectSql(reports::select_wizyt_pacjenta);
     p_wizyty.setInsertSql(insertWizyta);
     zbuduj_okno();
 }
