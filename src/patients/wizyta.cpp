@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/naglowek_okna.h"
 #include "core/program_folder.h"
 #include "core/szukanie.h"
 #include "core/zapytania.h"
@@ -30,7 +31,6 @@ namespace
 {
 
 const QString domyslneSortowanie = QStringLiteral("NAZWISKO, IMIE");
-
 
 TF_wizyta::OknoBadania &oknoBadania()
 {
@@ -84,12 +84,8 @@ void TF_wizyta::zbuduj_okno()
 
     auto *szukanie = new QGroupBox(QStringLiteral(" Wyszukiwanie"), this);
     auto *szukanieLayout = new QHBoxLayout(szukanie);
-    Label1 = new QLabel(szukanie);
+    Label1 = core::utworz_naglowek(szukanie, QString(), 18);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont duza = Label1->font();
-    duza.setPointSize(18);
-    duza.setBold(true);
-    Label1->setFont(duza);
     Label1->setTextFormat(Qt::PlainText);
     ComboBox1 = new QComboBox(szukanie);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));

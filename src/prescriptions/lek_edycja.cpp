@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/naglowek_okna.h"
 #include "core/przyciski_dialogu.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
@@ -73,12 +74,8 @@ TF_lek_edycja::~TF_lek_edycja()
 void TF_lek_edycja::zbuduj_okno()
 {
     auto *layout = new QVBoxLayout(this);
-    L_naglowek = new QLabel(QStringLiteral("Definicja leku"), this);
+    L_naglowek = core::utworz_naglowek(this, QStringLiteral("Definicja leku"));
     L_naglowek->setObjectName(QStringLiteral("L_naglowek"));
-    QFont duza = L_naglowek->font();
-    duza.setPointSize(14);
-    duza.setBold(true);
-    L_naglowek->setFont(duza);
     layout->addWidget(L_naglowek);
 
     auto *form = new QFormLayout;

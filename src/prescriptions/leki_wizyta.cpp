@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/naglowek_okna.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/db/generator.h"
@@ -134,14 +135,9 @@ void TF_leki_wizyta::zbuduj_okno()
     resize(1100, 760);
     auto *layout = new QVBoxLayout(this);
     auto *naglowek = new QHBoxLayout;
-    auto *leki = new QLabel(QStringLiteral("Leki"), this);
-    QFont duza = leki->font();
-    duza.setPointSize(14);
-    duza.setBold(true);
-    leki->setFont(duza);
-    L_naglowek = new QLabel(this);
+    auto *leki = core::utworz_naglowek(this, QStringLiteral("Leki"));
+    L_naglowek = core::utworz_naglowek(this, QString());
     L_naglowek->setObjectName(QStringLiteral("L_naglowek"));
-    L_naglowek->setFont(duza);
     L_naglowek->setTextFormat(Qt::PlainText);
     naglowek->addWidget(leki);
     naglowek->addSpacing(40);

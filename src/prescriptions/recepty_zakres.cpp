@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/naglowek_okna.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/db/generator.h"
@@ -114,11 +115,7 @@ void TF_recepty_zakres::zbuduj_okno()
     auto *layout = new QVBoxLayout(this);
     auto *naglowek = new QWidget(this);
     auto *naglowekLayout = new QHBoxLayout(naglowek);
-    auto *napis = new QLabel(QStringLiteral("Recepty numerowane"), naglowek);
-    QFont duza = napis->font();
-    duza.setPointSize(14);
-    duza.setBold(true);
-    napis->setFont(duza);
+    auto *napis = core::utworz_naglowek(naglowek, QStringLiteral("Recepty numerowane"));
     postep = new QProgressBar(naglowek);
     postep->setObjectName(QStringLiteral("postep"));
     naglowekLayout->addWidget(napis);

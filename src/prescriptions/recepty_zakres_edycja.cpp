@@ -1,6 +1,7 @@
 #include "prescriptions/recepty_zakres_edycja.h"
 
 #include "core/funkcje.h"
+#include "core/naglowek_okna.h"
 #include "core/przyciski_dialogu.h"
 #include "platform/widgets/function_key_actions.h"
 #include "platform/widgets/smooth_button.h"
@@ -55,12 +56,7 @@ TF_recepty_Zares_edycja::~TF_recepty_Zares_edycja() = default;
 void TF_recepty_Zares_edycja::zbuduj_okno()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *naglowek = new QLabel(QStringLiteral("Definicja Recept"), this);
-    QFont duza = naglowek->font();
-    duza.setPointSize(14);
-    duza.setBold(true);
-    naglowek->setFont(duza);
-    layout->addWidget(naglowek);
+    layout->addWidget(core::utworz_naglowek(this, QStringLiteral("Definicja Recept")));
 
     auto *grupa = new QGroupBox(QStringLiteral(" Podaj dane "), this);
     auto *form = new QFormLayout(grupa);

@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/naglowek_okna.h"
 #include "core/przyciski_dialogu.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
@@ -43,12 +44,8 @@ TF_edycja_skierowania::~TF_edycja_skierowania()
 void TF_edycja_skierowania::zbuduj(QLayout *tresc)
 {
     auto *layout = new QVBoxLayout(this);
-    L_naglowek = new QLabel(QStringLiteral("Definicja skierowania"), this);
+    L_naglowek = core::utworz_naglowek(this, QStringLiteral("Definicja skierowania"));
     L_naglowek->setObjectName(QStringLiteral("L_naglowek"));
-    QFont duza = L_naglowek->font();
-    duza.setPointSize(14);
-    duza.setBold(true);
-    L_naglowek->setFont(duza);
     layout->addWidget(L_naglowek);
     layout->addLayout(tresc);
 
@@ -66,6 +63,17 @@ QPushButton *TF_edycja_skierowania::przycisk_dodaj(QWidget *parent)
     plus->setFixedWidth(28);
     plus->setFocusPolicy(Qt::NoFocus);
     return plus;
+}
+
+widgets::BoundMemo *TF_edycja_skierowania::pole_opisu(db::DataSet &wiersz, const char *nazwa,
+                                                      const char *pole, int dlugosc, int wysokosc)
+{
+    auto *m = new widgets::BoundMemo(this);
+    m->setObjectName(QLatin1String(nazwa));
+    m->setMaxLength(dlugosc);
+    m->setFixedHeight(wysokosc);
+    m->bind(&wiersz, QLatin1String(pole));
+    return m;
 }
 
 bool TF_edycja_skierowania::otworz_slownik(db::DataSet &slownik)

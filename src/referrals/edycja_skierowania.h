@@ -54,6 +54,9 @@ protected:
     // The heading, then the dialog's own controls in `tresc`, then the two buttons.
     void zbuduj(QLayout *tresc);
     // The small "+" beside a dictionary choice.
+    // A text box of the row's `pole`, at most `dlugosc` characters, `wysokosc` pixels high.
+    widgets::BoundMemo *pole_opisu(db::DataSet &wiersz, const char *nazwa, const char *pole, int dlugosc,
+                                   int wysokosc = 60);
     QPushButton *przycisk_dodaj(QWidget *parent);
     // Opens (or reopens) a choice list in t_slowniki; false when it failed (logged and shown).
     bool otworz_slownik(db::DataSet &slownik);

@@ -35,16 +35,6 @@ const QString modifySkierowanie = QStringLiteral(
     "ROZPOZNANIE = :ROZPOZNANIE, SKIEROWANIE_ID = :SKIEROWANIE_ID, SL_SKIEROWANIE_ID = :SL_SKIEROWANIE_ID, "
     "STAN = :STAN, UWAGI = :UWAGI WHERE ID_WIZYTA_SKIEROWANIE = :OLD_ID_WIZYTA_SKIEROWANIE");
 
-widgets::BoundMemo *memo(QWidget *parent, db::DataSet &wiersz, const char *nazwa, const char *pole)
-{
-    auto *m = new widgets::BoundMemo(parent);
-    m->setObjectName(QLatin1String(nazwa));
-    m->setMaxLength(200);
-    m->setFixedHeight(60);
-    m->bind(&wiersz, QLatin1String(pole));
-    return m;
-}
-
 } // namespace
 
 TF_Skierowanie_pracownia_diagnostyczna::TF_Skierowanie_pracownia_diagnostyczna(QWidget *parent)
@@ -75,11 +65,11 @@ TF_Skierowanie_pracownia_diagnostyczna::TF_Skierowanie_pracownia_diagnostyczna(Q
     CB_icd->setObjectName(QStringLiteral("CB_icd"));
     podlacz_wybor_icd(CB_icd, p_sl_rozpoznanie, p_skierowanie_wizyta_edycja);
     form->addRow(QStringLiteral("Kod ICD"), CB_icd);
-    M_rozpoznanie = memo(this, p_skierowanie_wizyta_edycja, "M_rozpoznanie", "ROZPOZNANIE");
+    M_rozpoznanie = pole_opisu(p_skierowanie_wizyta_edycja, "M_rozpoznanie", "ROZPOZNANIE", 200);
     form->addRow(QStringLiteral("Rozpoznanie"), M_rozpoznanie);
-    M_cel = memo(this, p_skierowanie_wizyta_edycja, "M_cel", "CEL");
+    M_cel = pole_opisu(p_skierowanie_wizyta_edycja, "M_cel", "CEL", 200);
     form->addRow(QStringLiteral("Cel badania"), M_cel);
-    M_badania = memo(this, p_skierowanie_wizyta_edycja, "M_badania", "BADANIA_DODATKOWE");
+    M_badania = pole_opisu(p_skierowanie_wizyta_edycja, "M_badania", "BADANIA_DODATKOWE", 200);
     form->addRow(QStringLiteral("Badania wykonane "), M_badania);
     zbuduj(form);
     resize(640, 480);
@@ -129,10 +119,7 @@ void TF_Skierowanie_pracownia_diagnostyczna::A_zapisz()
         return;
     wpisz_wspolne(w, 3, CB_jednostka->tekst(), CB_icd, M_rozpoznanie);
     w.setValue(QStringLiteral("UWAGI"), cb_diag->tekst());
-    const bool nowy = w.state() == db::DataSet::State::Insert;
-    const int id = w.field(QStringLiteral("ID_WIZYTA_SKIEROWANIE")).toInt();
-    if (zapisz_zachowujac(w, nowy ? 0 : id, QStringLiteral("ID_WIZYTA_SKIEROWANIE"),
-                          [this] { return nowy_klucz(); }))
+    if (zapisz_zachowujac(w, QStringLiteral("ID_WIZYTA_SKIEROWANIE"), [this] { return nowy_klucz(); }))
         accept();
 }
 

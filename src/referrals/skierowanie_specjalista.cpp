@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/naglowek_okna.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -156,12 +157,8 @@ void TF_skierowanie_specjalista::zbuduj_okno()
 {
     resize(1100, 640);
     auto *layout = new QVBoxLayout(this);
-    auto *naglowek = new QLabel(QStringLiteral("Skierowania, Druki, Zaświadczenia"), this);
+    auto *naglowek = core::utworz_naglowek(this, QStringLiteral("Skierowania, Druki, Zaświadczenia"), 16);
     naglowek->setObjectName(QStringLiteral("L_naglowek"));
-    QFont duza = naglowek->font();
-    duza.setPointSize(16);
-    duza.setBold(true);
-    naglowek->setFont(duza);
     layout->addWidget(naglowek);
 
     auto *wybrane = new QGroupBox(QStringLiteral(" Wybrane "), this);

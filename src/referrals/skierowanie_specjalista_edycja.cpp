@@ -41,17 +41,6 @@ const QString selectPoradnia = QStringLiteral("SELECT a.ID_PORADNIA, a.NAZWA, a.
                                               "where a.STAN='OK'\n"
                                               "order by a.NAZWA");
 
-widgets::BoundMemo *memo(QWidget *parent, db::DataSet &wiersz, const char *nazwa, const char *pole,
-                         int dlugosc)
-{
-    auto *m = new widgets::BoundMemo(parent);
-    m->setObjectName(QLatin1String(nazwa));
-    m->setMaxLength(dlugosc);
-    m->setFixedHeight(60);
-    m->bind(&wiersz, QLatin1String(pole));
-    return m;
-}
-
 } // namespace
 
 TF_Skierowanie_specjalista_edycja::TF_Skierowanie_specjalista_edycja(QWidget *parent)
@@ -101,11 +90,11 @@ TF_Skierowanie_specjalista_edycja::TF_Skierowanie_specjalista_edycja(QWidget *pa
     CB_icd->setObjectName(QStringLiteral("CB_icd"));
     podlacz_wybor_icd(CB_icd, p_sl_rozpoznanie, p_skierowanie_wizyta_edycja);
     form->addRow(QStringLiteral("Kod ICD10"), CB_icd);
-    M_rozpoznanie = memo(this, p_skierowanie_wizyta_edycja, "M_rozpoznanie", "ROZPOZNANIE", 140);
+    M_rozpoznanie = pole_opisu(p_skierowanie_wizyta_edycja, "M_rozpoznanie", "ROZPOZNANIE", 140);
     form->addRow(QStringLiteral("Rozpoznanie"), M_rozpoznanie);
-    M_cel = memo(this, p_skierowanie_wizyta_edycja, "M_cel", "CEL", 140);
+    M_cel = pole_opisu(p_skierowanie_wizyta_edycja, "M_cel", "CEL", 140);
     form->addRow(QStringLiteral("Cel porady"), M_cel);
-    M_badania = memo(this, p_skierowanie_wizyta_edycja, "M_badania", "BADANIA_DODATKOWE", 140);
+    M_badania = pole_opisu(p_skierowanie_wizyta_edycja, "M_badania", "BADANIA_DODATKOWE", 140);
     form->addRow(QStringLiteral("Badania wykonane "), M_badania);
     zbuduj(form);
     resize(640, 480);
@@ -147,8 +136,7 @@ void TF_Skierowanie_specjalista_edycja::A_zapisz()
     }
     wiersz.setValue(QStringLiteral("RODZAJ_PORADY"), RB_porada->isChecked() ? 0 : 1);
     NOWY_ID = wiersz.field(QStringLiteral("ID_WIZYTA_SKIEROWANIE")).toInt();
-    const int id = wiersz.state() == db::DataSet::State::Insert ? 0 : NOWY_ID;
-    if (zapisz_zachowujac(wiersz, id, QStringLiteral("ID_WIZYTA_SKIEROWANIE")))
+    if (zapisz_zachowujac(wiersz, QStringLiteral("ID_WIZYTA_SKIEROWANIE")))
         accept();
 }
 

@@ -87,11 +87,7 @@ TF_Skierowanie_szpital_edycja::TF_Skierowanie_szpital_edycja(QWidget *parent)
     CB_icd->setObjectName(QStringLiteral("CB_icd"));
     podlacz_wybor_icd(CB_icd, p_sl_rozpoznanie, p_skier_szpital);
     form->addRow(QStringLiteral("Kod ICD10"), CB_icd);
-    M_rozpoznanie = new widgets::BoundMemo(this);
-    M_rozpoznanie->setObjectName(QStringLiteral("M_rozpoznanie"));
-    M_rozpoznanie->setMaxLength(200);
-    M_rozpoznanie->setFixedHeight(80);
-    M_rozpoznanie->bind(&p_skier_szpital, QStringLiteral("ROZPOZNANIE"));
+    M_rozpoznanie = pole_opisu(p_skier_szpital, "M_rozpoznanie", "ROZPOZNANIE", 200, 80);
     form->addRow(QStringLiteral("Rozpoznanie"), M_rozpoznanie);
     E_data = new widgets::BoundDateEdit(this);
     E_data->setObjectName(QStringLiteral("E_data"));
@@ -139,8 +135,7 @@ void TF_Skierowanie_szpital_edycja::A_zapisz()
         QStringLiteral("PORADNIA_ID"),
         klucz_wyboru(CB_oddzial, p_oddzial, w, QStringLiteral("PORADNIA_ID"), QStringLiteral("ID_ODDZIAL")));
     NOWY_ID = w.field(QStringLiteral("ID_WIZYTA_SKIEROWANIE")).toInt();
-    const int id = w.state() == db::DataSet::State::Insert ? 0 : NOWY_ID;
-    if (zapisz_zachowujac(w, id, QStringLiteral("ID_WIZYTA_SKIEROWANIE")))
+    if (zapisz_zachowujac(w, QStringLiteral("ID_WIZYTA_SKIEROWANIE")))
         accept();
 }
 

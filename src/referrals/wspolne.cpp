@@ -104,10 +104,11 @@ QVariant klucz_wyboru(const widgets::LookupCombo *combo, db::DataSet &lista, db:
     return zapisany;
 }
 
-bool zapisz_zachowujac(db::DataSet &wiersz, int id, const QString &pole_klucza,
+bool zapisz_zachowujac(db::DataSet &wiersz, const QString &pole_klucza,
                        const std::function<int()> &nowy_klucz)
 {
     const bool nowy = wiersz.state() == db::DataSet::State::Insert;
+    const int id = nowy ? 0 : wiersz.field(pole_klucza).toInt();
     std::vector<QVariant> wpisane;
     for (int i = 0; i < wiersz.fieldCount(); ++i)
         wpisane.push_back(wiersz.value(wiersz.fieldDef(i).name));

@@ -55,9 +55,10 @@ QVariant klucz_wyboru(const widgets::LookupCombo *combo, db::DataSet &lista, db:
 
 // Posts and commits the row being added or edited in its own transaction (zapisz_rekord_wlasny). When
 // that fails, the error has been shown and the transaction rolled back; the row is then opened again
-// (with `id`, 0 for a new one) still being added or edited, holding what was typed, so "Zapisz" can be
-// pressed again. A new row gets a fresh key from `nowy_klucz` (empty: the data set draws it itself).
-bool zapisz_zachowujac(db::DataSet &wiersz, int id, const QString &pole_klucza,
+// (with its key `pole_klucza`, 0 for a new one) still being added or edited, holding what was typed, so
+// "Zapisz" can be pressed again. A new row gets a fresh key from `nowy_klucz` (empty: the data set
+// draws it itself).
+bool zapisz_zachowujac(db::DataSet &wiersz, const QString &pole_klucza,
                        const std::function<int()> &nowy_klucz = {});
 
 } // namespace kalvora::referrals

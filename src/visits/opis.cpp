@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/naglowek_okna.h"
 #include "core/zapytania.h"
 #include "platform/richtext/richtextedit.h"
 #include "platform/widgets/function_key_actions.h"
@@ -50,14 +51,10 @@ TF_opis::TF_opis(QWidget *parent)
     p_szablon.setSelectSql(selectSzablon);
 
     auto *uklad = new QVBoxLayout(this);
-    auto *naglowek =
-        new QLabel(QStringLiteral("Wywiad, bad. przedmiotowe, bad. dodatkowe, uwagi, etc."), this);
+    auto *naglowek = core::utworz_naglowek(
+        this, QStringLiteral("Wywiad, bad. przedmiotowe, bad. dodatkowe, uwagi, etc."), 12);
     naglowek->setObjectName(QStringLiteral("P_naglowek"));
     naglowek->setAlignment(Qt::AlignCenter);
-    QFont duza = naglowek->font();
-    duza.setBold(true);
-    duza.setPointSize(12);
-    naglowek->setFont(duza);
     uklad->addWidget(naglowek);
     P_klient = new QWidget(this);
     P_klient->setObjectName(QStringLiteral("P_klient"));

@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/naglowek_okna.h"
 #include "core/szukanie.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
@@ -186,12 +187,8 @@ void TF_rozpoznanie_wizyta::zbuduj_slownik()
     auto *uklad = new QVBoxLayout(GB_baza);
 
     auto *pasek = new QHBoxLayout;
-    Label1 = new QLabel(GB_baza);
+    Label1 = core::utworz_naglowek(GB_baza, QString(), 18);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont duza = Label1->font();
-    duza.setPointSize(18);
-    duza.setBold(true);
-    Label1->setFont(duza);
     Label1->setTextFormat(Qt::PlainText);
     ComboBox1 = new QComboBox(GB_baza);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));

@@ -20,8 +20,9 @@ using namespace kalvora::test::ewus_answers;
 class EwusClient : public testing::Test
 {
 protected:
-    // Starts the service with these answers and gives a client that trusts its authority.
-    Tlq_eWUS client(const QList<QPair<int, QByteArray>> &answers, bool trusted = true)
+    // Starts the service with these answers and gives the settings of a client that trusts its
+    // authority.
+    EwusSettings settings(const QList<QPair<int, QByteArray>> &answers, bool trusted = true)
     {
         QList<HttpsTestService::Answer> files;
         for (int i = 0; i < answers.size(); ++i)
@@ -34,7 +35,12 @@ protected:
         s.caFile = trusted ? service.caFile() : QString();
         s.connectTimeoutSeconds = 5;
         s.totalTimeoutSeconds = 10;
-        return Tlq_eWUS(s);
+        return s;
+    }
+
+    Tlq_eWUS client(const QList<QPair<int, QByteArray>> &answers, bool trusted = true)
+    {
+        return Tlq_eWUS(settings(answers, trusted));
     }
 
     // The posted request, read back with the library.
@@ -239,13 +245,8 @@ TEST_F(EwusClient, AServerItDoesNotTrustIsRefused)
 
 TEST_F(EwusClient, OneTimeCodeAndNewerCheckWhenSet)
 {
-    const QList<HttpsTestService::Answer> files{
-        {200, service.answerFile(QStringLiteral("login.xml"), LoginAnswer)},
-        {200, service.answerFile(QStringLiteral("check.xml"), checkAnswer("1", patient("1")))}};
-    EwusSettings s;
-    s.host = service.start(files);
-    ASSERT_FALSE(s.host.isEmpty()) << service.error().toStdString();
-    s.caFile = service.caFile();
+    EwusSettings s = settings({{200, LoginAnswer}, {200, checkAnswer("1", patient("1"))}});
+    ASSERT_FALSE(s.host.isEmpty());
     // The RFC 6238 test key; at 59 s its eight-digit code is 94287082.
     s.totpSecret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
     s.clock = [] { return qint64(59); };
@@ -275,13 +276,8 @@ TEST_F(EwusClient, OneTimeCodeAndNewerCheckWhenSet)
 // A server at another address (here the local one) is asked exactly what the service would be.
 TEST_F(EwusClient, AnotherAddressAndPathAskTheSameQuestion)
 {
-    const QList<HttpsTestService::Answer> files{
-        {200, service.answerFile(QStringLiteral("login.xml"), LoginAnswer)},
-        {200, service.answerFile(QStringLiteral("check.xml"), checkAnswer("1", patient("1")))}};
-    EwusSettings s;
-    s.host = service.start(files);
-    ASSERT_FALSE(s.host.isEmpty()) << service.error().toStdString();
-    s.caFile = service.caFile();
+    EwusSettings s = settings({{200, LoginAnswer}, {200, checkAnswer("1", patient("1"))}});
+    ASSERT_FALSE(s.host.isEmpty());
     s.servicePath = QStringLiteral("/ws-broker-server-ewus-auth-test/");
     Tlq_eWUS ewus(s);
     ASSERT_TRUE(
