@@ -81,6 +81,7 @@ Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polece
 {
     Opcje o;
     QStringList words;
+    const Hooks::Polecenie *wybrane = nullptr;
     auto fail = [&o](const QString &why) {
         o.blad = why;
         return o;
@@ -99,8 +100,9 @@ Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polece
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             o.pomoc = true;
         } else if (const Hooks::Polecenie *command = znajdz(polecenia, arg)) {
-            if (!o.polecenie.isEmpty())
+            if (wybrane)
                 return fail(QStringLiteral("tylko jedno polecenie naraz: %1 i %2").arg(o.polecenie, arg));
+            wybrane = command;
             o.polecenie = command->opcja;
         } else if (const OpcjaQt *qt = opcjaQt(arg, inlineValue)) {
             o.qt << arg;
@@ -117,15 +119,14 @@ Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polece
     }
     if (o.pomoc)
         return o;
-    if (o.polecenie.isEmpty()) {
+    if (!wybrane) {
         if (!words.isEmpty())
             return fail(QStringLiteral("nadmiarowy argument %1").arg(words.first()));
         return o;
     }
-    const Hooks::Polecenie *command = znajdz(polecenia, o.polecenie);
-    const Synopsis s = czytaj_synopsis(command->argumenty);
+    const Synopsis s = czytaj_synopsis(wybrane->argumenty);
     if (words.size() < s.wymagane)
-        return fail(QStringLiteral("%1 wymaga argumentu %2").arg(o.polecenie, command->argumenty));
+        return fail(QStringLiteral("%1 wymaga argumentu %2").arg(o.polecenie, wybrane->argumenty));
     if (words.size() > s.najwiecej)
         return fail(QStringLiteral("nadmiarowy argument %1").arg(words.at(s.najwiecej)));
     o.argumenty = words;

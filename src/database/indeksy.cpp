@@ -51,17 +51,6 @@ std::vector<QStringList> ascendingIndexes(db::Transaction &transaction, const QS
     return result;
 }
 
-bool tableExists(db::Transaction &transaction, const QString &table)
-{
-    db::Statement query(transaction,
-                        QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TABELA"));
-    query.param(QStringLiteral("TABELA")).setString(table);
-    query.open();
-    const bool found = query.fetch() && query.field(0).toInt() > 0;
-    query.close();
-    return found;
-}
-
 bool servedBy(const std::vector<QStringList> &existing, const QStringList &columns)
 {
     for (const QStringList &index : existing)
@@ -77,6 +66,17 @@ QString statementFor(const NeededIndex &index)
 }
 
 } // namespace
+
+bool tableExists(db::Transaction &transaction, const QString &table)
+{
+    db::Statement query(
+        transaction, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :TABELA"));
+    query.param(QStringLiteral("TABELA")).setString(table);
+    query.open();
+    const bool found = query.fetch() && query.field(0).toInt() > 0;
+    query.close();
+    return found;
+}
 
 std::vector<IndexStatement> neededIndexStatements()
 {

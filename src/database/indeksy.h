@@ -8,7 +8,8 @@
 namespace kalvora::db
 {
 class Connection;
-}
+class Transaction;
+} // namespace kalvora::db
 
 namespace kalvora::database
 {
@@ -32,5 +33,8 @@ struct IndexStatement {
 };
 // The statement that creates each of them.
 std::vector<IndexStatement> neededIndexStatements();
+
+// Whether the database has the table; an older schema may not have every one yet.
+bool tableExists(db::Transaction &transaction, const QString &table);
 
 } // namespace kalvora::database

@@ -3,6 +3,7 @@
 #include "core/komunikaty.h"
 #include "core/program_folder.h"
 #include "core/seams.h"
+#include "database/indeksy.h"
 #include "database/upgrade_run.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -80,13 +81,7 @@ void otworzISprawdz(const core::UstawieniaPolaczenia &u, const QString &nazwa, c
     db::Transaction t(c);
     t.start();
     for (const char *tabela : glowneTabele) {
-        // An older schema may not have every table yet.
-        db::Statement jest(
-            t, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAZWA"));
-        jest.param(QStringLiteral("NAZWA")).setString(QLatin1String(tabela));
-        jest.open();
-        jest.fetch();
-        if (jest.field(0).toInt() == 0)
+        if (!tableExists(t, QLatin1String(tabela)))
             continue;
         db::Statement st(t, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));
         st.open();

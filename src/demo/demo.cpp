@@ -136,34 +136,33 @@ struct Slowniki {
 Slowniki zapisz_slowniki(db::Transaction &t)
 {
     Slowniki s;
+    db::Statement rozpoznanie(
+        t, QStringLiteral(
+               "INSERT INTO ROZPOZNANIE (ID_ROZPOZNANIE, KOD, OPIS, STAN) VALUES (:ID, :KOD, :OPIS, 'OK')"));
     for (const RozpoznanieDemo &r : rozpoznania_demo()) {
         const int id = nastepny_klucz(t, "GEN_ROZPOZNANIE");
-        db::Statement insert(
-            t,
-            QStringLiteral(
-                "INSERT INTO ROZPOZNANIE (ID_ROZPOZNANIE, KOD, OPIS, STAN) VALUES (:ID, :KOD, :OPIS, 'OK')"));
-        insert.param(QStringLiteral("ID")).setInt(id);
-        insert.param(QStringLiteral("KOD")).setString(u8(r.kod));
-        insert.param(QStringLiteral("OPIS")).setString(u8(r.opis));
-        insert.execute();
+        rozpoznanie.param(QStringLiteral("ID")).setInt(id);
+        rozpoznanie.param(QStringLiteral("KOD")).setString(u8(r.kod));
+        rozpoznanie.param(QStringLiteral("OPIS")).setString(u8(r.opis));
+        rozpoznanie.execute();
         s.rozpoznania.insert(u8(r.kod), id);
         s.opisy.insert(u8(r.kod), u8(r.opis));
     }
+    db::Statement lek(t,
+                      QStringLiteral("INSERT INTO LEKI (ID_LEK, NAZWA, POSTAC, DAWKA, ILOSC_OP, DAWKOWANIE, "
+                                     "REFUNDACJA, OSOBA_ID, STAN, TYP, ULUBIONY, IMPORT_ID) VALUES (:ID, "
+                                     ":NAZWA, :POSTAC, :DAWKA, :ILOSC_OP, :DAWKOWANIE, :REFUNDACJA, 1, "
+                                     "'OK', 0, 0, 0)"));
     for (const LekDemo &l : leki_demo()) {
         const int id = nastepny_klucz(t, "GEN_LEKI");
-        db::Statement insert(
-            t, QStringLiteral("INSERT INTO LEKI (ID_LEK, NAZWA, POSTAC, DAWKA, ILOSC_OP, DAWKOWANIE, "
-                              "REFUNDACJA, OSOBA_ID, STAN, TYP, ULUBIONY, IMPORT_ID) VALUES (:ID, "
-                              ":NAZWA, :POSTAC, :DAWKA, :ILOSC_OP, :DAWKOWANIE, :REFUNDACJA, 1, "
-                              "'OK', 0, 0, 0)"));
-        insert.param(QStringLiteral("ID")).setInt(id);
-        insert.param(QStringLiteral("NAZWA")).setString(u8(l.nazwa));
-        insert.param(QStringLiteral("POSTAC")).setString(u8(l.postac));
-        insert.param(QStringLiteral("DAWKA")).setString(u8(l.dawka));
-        insert.param(QStringLiteral("ILOSC_OP")).setString(u8(l.ilosc_op));
-        insert.param(QStringLiteral("DAWKOWANIE")).setString(u8(l.dawkowanie));
-        insert.param(QStringLiteral("REFUNDACJA")).setString(u8(l.refundacja));
-        insert.execute();
+        lek.param(QStringLiteral("ID")).setInt(id);
+        lek.param(QStringLiteral("NAZWA")).setString(u8(l.nazwa));
+        lek.param(QStringLiteral("POSTAC")).setString(u8(l.postac));
+        lek.param(QStringLiteral("DAWKA")).setString(u8(l.dawka));
+        lek.param(QStringLiteral("ILOSC_OP")).setString(u8(l.ilosc_op));
+        lek.param(QStringLiteral("DAWKOWANIE")).setString(u8(l.dawkowanie));
+        lek.param(QStringLiteral("REFUNDACJA")).setString(u8(l.refundacja));
+        lek.execute();
         s.leki.insert(u8(l.nazwa), id);
     }
     return s;

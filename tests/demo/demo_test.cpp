@@ -78,8 +78,8 @@ protected:
 
     QString databasePath() const { return core::wczytaj_ustawienia_polaczenia().baza_db; }
 
-    // Rows of a select, each its columns as text, on a connection of its own.
-    QList<QStringList> rows(const QString &select)
+    // Rows of a select, each its columns' values, on a connection of its own.
+    QList<QVariantList> values(const QString &select)
     {
         db::Connection c;
         core::ustaw_polaczenie(c);
@@ -88,14 +88,26 @@ protected:
         t.start();
         db::Statement s(t, select);
         s.open();
-        QList<QStringList> all;
+        QList<QVariantList> all;
         while (s.fetch()) {
-            QStringList row;
+            QVariantList row;
             for (int i = 0; i < s.fieldCount(); ++i)
-                row << s.field(i).toVariant().toString();
+                row << s.field(i).toVariant();
             all << row;
         }
         t.commit();
+        return all;
+    }
+    // Rows of a select, each its columns as text.
+    QList<QStringList> rows(const QString &select)
+    {
+        QList<QStringList> all;
+        for (const QVariantList &row : values(select)) {
+            QStringList texts;
+            for (const QVariant &value : row)
+                texts << value.toString();
+            all << texts;
+        }
         return all;
     }
     QString scalar(const QString &select)
@@ -105,16 +117,8 @@ protected:
     }
     QByteArray blob(const QString &select)
     {
-        db::Connection c;
-        core::ustaw_polaczenie(c);
-        c.open();
-        db::Transaction t(c);
-        t.start();
-        db::Statement s(t, select);
-        s.open();
-        const QByteArray b = s.fetch() ? s.field(0).toVariant().toByteArray() : QByteArray();
-        t.commit();
-        return b;
+        const auto r = values(select);
+        return r.isEmpty() ? QByteArray() : r.first().value(0).toByteArray();
     }
 
     void openProgramData()

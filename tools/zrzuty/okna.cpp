@@ -16,18 +16,22 @@
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <optional>
 
 namespace kalvora::zrzuty
 {
 namespace
 {
 
-// The first column of the first row, read through the data module's connection.
-int liczba(const QString &select)
+// The first column of the first row, read through the data module's connection; `id`, when given, is
+// bound to the select's :ID.
+int liczba(const QString &select, std::optional<int> id = std::nullopt)
 {
     db::Transaction t(core::Baza->IB_Baza);
     t.start();
     db::Statement s(t, select);
+    if (id)
+        s.param(QStringLiteral("ID")).setInt(*id);
     s.open();
     const int wynik = s.fetch() ? s.field(0).toInt() : 0;
     t.commit();
@@ -99,16 +103,16 @@ std::vector<Zrzut> zrzuty(QWidget *oknoGlowne, const QString &login, const QStri
                              return false;
                          return sfotografuj(okno, zrob, QStringLiteral("04_karta_pacjenta.png"));
                      }});
-    lista.push_back(
-        {QStringLiteral("05_wizyta.png"), QStringLiteral("okno wizyty z kartą wizyty"),
-         [oknoGlowne](const Zdjecie &zrob) {
-             visits::TF_badanie okno(oknoGlowne);
-             const int pacjent = liczba(
-                 QStringLiteral("SELECT PACJENT_ID FROM WIZYTA WHERE ID_WIZYTA = %1").arg(otwarta_wizyta()));
-             if (!okno.zaladuj_dane(pacjent))
-                 return false;
-             return sfotografuj(okno, zrob, QStringLiteral("05_wizyta.png"));
-         }});
+    lista.push_back({QStringLiteral("05_wizyta.png"), QStringLiteral("okno wizyty z kartą wizyty"),
+                     [oknoGlowne](const Zdjecie &zrob) {
+                         visits::TF_badanie okno(oknoGlowne);
+                         const int pacjent =
+                             liczba(QStringLiteral("SELECT PACJENT_ID FROM WIZYTA WHERE ID_WIZYTA = :ID"),
+                                    otwarta_wizyta());
+                         if (!okno.zaladuj_dane(pacjent))
+                             return false;
+                         return sfotografuj(okno, zrob, QStringLiteral("05_wizyta.png"));
+                     }});
     lista.push_back({QStringLiteral("06_opis_wizyty.png"), QStringLiteral("opis wizyty"),
                      [oknoGlowne](const Zdjecie &zrob) {
                          visits::TF_opis okno(oknoGlowne);
