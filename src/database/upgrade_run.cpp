@@ -175,17 +175,8 @@ UpgradeResult UpgradeRun::run()
         m_transaction->commit();
     }
     // Before any step: what a run killed during a commit left behind goes, and the indexes are made
-    // (step 137 changes every patient through a trigger that needs one of them). Without either the
-    // program goes on as before, so a failure (another desk holding a table) is only logged.
-    try {
-        if (version < m_target) {
-            sweepSchemaTables(*m_connection);
-            releaseOrphanedTablePages(*m_connection);
-        }
-        createMissingIndexes(*m_connection);
-    } catch (const db::DbError &e) {
-        core::dopisz_do_dziennika(QStringLiteral("Aktualizacje"), e.message());
-    }
+    // (step 137 changes every patient through a trigger that needs one of them).
+    sweepAndIndex(version < m_target);
     if (version >= m_target) {
         result.versionAfter = version;
         return result;
@@ -204,14 +195,25 @@ UpgradeResult UpgradeRun::run()
         notify(m_observer.pause, m_pauseMs);
     }
     // Tables the steps made get their indexes in this run too.
+    sweepAndIndex(false);
+    notify(m_observer.finished);
+    result.versionAfter = currentVersion();
+    return result;
+}
+
+// Without the sweep or the indexes the program goes on as before, so a failure (another desk holding a
+// table) is only logged.
+void UpgradeRun::sweepAndIndex(bool sweep)
+{
     try {
+        if (sweep) {
+            sweepSchemaTables(*m_connection);
+            releaseOrphanedTablePages(*m_connection);
+        }
         createMissingIndexes(*m_connection);
     } catch (const db::DbError &e) {
         core::dopisz_do_dziennika(QStringLiteral("Aktualizacje"), e.message());
     }
-    notify(m_observer.finished);
-    result.versionAfter = currentVersion();
-    return result;
 }
 
 bool UpgradeRun::runStep(int step)

@@ -79,6 +79,8 @@ public:
 private:
     class DeskLock;
     void takeDeskLock(DeskLock &lock);
+    // Sweeps what a killed run left (when `sweep`) and makes the missing indexes; failures are logged.
+    void sweepAndIndex(bool sweep);
     bool runStep(int step);
     void runBuiltinStep(int step);
     void runScriptStep(int step);

@@ -164,7 +164,7 @@ TEST_F(KopiaTest, CommandLineForms)
     const QStringList copies = QDir(kopie()).entryList({QStringLiteral("*_kopia_baza.fdb")});
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("OK - KOPIA WYKONANA POMYŚLNIE"))) << text.toStdString();
-    EXPECT_EQ(database::verifyBackupHeadless({kopie(copies[0])}, out, err), 0);
+    EXPECT_EQ(database::verifyBackupHeadless({kopie(copies[0])}, out, err), 0) << text.toStdString();
     EXPECT_EQ(database::verifyBackupHeadless({truncatedCopy()}, out, err), 1);
     addPatient(QStringLiteral("NOWAK"), QStringLiteral("ANNA"), QStringLiteral("90010112345"),
                QDate(1990, 1, 1));
