@@ -98,23 +98,14 @@ bool TlqXML::LoadFromString(const QString &AString, bool ForceUnicodeWithoutID,
 bool TlqXML::LoadFromStream(QIODevice *AStream, bool ForceUnicodeWithoutID,
                             const TlqXMLOnParseNode &AOnParseNode)
 {
-    const QByteArray bytes = AStream->readAll();
-    if (bytes.isEmpty()) {
-        FXML->Clear();
-        return false;
-    }
-    return LoadFromBytes(bytes, ForceUnicodeWithoutID, AOnParseNode);
+    return LoadFromBytes(AStream->readAll(), ForceUnicodeWithoutID, AOnParseNode);
 }
 
+// Both file loads read the file whole and let go of it before the text is parsed.
 bool TlqXML::LoadFromFile(const QString &FileName, bool ForceUnicodeWithoutID,
                           const TlqXMLOnParseNode &AOnParseNode)
 {
-    if (!QFileInfo::exists(FileName))
-        return false;
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Nie można otworzyć pliku"), file);
-    return LoadFromStream(&file, ForceUnicodeWithoutID, AOnParseNode);
+    return LoadFromFile_Buffered(FileName, ForceUnicodeWithoutID, AOnParseNode);
 }
 
 bool TlqXML::LoadFromFile_Buffered(const QString &FileName, bool ForceUnicodeWithoutID,
@@ -127,10 +118,6 @@ bool TlqXML::LoadFromFile_Buffered(const QString &FileName, bool ForceUnicodeWit
         fail(QStringLiteral("Nie można otworzyć pliku"), file);
     const QByteArray bytes = file.readAll();
     file.close();
-    if (bytes.isEmpty()) {
-        FXML->Clear();
-        return false;
-    }
     return LoadFromBytes(bytes, ForceUnicodeWithoutID, AOnParseNode);
 }
 
@@ -142,9 +129,8 @@ void TlqXML::prepareInfoNode(bool bomWritten)
     info->Attr().GetByName(QStringLiteral("parser"))->setValue(QString::fromLatin1(ParserId));
 }
 
-void TlqXML::SaveToStream(QIODevice *AStream, bool BuildWithoutUnicodeID)
+void TlqXML::writeDocument(TlqXMLWriter &writer, bool BuildWithoutUnicodeID)
 {
-    TlqXMLWriter writer(FBuildConfig, AStream);
     const bool bom = FBuildConfig.Unicode && !BuildWithoutUnicodeID;
     if (bom)
         writer.putBytes("\xFF\xFE");
@@ -152,19 +138,19 @@ void TlqXML::SaveToStream(QIODevice *AStream, bool BuildWithoutUnicodeID)
         prepareInfoNode(bom);
     for (int i = 0; i < FXML->Count(); ++i)
         writer.writeNode(*FXML->NodeByIndex(i), QString());
+}
+
+void TlqXML::SaveToStream(QIODevice *AStream, bool BuildWithoutUnicodeID)
+{
+    TlqXMLWriter writer(FBuildConfig, AStream);
+    writeDocument(writer, BuildWithoutUnicodeID);
     writer.flush();
 }
 
 QByteArray TlqXML::SaveToBytes(bool BuildWithoutUnicodeID)
 {
     TlqXMLWriter writer(FBuildConfig);
-    const bool bom = FBuildConfig.Unicode && !BuildWithoutUnicodeID;
-    if (bom)
-        writer.putBytes("\xFF\xFE");
-    if (FBuildConfig.AddInfoNode)
-        prepareInfoNode(bom);
-    for (int i = 0; i < FXML->Count(); ++i)
-        writer.writeNode(*FXML->NodeByIndex(i), QString());
+    writeDocument(writer, BuildWithoutUnicodeID);
     return writer.bytes();
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 class TlqXML;
+class TlqXMLWriter;
 
 // Called for every parsed node once its content is read, before it joins its parent.
 using TlqXMLOnParseNode =
@@ -106,6 +107,8 @@ public:
 private:
     bool parse(QStringView text, QByteArrayView singleBytes, const TlqXMLOnParseNode &AOnParseNode);
     void prepareInfoNode(bool bomWritten);
+    // The mark, the declaration and the nodes, as every save writes them.
+    void writeDocument(TlqXMLWriter &writer, bool BuildWithoutUnicodeID);
 
     std::unique_ptr<TlqXMLNode> FXML;
     TlqXMLBuildConfig FBuildConfig;

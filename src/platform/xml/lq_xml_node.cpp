@@ -11,6 +11,24 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// A freshly appended node or attribute given its escaped value.
+template <typename Item> Item *withRaw(Item *item, const QString &raw)
+{
+    item->setValueRAW(raw);
+    return item;
+}
+
+// The typed reading of a child node or attribute, or `df` when there is none.
+template <typename T> T valueOr(const TlqXMLValue *item, T df)
+{
+    return item ? item->ValueDf(df) : df;
+}
+
+QString textOr(const TlqXMLValue *item, const QString &df)
+{
+    return item ? item->Value() : df;
+}
+
 } // namespace
 
 // ---- TlqXMLAttrs -------------------------------------------------------------------------
@@ -41,30 +59,22 @@ TlqXMLAttr *TlqXMLAttrs::Append(const QString &AttrName)
 
 TlqXMLAttr *TlqXMLAttrs::Append(const QString &AttrName, QStringView Value)
 {
-    TlqXMLAttr *a = Append(AttrName);
-    a->setValue(Value);
-    return a;
+    return withRaw(Append(AttrName), lqxml::escapeValue(Value));
 }
 
 TlqXMLAttr *TlqXMLAttrs::Append(const QString &AttrName, bool Value)
 {
-    TlqXMLAttr *a = Append(AttrName);
-    a->setValueBool(Value);
-    return a;
+    return withRaw(Append(AttrName), lqxml::writeBool(Value));
 }
 
 TlqXMLAttr *TlqXMLAttrs::Append(const QString &AttrName, int32_t Value)
 {
-    TlqXMLAttr *a = Append(AttrName);
-    a->setValueInt(Value);
-    return a;
+    return withRaw(Append(AttrName), lqxml::writeInt(Value));
 }
 
 TlqXMLAttr *TlqXMLAttrs::Append(const QString &AttrName, double Value)
 {
-    TlqXMLAttr *a = Append(AttrName);
-    a->setValueExt(Value);
-    return a;
+    return withRaw(Append(AttrName), lqxml::writeExt(Value));
 }
 
 int TlqXMLAttrs::FindIndex(const QString &AttrName, unsigned AttrNumber) const
@@ -99,26 +109,22 @@ const TlqXMLAttr *TlqXMLAttrs::find(const QString &AttrName) const
 
 bool TlqXMLAttrs::AttrValueDf(const QString &AttrName, bool df) const
 {
-    const TlqXMLAttr *a = find(AttrName);
-    return a ? a->ValueDf(df) : df;
+    return valueOr(find(AttrName), df);
 }
 
 int32_t TlqXMLAttrs::AttrValueDf(const QString &AttrName, int32_t df) const
 {
-    const TlqXMLAttr *a = find(AttrName);
-    return a ? a->ValueDf(df) : df;
+    return valueOr(find(AttrName), df);
 }
 
 double TlqXMLAttrs::AttrValueDf(const QString &AttrName, double df) const
 {
-    const TlqXMLAttr *a = find(AttrName);
-    return a ? a->ValueDf(df) : df;
+    return valueOr(find(AttrName), df);
 }
 
 QString TlqXMLAttrs::AttrValueDf(const QString &AttrName, const QString &df) const
 {
-    const TlqXMLAttr *a = find(AttrName);
-    return a ? a->Value() : df;
+    return textOr(find(AttrName), df);
 }
 
 // ---- TlqXMLNode --------------------------------------------------------------------------
@@ -183,30 +189,22 @@ TlqXMLNode *TlqXMLNode::Append(const QString &NodeName, TlqXMLNodeType NodeType)
 
 TlqXMLNode *TlqXMLNode::Append(const QString &NodeName, QStringView Value, TlqXMLNodeType NodeType)
 {
-    TlqXMLNode *n = Append(NodeName, NodeType);
-    n->setValue(Value);
-    return n;
+    return withRaw(Append(NodeName, NodeType), lqxml::escapeValue(Value));
 }
 
 TlqXMLNode *TlqXMLNode::Append(const QString &NodeName, bool Value, TlqXMLNodeType NodeType)
 {
-    TlqXMLNode *n = Append(NodeName, NodeType);
-    n->setValueBool(Value);
-    return n;
+    return withRaw(Append(NodeName, NodeType), lqxml::writeBool(Value));
 }
 
 TlqXMLNode *TlqXMLNode::Append(const QString &NodeName, int32_t Value, TlqXMLNodeType NodeType)
 {
-    TlqXMLNode *n = Append(NodeName, NodeType);
-    n->setValueInt(Value);
-    return n;
+    return withRaw(Append(NodeName, NodeType), lqxml::writeInt(Value));
 }
 
 TlqXMLNode *TlqXMLNode::Append(const QString &NodeName, double Value, TlqXMLNodeType NodeType)
 {
-    TlqXMLNode *n = Append(NodeName, NodeType);
-    n->setValueExt(Value);
-    return n;
+    return withRaw(Append(NodeName, NodeType), lqxml::writeExt(Value));
 }
 
 int TlqXMLNode::FindIndex(const QString &NodeName, unsigned NodeNumber, TlqXMLNodeType NodeType,
@@ -321,26 +319,22 @@ const TlqXMLNode *TlqXMLNode::findChild(const QString &NodeName) const
 
 bool TlqXMLNode::NodeValueDf(const QString &NodeName, bool df) const
 {
-    const TlqXMLNode *n = findChild(NodeName);
-    return n ? n->ValueDf(df) : df;
+    return valueOr(findChild(NodeName), df);
 }
 
 int32_t TlqXMLNode::NodeValueDf(const QString &NodeName, int32_t df) const
 {
-    const TlqXMLNode *n = findChild(NodeName);
-    return n ? n->ValueDf(df) : df;
+    return valueOr(findChild(NodeName), df);
 }
 
 double TlqXMLNode::NodeValueDf(const QString &NodeName, double df) const
 {
-    const TlqXMLNode *n = findChild(NodeName);
-    return n ? n->ValueDf(df) : df;
+    return valueOr(findChild(NodeName), df);
 }
 
 QString TlqXMLNode::NodeValueDf(const QString &NodeName, const QString &df) const
 {
-    const TlqXMLNode *n = findChild(NodeName);
-    return n ? n->Value() : df;
+    return textOr(findChild(NodeName), df);
 }
 
 QBuffer *TlqXMLNode::ByteStream()
