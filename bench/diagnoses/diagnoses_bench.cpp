@@ -8,9 +8,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/text/win1250.h"
 #include "platform/widgets/data_grid.h"
 #include "support/guarded.h"
+#include "support/open_baza.h"
 #include "support/raw_list.h"
 #include "visits/import_icd10.h"
 #include "visits/rozpoznanie_wizyta.h"
@@ -207,11 +207,8 @@ int run(int argc, char **argv)
         auto c = database.connect();
         fill(*c, odczyt);
     }
-    core::TBaza baza;
-    testdb::configureConnection(baza.IB_Baza, database.path());
-    core::Baza = &baza;
-    baza.IB_Baza.open();
-    Raw raw(baza.IB_Baza);
+    bench::OpenBaza connected(database.path());
+    Raw raw(connected.baza.IB_Baza);
     {
         visits::TF_rozpoznanie_wizyta okno;
         okno.resize(1000, 700);
@@ -220,6 +217,5 @@ int run(int argc, char **argv)
         measureSearch(okno, raw, 1, QStringLiteral("zapal"));
         okno.close();
     }
-    core::Baza = nullptr;
     return 0;
 }

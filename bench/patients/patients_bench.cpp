@@ -7,9 +7,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/text/win1250.h"
 #include "platform/widgets/data_grid.h"
 #include "support/guarded.h"
+#include "support/open_baza.h"
 #include "support/raw_list.h"
 
 #include <QApplication>
@@ -17,12 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
-#include <cstring>
-#include <firebird/Interface.h>
 #include <vector>
 
 using namespace kalvora;
-using namespace Firebird;
 
 namespace
 {
@@ -137,10 +134,8 @@ int run(int argc, char **argv)
         std::fflush(stdout);
         fill(*c);
     }
-    core::TBaza baza;
-    testdb::configureConnection(baza.IB_Baza, database.path());
-    core::Baza = &baza;
-    baza.IB_Baza.open();
+    bench::OpenBaza connected(database.path());
+    core::TBaza &baza = connected.baza;
     RawList raw(baza.IB_Baza);
 
     patients::TF_wizyta okno;
@@ -161,6 +156,5 @@ int run(int argc, char **argv)
     }
     measure(okno, raw, "with the index the program creates on PACJENT (NAZWISKO, IMIE)");
     okno.close();
-    core::Baza = nullptr;
     return 0;
 }

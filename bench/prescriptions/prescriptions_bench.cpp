@@ -10,11 +10,11 @@
 #include "platform/db/transaction.h"
 #include "platform/report/pdfexport.h"
 #include "platform/report/report.h"
-#include "platform/text/win1250.h"
 #include "platform/widgets/data_grid.h"
 #include "prescriptions/leki_wizyta.h"
 #include "prescriptions/wizyta_prosta_recepta.h"
 #include "support/guarded.h"
+#include "support/open_baza.h"
 #include "support/raw_list.h"
 
 #include <QApplication>
@@ -26,12 +26,9 @@
 #include <QTest>
 #include <QTextDocument>
 #include <cstdio>
-#include <cstring>
-#include <firebird/Interface.h>
 #include <vector>
 
 using namespace kalvora;
-using namespace Firebird;
 
 namespace
 {
@@ -205,14 +202,11 @@ int runAll(int argc, char **argv)
         visit = addVisit(*c);
         fill(*c, visit);
     }
-    core::TBaza baza;
-    testdb::configureConnection(baza.IB_Baza, database.path());
-    core::Baza = &baza;
-    baza.IB_Baza.open();
+    bench::OpenBaza connected(database.path());
 
     measurePrintout(visit);
 
-    RawList raw(baza.IB_Baza);
+    RawList raw(connected.baza.IB_Baza);
     {
         prescriptions::TF_leki_wizyta okno;
         okno.zaladuj_dane(visit);
@@ -222,7 +216,6 @@ int runAll(int argc, char **argv)
         QApplication::processEvents();
         measureFilter(okno, raw);
     }
-    core::Baza = nullptr;
     return 0;
 }
 

@@ -9,9 +9,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/text/win1250.h"
 #include "platform/widgets/data_grid.h"
 #include "support/guarded.h"
+#include "support/open_baza.h"
 #include "support/raw_list.h"
 
 #include <QApplication>
@@ -21,13 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
-#include <cstring>
-#include <firebird/Interface.h>
 #include <functional>
 #include <vector>
 
 using namespace kalvora;
-using namespace Firebird;
 
 namespace
 {
@@ -69,11 +66,8 @@ struct Step {
 // then the same statement and as many rows through the OO API.
 std::vector<Step> measure(const std::function<void(db::Connection &)> &configure)
 {
-    core::TBaza baza;
-    configure(baza.IB_Baza);
-    core::Baza = &baza;
-    baza.IB_Baza.open();
-    RawList raw(baza.IB_Baza);
+    bench::OpenBaza connected(configure);
+    RawList raw(connected.baza.IB_Baza);
     std::vector<Step> steps(1 + std::size_t(typed.size()));
     steps[0].name = QStringLiteral("open the list");
     for (int k = 0; k < typed.size(); ++k)
@@ -103,7 +97,6 @@ std::vector<Step> measure(const std::function<void(db::Connection &)> &configure
         }
         okno.close();
     }
-    core::Baza = nullptr;
     return steps;
 }
 

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 
 using namespace kalvora;
 
@@ -104,6 +105,16 @@ double milliseconds(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Our upgrade run on the file, without the pauses between steps; the steps it stopped at.
+std::vector<int> upgradeWithoutPauses(const QString &path)
+{
+    db::Connection connection;
+    openFile(connection, path);
+    database::UpgradeRun run(connection);
+    run.setPauseMilliseconds(0);
+    return run.run().failedSteps;
+}
+
 QStringList tablesOf(const QString &path)
 {
     db::Connection c;
@@ -147,14 +158,8 @@ Times compare(const QString &isql, const QString &source, const QString &folder,
     }
     QElapsedTimer timer;
     timer.start();
-    {
-        db::Connection connection;
-        openFile(connection, ours);
-        database::UpgradeRun run(connection);
-        run.setPauseMilliseconds(0);
-        if (!run.run().failedSteps.empty())
-            return times;
-    }
+    if (!upgradeWithoutPauses(ours).empty())
+        return times;
     times.ours = milliseconds(timer);
     timer.restart();
     if (!runIsql(isql, theirs, script))
@@ -215,29 +220,23 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    {
-        db::Connection connection;
-        openFile(connection, ours);
-        database::UpgradeRun run(connection);
-        run.setPauseMilliseconds(0);
-        const auto result = run.run();
-        if (!result.failedSteps.empty()) {
-            std::fprintf(stderr, "the upgrade run failed at step %d\n", result.failedSteps.front());
-            return 1;
-        }
+    const std::vector<int> failed = upgradeWithoutPauses(ours);
+    if (!failed.empty()) {
+        std::fprintf(stderr, "the upgrade run failed at step %d\n", failed.front());
+        return 1;
     }
-    const double oursMs = double(timer.nsecsElapsed()) / 1e6;
+    const double oursMs = milliseconds(timer);
 
     timer.restart();
     for (const QString &path : stepFiles)
         if (!runIsql(isql, perStep, path))
             return 1;
-    const double perStepMs = double(timer.nsecsElapsed()) / 1e6;
+    const double perStepMs = milliseconds(timer);
 
     timer.restart();
     if (!runIsql(isql, oneScript, allPath))
         return 1;
-    const double oneScriptMs = double(timer.nsecsElapsed()) / 1e6;
+    const double oneScriptMs = milliseconds(timer);
 
     const int versions[] = {versionOf(ours), versionOf(perStep), versionOf(oneScript)};
     std::printf("upgrade 131 -> 166, 35 steps, no pauses (versions reached: %d, %d, %d)\n", versions[0],

@@ -15,6 +15,7 @@
 #include "platform/text/win1250.h"
 #include "reports/karta_wizyty.h"
 #include "support/guarded.h"
+#include "support/open_baza.h"
 #include "visits/badanie.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -263,10 +264,8 @@ int run(int argc, char **argv)
         std::fflush(stdout);
         pacjent = fill(*c);
     }
-    core::TBaza baza;
-    testdb::configureConnection(baza.IB_Baza, database.path());
-    core::Baza = &baza;
-    baza.IB_Baza.open();
+    bench::OpenBaza connected(database.path());
+    core::TBaza &baza = connected.baza;
     baza.ID_login = 1;
     visits::TF_badanie::ustaw_pauze([](int) {});
 
@@ -341,6 +340,5 @@ int run(int argc, char **argv)
                 median(ours) / median(bareAtLayout));
     std::fflush(stdout);
     okno.close();
-    core::Baza = nullptr;
     return 0;
 }
