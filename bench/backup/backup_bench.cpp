@@ -47,7 +47,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     db::Connection::ensureLockFolder(); // gbak, started from here, shares the engine's lock folder
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     QElapsedTimer timer;
     timer.start();
     {

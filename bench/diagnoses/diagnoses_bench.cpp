@@ -142,7 +142,7 @@ void measureImport(const visits::OdczytIcd10 &odczyt, const QString &file)
     QElapsedTimer timer;
     for (int r = 0; r < importRepeats; ++r) {
         {
-            testdb::FreshDatabase database(166);
+            testdb::FreshDatabase database;
             auto c = database.connect();
             Raw bare(*c);
             timer.restart();
@@ -150,14 +150,14 @@ void measureImport(const visits::OdczytIcd10 &odczyt, const QString &file)
             raw += double(timer.nsecsElapsed()) / importRepeats;
         }
         {
-            testdb::FreshDatabase database(166);
+            testdb::FreshDatabase database;
             auto c = database.connect();
             timer.restart();
             fill(*c, odczyt);
             write += double(timer.nsecsElapsed()) / importRepeats;
         }
         {
-            testdb::FreshDatabase database(166);
+            testdb::FreshDatabase database;
             auto c = database.connect();
             timer.restart();
             const visits::WynikImportu w = visits::importuj_icd10(*c, file);
@@ -202,7 +202,7 @@ int run(int argc, char **argv)
     }
     measureImport(odczyt, file);
 
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     {
         auto c = database.connect();
         fill(*c, odczyt);

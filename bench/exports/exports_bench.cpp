@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QElapsedTimer timer;
     if (part != QStringLiteral("pdf")) {
-        testdb::FreshDatabase big(166);
+        testdb::FreshDatabase big;
         core::setProgramFolder(big.folder());
         auto c = big.connect();
         timer.start();
@@ -103,10 +103,10 @@ int main(int argc, char **argv)
         return 0;
 
     // PDF: 1,000 patients with a visit each, beside one patient with 1,000 visits.
-    testdb::FreshDatabase pdfs(166);
+    testdb::FreshDatabase pdfs;
     auto p = pdfs.connect();
     bench::fillPatientsAndVisits(*p, 1000, 1);
-    testdb::FreshDatabase one(166);
+    testdb::FreshDatabase one;
     auto o = one.connect();
     bench::fillPatientsAndVisits(*o, 1, 1000);
 

@@ -121,7 +121,7 @@ int run(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir home;
     core::setProgramFolder(home.path());
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     {
         auto c = database.connect();
         // The first phase shows a database without the index the program now creates.

@@ -193,7 +193,7 @@ int runAll(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir home;
     core::setProgramFolder(home.path());
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     int visit = 0;
     {
         auto c = database.connect();

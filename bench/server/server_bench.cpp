@@ -111,7 +111,7 @@ int run(int argc, char **argv)
     }
     QTemporaryDir home;
     core::setProgramFolder(home.path());
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     {
         auto c = database.connect();
         std::printf("filling %d patients...\n", patientCount);

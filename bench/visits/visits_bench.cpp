@@ -255,7 +255,7 @@ int run(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir home;
     core::setProgramFolder(home.path());
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     int pacjent = 0;
     {
         auto c = database.connect();

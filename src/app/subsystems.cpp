@@ -2,6 +2,7 @@
 
 #include "app/hooks.h"
 #include "app/mg.h"
+#include "app/okna.h"
 #include "app/okna_administracji.h"
 #include "app/okna_pacjentow.h"
 #include "app/okna_recept.h"
@@ -130,6 +131,7 @@ void zainstaluj_podsystemy()
     podlacz_weryfikacje_wizyty();
     podlacz_okno_lekow();
     podlacz_pule_recept();
+    zainstaluj_okna();
     // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
     // account test and the new-version notice are installed here as their folders provide them.
 }

@@ -1,6 +1,8 @@
-// The upgrade window TF_Aktualizacje: after every login it brings the schema up to version 166,
+// The upgrade window TF_Aktualizacje: after every login it brings the schema up to the current version,
 // showing a small progress window while the steps run, and a box for the step that fails and stops it.
 #pragma once
+
+#include "database/upgrade_steps.h"
 
 #include <QDialog>
 
@@ -28,7 +30,7 @@ public:
 
     // 50 ms in the program; tests and measurements set 0.
     void setPauseMilliseconds(int milliseconds) { m_pauseMs = milliseconds; }
-    // The last step to run; 166 in the program.
+    // The last step to run; currentSchemaVersion in the program.
     void setTargetVersion(int version) { m_target = version; }
 
     QProgressBar *progressBar() const { return m_progress; }
@@ -50,7 +52,7 @@ private:
     QLabel *m_title;
     QProgressBar *m_progress;
     int m_pauseMs = 50;
-    int m_target = 166;
+    int m_target = currentSchemaVersion;
     int m_lastMaximum = 0;
     bool m_wasShown = false;
     bool m_waiting = false;

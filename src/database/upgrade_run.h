@@ -1,6 +1,8 @@
 // The schema upgrade run without its window: reads the version recorded in WERSJA, runs every later
-// step up to 166, records each step that succeeds and stops at the first that fails.
+// step up to the current version, records each step that succeeds and stops at the first that fails.
 #pragma once
+
+#include "database/upgrade_steps.h"
 
 #include <QString>
 #include <functional>
@@ -56,7 +58,7 @@ public:
     void setObserver(UpgradeObserver observer) { m_observer = std::move(observer); }
     // The pause between steps; 50 ms in the program, 0 for tests and measurements.
     void setPauseMilliseconds(int milliseconds) { m_pauseMs = milliseconds; }
-    // The last step to run (166 in the program); lower values leave a database part-way.
+    // The last step to run (currentSchemaVersion in the program); lower values leave a database part-way.
     void setTargetVersion(int version) { m_target = version; }
     // How long a run waits for another desk's run on the same database before it gives up.
     void setWaitForOtherDeskMilliseconds(int milliseconds) { m_waitForOtherDeskMs = milliseconds; }
@@ -95,7 +97,7 @@ private:
     db::Transaction *m_transaction;
     UpgradeObserver m_observer;
     int m_pauseMs = 50;
-    int m_target = 166;
+    int m_target = currentSchemaVersion;
     int m_waitForOtherDeskMs = 10 * 60 * 1000;
 };
 

@@ -2,6 +2,7 @@
 // the first start from the command line and during the upgrade: a clear message, no empty settings
 // file or database left behind, and a normal start once there is room again.
 #include "app/program_process.h"
+#include "database/upgrade_steps.h"
 #include "app/upgrade_data.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
@@ -83,7 +84,7 @@ TEST(FullDisk, TheUpgradeStopsAtTheStepThatFoundNoRoomAndResumesOnceThereIs)
     EXPECT_EQ(full.exitCode, 1) << full.out.toStdString() << full.err.toStdString();
     EXPECT_TRUE(full.err.contains(QStringLiteral("zatrzymana na kroku"))) << full.err.toStdString();
     EXPECT_TRUE(full.err.contains(QStringLiteral("Brak miejsca na dysku"))) << full.err.toStdString();
-    EXPECT_FALSE(full.out.contains(QStringLiteral("Krok 166: OK")));
+    EXPECT_FALSE(full.out.contains(QStringLiteral("Krok %1: OK").arg(database::currentSchemaVersion)));
 
     test::ProgramResult room = test::runProgram(upgrade);
     EXPECT_EQ(room.exitCode, 0) << room.out.toStdString() << room.err.toStdString();

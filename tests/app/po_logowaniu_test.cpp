@@ -1,5 +1,6 @@
 // The post-login tasks in their order: upgrade, pool warning, eWUŚ account test, old visits, notice.
 #include "app/hooks.h"
+#include "database/upgrade_steps.h"
 #include "app/po_logowaniu.h"
 #include "app/subsystems.h"
 #include "core/hasla.h"
@@ -215,7 +216,7 @@ TEST_F(FirstLoginTest, UpgradeRunComesFirstAndTheRestRunsOnTheNewSchema)
         QStringLiteral("SELECT FIRST 1 NUMER_1 FROM WERSJA WHERE MODUL = 'BAZA' ORDER BY ID_WERSJA DESC");
     ASSERT_EQ(scalar(version).toInt(), 131);
     app::uruchom_zadania_po_logowaniu();
-    EXPECT_EQ(scalar(version).toInt(), 166);
+    EXPECT_EQ(scalar(version).toInt(), database::currentSchemaVersion);
     for (const auto &b : boxes.shown)
         ADD_FAILURE() << b.caption.toStdString() << ": " << b.text.toStdString();
 }

@@ -12,7 +12,7 @@ namespace
 
 TEST(SecondInstance, IsToldTheDatabaseIsOpenInAnotherProgramAndThatDesksNeedTheServer)
 {
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     database.makeProgramFolder();
     auto first = database.connect(); // this process is the first program
 

@@ -2,6 +2,7 @@
 // being edited is rolled back, the connection is detached (the database opens and reads whole) and the
 // process ends as the signal ends a program. The window form runs in a child copy of this test.
 #include "app/mg.h"
+#include "database/upgrade_steps.h"
 #include "app/program_process.h"
 #include "app/sygnaly.h"
 #include "app/upgrade_data.h"
@@ -100,7 +101,7 @@ TEST_P(Signals, EndTheCommandLineUpgradeWhichResumesAfterwards)
     ASSERT_TRUE(stopped.finished);
     EXPECT_EQ(stopped.status, QProcess::CrashExit);
     EXPECT_EQ(stopped.exitCode, signalNumber);
-    EXPECT_FALSE(stopped.out.contains(QStringLiteral("Krok 166: OK")));
+    EXPECT_FALSE(stopped.out.contains(QStringLiteral("Krok %1: OK").arg(database::currentSchemaVersion)));
     // Ended, not broken off: the engine's "connection shutdown" never reaches the user.
     EXPECT_FALSE(stopped.err.contains(QStringLiteral("shutdown"))) << stopped.err.toStdString();
 

@@ -1,6 +1,7 @@
 // The upgrade run of the command line killed (SIGKILL) at many points of a run from version 131 on a
-// database with data, then run again: it always ends at 166 with the whole schema and the same rows.
+// database with data, then run again: it always ends at the current version with the whole schema and the same rows.
 #include "app/program_process.h"
+#include "database/upgrade_steps.h"
 #include "app/upgrade_data.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
@@ -96,7 +97,7 @@ protected:
         EXPECT_EQ(testdb::scalar(*connection, QStringLiteral("SELECT COUNT(DISTINCT NUMER_1) FROM WERSJA "
                                                              "WHERE MODUL = 'BAZA' AND NUMER_1 > 131"))
                       .toInt(),
-                  35);
+                  database::currentSchemaVersion - 131);
         EXPECT_EQ(
             testdb::scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA WHERE MODUL <> 'BAZA'"))
                 .toInt(),

@@ -64,7 +64,7 @@ protected:
                 .arg(name, values));
     }
 
-    testdb::FreshDatabase database{166};
+    testdb::FreshDatabase database;
     std::unique_ptr<db::Connection> connection;
 };
 

@@ -1,7 +1,8 @@
 // The first start on an empty folder: the database is created from the delivered scripts, the first
 // member of staff is asked for (or read from the environment), and the next login's upgrade run takes
-// the new database to 166. Also the command-line upgrade run.
+// the new database to the current version. Also the command-line upgrade run.
 #include "core/hasla.h"
+#include "database/upgrade_steps.h"
 #include "core/seams.h"
 #include "database/aktualizacje.h"
 #include "database/first_start.h"
@@ -44,7 +45,7 @@ struct PromptAnswer {
     int asked = 0;
 };
 
-TEST(FirstStart, OnAnEmptyFolderCreatesTheDatabaseAndTheNextLoginUpgradesItTo166)
+TEST(FirstStart, OnAnEmptyFolderCreatesTheDatabaseAndTheNextLoginUpgradesItToTheCurrentVersion)
 {
     QTemporaryDir folder;
     db::Connection connection;
@@ -81,13 +82,13 @@ TEST(FirstStart, OnAnEmptyFolderCreatesTheDatabaseAndTheNextLoginUpgradesItTo166
     window.setPauseMilliseconds(0);
     core::ScriptedMessages boxes;
     EXPECT_TRUE(window.Spr_aktualizacje());
-    EXPECT_EQ(window.lastMaximum(), 35);
-    EXPECT_EQ(window.progressBar()->maximum(), 35);
-    EXPECT_EQ(window.progressBar()->value(), 35);
+    EXPECT_EQ(window.lastMaximum(), database::currentSchemaVersion - 131);
+    EXPECT_EQ(window.progressBar()->maximum(), database::currentSchemaVersion - 131);
+    EXPECT_EQ(window.progressBar()->value(), database::currentSchemaVersion - 131);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(scalar(connection, QStringLiteral("SELECT FIRST 1 NUMER_1 FROM WERSJA ORDER BY ID_WERSJA DESC"))
                   .toInt(),
-              166);
+              database::currentSchemaVersion);
 
     // With the database there, the next start asks nothing.
     connection.close();
@@ -254,10 +255,10 @@ TEST(CommandLine, CreatesTheDatabaseFromTheEnvironmentAndUpgradesIt)
     output.clear();
     EXPECT_EQ(database::runUpgradeHeadless(connection, out, err), 0);
     EXPECT_TRUE(output.contains(QStringLiteral("Krok 132: OK")));
-    EXPECT_TRUE(output.contains(QStringLiteral("Krok 166: OK")));
+    EXPECT_TRUE(output.contains(QStringLiteral("Krok %1: OK").arg(database::currentSchemaVersion)));
     output.clear();
     EXPECT_EQ(database::runUpgradeHeadless(connection, out, err), 0);
-    EXPECT_TRUE(output.contains(QStringLiteral("aktualna (wersja 166)"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("aktualna (wersja %1)").arg(database::currentSchemaVersion))) << output.toStdString();
 }
 
 TEST(CommandLine, AFirstAccountOutsideWindows1250IsRefusedBeforeTheDatabaseIsMade)
@@ -296,7 +297,7 @@ TEST(CommandLine, AFailedStepStopsTheUpgradeWithANonZeroExitAndTheNextRunResumes
     EXPECT_EQ(database::runUpgradeHeadless(*connection, out, err), 0);
     EXPECT_TRUE(output.contains(QStringLiteral("Wersja bazy: 134")));
     EXPECT_TRUE(output.contains(QStringLiteral("Krok 135: OK")));
-    EXPECT_TRUE(output.contains(QStringLiteral("po aktualizacji: 166")));
+    EXPECT_TRUE(output.contains(QStringLiteral("po aktualizacji: %1").arg(database::currentSchemaVersion)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // old copies removed by age, a restore that keeps the replaced database and never harms the working one,
 // the check of a copy, and the command-line forms.
 #include "core/program_folder.h"
+#include "database/upgrade_steps.h"
 #include "database/headless.h"
 #include "database/kopia.h"
 #include "platform/db/statement.h"
@@ -148,7 +149,7 @@ TEST_F(KopiaTest, TheCheckRestoresReadsAndRemovesItsDatabase)
     const QString good = database::wykonaj_kopie(ustawienia(), file(QStringLiteral("dobra.fbk")), dziennik);
     log.clear();
     EXPECT_TRUE(database::sprawdz_kopie(ustawienia(), good, dziennik));
-    EXPECT_TRUE(log.contains(QStringLiteral("Wersja bazy: 166"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Wersja bazy: %1").arg(database::currentSchemaVersion))) << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("PACJENT: 1")));
     EXPECT_FALSE(database::sprawdz_kopie(ustawienia(), truncatedCopy(), dziennik));
     EXPECT_FALSE(database::sprawdz_kopie(ustawienia(), file(QStringLiteral("brak.fbk")), dziennik));

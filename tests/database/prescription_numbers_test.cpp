@@ -110,7 +110,7 @@ protected:
 
     int count(const QString &sql) { return scalar(*connection, sql).toInt(); }
 
-    testdb::FreshDatabase database{166};
+    testdb::FreshDatabase database;
     std::unique_ptr<db::Connection> connection;
 };
 

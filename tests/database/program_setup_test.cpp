@@ -2,6 +2,7 @@
 // program's folder: the command-line creation and upgrade, the login of the first account afterwards,
 // the upgrade after a login and the first start.
 #include "core/baza.h"
+#include "database/upgrade_steps.h"
 #include "core/program_folder.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
@@ -101,14 +102,14 @@ TEST_F(ProgramSetup, TheFirstStartCreatesTheFileSetupIniNames)
     database::setFirstAccountPrompt(previous);
     EXPECT_TRUE(QFileInfo::exists(databasePath()));
 
-    // The next login upgrades the new database to 166.
+    // The next login upgrades the new database to the current version.
     core::ScriptedMessages boxes;
     EXPECT_TRUE(baza.autoryzacja(QStringLiteral("ewa"), QStringLiteral("haslo ewy")));
     upgradeAfterLogin();
     EXPECT_TRUE(boxes.shown.empty());
     auto version =
         baza.select_baza(QStringLiteral("SELECT FIRST 1 NUMER_1 FROM WERSJA ORDER BY ID_WERSJA DESC"));
-    EXPECT_EQ(version->field(QStringLiteral("NUMER_1")).toInt(), 166);
+    EXPECT_EQ(version->field(QStringLiteral("NUMER_1")).toInt(), database::currentSchemaVersion);
     version.reset();
     core::Baza = nullptr;
 }
@@ -121,7 +122,7 @@ namespace
 TEST(TestDatabases, AProgramFolderOfItsOwnConnectsTheDataModuleToTheDatabase)
 {
     const QString previous = core::programFolder();
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     database.makeProgramFolder();
     {
         core::TBaza baza;
@@ -129,7 +130,7 @@ TEST(TestDatabases, AProgramFolderOfItsOwnConnectsTheDataModuleToTheDatabase)
                                      QString::fromLatin1(testdb::testAdminPassword)));
         auto version =
             baza.select_baza(QStringLiteral("SELECT FIRST 1 NUMER_1 FROM WERSJA ORDER BY ID_WERSJA DESC"));
-        EXPECT_EQ(version->field(QStringLiteral("NUMER_1")).toInt(), 166);
+        EXPECT_EQ(version->field(QStringLiteral("NUMER_1")).toInt(), database::currentSchemaVersion);
     }
     core::setProgramFolder(previous);
 }

@@ -1,6 +1,7 @@
-// The schema of a database made by the delivered scripts and upgraded to 166, against the expected
+// The schema of a database made by the delivered scripts and upgraded to the current version, against the expected
 // schema kept beside this test as readable text.
 #include "database/scripts.h"
+#include "database/upgrade_steps.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
 
@@ -12,7 +13,7 @@ using namespace kalvora;
 
 TEST(Schema, UpgradedDatabaseHasExactlyTheExpectedObjects)
 {
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     auto connection = database.connect();
     const QStringList actual = testdb::describeSchema(*connection);
 
@@ -27,7 +28,7 @@ TEST(Schema, UpgradedDatabaseHasExactlyTheExpectedObjects)
     const QStringList expected = testdb::expectedSchema();
     ASSERT_FALSE(expected.isEmpty()) << "missing " << KALVORA_EXPECTED_SCHEMA;
     const QString difference = testdb::schemaDifference(expected, actual);
-    EXPECT_TRUE(difference.isEmpty()) << "schema differs from expected_schema_166.txt:\n"
+    EXPECT_TRUE(difference.isEmpty()) << "schema differs from expected_schema.txt:\n"
                                       << difference.toStdString();
 }
 
@@ -39,9 +40,9 @@ TEST(Schema, CarriedScriptsAreWindows1250TextWithCrLfLineEnds)
         scripts.emplace_back(QStringLiteral("delivered %1").arg(++part), script);
     for (int step : {138, 140})
         scripts.emplace_back(QStringLiteral("step %1").arg(step), database::upgradeScript(step));
-    for (int step = 141; step <= 166; ++step)
+    for (int step = 141; step <= database::currentSchemaVersion; ++step)
         scripts.emplace_back(QStringLiteral("SQL_%1").arg(step), database::upgradeScript(step));
-    ASSERT_EQ(scripts.size(), 3u + 2u + 26u);
+    ASSERT_EQ(scripts.size(), 3u + 2u + std::size_t(database::currentSchemaVersion - 140));
 
     int polish = 0;
     for (const auto &[name, bytes] : scripts) {

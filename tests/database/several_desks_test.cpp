@@ -1,6 +1,7 @@
 // Two desks as two processes against one Firebird server over TCP: what one desk does to the shared
 // database the other sees, and work done at the same moment does not collide.
 #include "core/seams.h"
+#include "database/upgrade_steps.h"
 #include "database/aktualizacje.h"
 #include "database/support/desk_process.h"
 #include "database/support/firebird_server.h"
@@ -148,7 +149,7 @@ TEST_P(TwoDesksUpgrading, OneDeskUpgradesAndEveryStepRunsOnce)
         } else {
             EXPECT_TRUE(okno.Spr_aktualizacje());
             EXPECT_EQ(okno.lastMaximum(), 0) << "the other desk had done every step";
-            EXPECT_EQ(database::UpgradeRun(*connection).currentVersion(), 166);
+            EXPECT_EQ(database::UpgradeRun(*connection).currentVersion(), database::currentSchemaVersion);
         }
         EXPECT_TRUE(told);
         EXPECT_TRUE(okno.waitedForOtherDesk());
@@ -179,11 +180,11 @@ TEST_P(TwoDesksUpgrading, OneDeskUpgradesAndEveryStepRunsOnce)
     ASSERT_TRUE(second.finish()) << second.output().toStdString();
 
     EXPECT_TRUE(result.ranSteps);
-    EXPECT_EQ(result.versionAfter, 166);
+    EXPECT_EQ(result.versionAfter, database::currentSchemaVersion);
     EXPECT_EQ(testdb::scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA WHERE MODUL = 'BAZA' "
                                                          "AND PELNY_NUMER = '201702'"))
                   .toInt(),
-              26);
+              database::currentSchemaVersion - 140);
     EXPECT_EQ(
         testdb::scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM SL_KASA_CHORYCH WHERE KRAJOWY = 0"))
             .toInt(),

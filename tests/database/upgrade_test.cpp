@@ -1,6 +1,7 @@
 // The upgrade run: from every version it reaches the same schema, what it records, how a failing
 // step stops the run and a later run resumes at it, and the window that shows it.
 #include "core/seams.h"
+#include "database/upgrade_steps.h"
 #include "database/aktualizacje.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
@@ -30,7 +31,7 @@ struct Seen {
     int pauseMs = -1;
 };
 
-database::UpgradeResult runUpgrade(db::Connection &connection, Seen &seen, int target = 166)
+database::UpgradeResult runUpgrade(db::Connection &connection, Seen &seen, int target = database::currentSchemaVersion)
 {
     database::UpgradeRun run(connection);
     run.setPauseMilliseconds(0);
@@ -81,8 +82,8 @@ TEST_P(FromEveryVersion, StoppingAtAVersionAndRunningAgainEndsInTheSameSchema)
     const auto full = runUpgrade(*connection, second);
     EXPECT_TRUE(second.failed.empty()) << (second.messages.empty() ? "" : second.messages[0].toStdString());
     EXPECT_EQ(second.startedWith, stopAt);
-    EXPECT_EQ(second.recorded, range(stopAt + 1, 166));
-    EXPECT_EQ(full.versionAfter, 166);
+    EXPECT_EQ(second.recorded, range(stopAt + 1, database::currentSchemaVersion));
+    EXPECT_EQ(full.versionAfter, database::currentSchemaVersion);
 
     const QString difference =
         testdb::schemaDifference(testdb::expectedSchema(), testdb::describeSchema(*connection));
@@ -97,14 +98,14 @@ TEST(UpgradeRun, RecordsEveryStepWithGrowingKeysAndTheVersionOfItsKind)
     auto connection = database.connect();
     Seen seen;
     runUpgrade(*connection, seen);
-    EXPECT_EQ(seen.count, 35);
-    EXPECT_EQ(seen.done, 35);
-    EXPECT_EQ(seen.pauses, 35);
+    EXPECT_EQ(seen.count, database::currentSchemaVersion - 131);
+    EXPECT_EQ(seen.done, database::currentSchemaVersion - 131);
+    EXPECT_EQ(seen.pauses, database::currentSchemaVersion - 131);
 
     const auto rows =
         testdb::allRows(*connection, QStringLiteral("SELECT ID_WERSJA, PELNY_NUMER, NUMER_1, "
                                                     "DATA_AKTUALIZACJI FROM WERSJA ORDER BY ID_WERSJA"));
-    ASSERT_EQ(rows.size(), 36u); // the delivered record and one per step
+    ASSERT_EQ(rows.size(), std::size_t(database::currentSchemaVersion - 130)); // the delivered record and one per step
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const int step = 131 + int(i);
         EXPECT_GT(rows[i][0].toInt(), rows[i - 1][0].toInt());
@@ -125,17 +126,17 @@ TEST(UpgradeRun, ADatabaseWithoutARecordGetsTheFirstOneAndRunsEveryStep)
     const auto result = runUpgrade(*connection, seen);
     EXPECT_EQ(result.versionBefore, 0);
     EXPECT_EQ(seen.startedWith, 0);
-    EXPECT_EQ(seen.count, 166);
-    EXPECT_EQ(seen.done, 166);
-    EXPECT_EQ(seen.recorded, range(132, 166));
+    EXPECT_EQ(seen.count, database::currentSchemaVersion);
+    EXPECT_EQ(seen.done, database::currentSchemaVersion);
+    EXPECT_EQ(seen.recorded, range(132, database::currentSchemaVersion));
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT NUMER_1 FROM WERSJA WHERE ID_WERSJA = 1")).toInt(),
               1);
-    EXPECT_EQ(result.versionAfter, 166);
+    EXPECT_EQ(result.versionAfter, database::currentSchemaVersion);
 }
 
 TEST(UpgradeRun, AtTheCurrentVersionNothingHappens)
 {
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     auto connection = database.connect();
     const int before = scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA")).toInt();
     Seen seen;
@@ -148,16 +149,16 @@ TEST(UpgradeRun, AtTheCurrentVersionNothingHappens)
 
 TEST(UpgradeRun, TheCurrentVersionIsTheRecordWithTheGreatestKey)
 {
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     auto connection = database.connect();
     // A record with a greater version but a smaller key does not count.
     exec(*connection, QStringLiteral("INSERT INTO WERSJA (ID_WERSJA, MODUL, PELNY_NUMER, NUMER_1) "
                                      "VALUES (2, 'BAZA', 'x', 200)"));
     database::UpgradeRun run(*connection);
-    EXPECT_EQ(run.currentVersion(), 166);
+    EXPECT_EQ(run.currentVersion(), database::currentSchemaVersion);
     exec(*connection, QStringLiteral("INSERT INTO WERSJA (ID_WERSJA, MODUL, PELNY_NUMER, NUMER_1) "
                                      "VALUES (GEN_ID(GEN_GRUPA_KRWI, 1000), 'INNY', 'x', 100)"));
-    EXPECT_EQ(run.currentVersion(), 166);
+    EXPECT_EQ(run.currentVersion(), database::currentSchemaVersion);
 }
 
 TEST(UpgradeRun, AFailingStepStopsTheRunUnrecordedAndTheNextRunResumesAtIt)
@@ -187,8 +188,8 @@ TEST(UpgradeRun, AFailingStepStopsTheRunUnrecordedAndTheNextRunResumesAtIt)
     Seen again;
     const auto resumed = runUpgrade(*connection, again);
     EXPECT_TRUE(again.failed.empty());
-    EXPECT_EQ(again.recorded, range(135, 166));
-    EXPECT_EQ(resumed.versionAfter, 166);
+    EXPECT_EQ(again.recorded, range(135, database::currentSchemaVersion));
+    EXPECT_EQ(resumed.versionAfter, database::currentSchemaVersion);
     const QString difference =
         testdb::schemaDifference(testdb::expectedSchema(), testdb::describeSchema(*connection));
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
@@ -236,7 +237,7 @@ TEST(UpgradeRun, AFailingScriptKeepsItsCommittedPartsAndTheRerunGoesOnAfterThem)
 
 TEST(UpgradeRun, CreatesTheMissingSearchIndexesEvenAtTheCurrentVersion)
 {
-    testdb::FreshDatabase database(166);
+    testdb::FreshDatabase database;
     auto connection = database.connect();
     exec(*connection, QStringLiteral("DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"));
     exec(*connection, QStringLiteral("DROP INDEX IDX_WIZYTA_PACJENT_ID"));
@@ -276,7 +277,7 @@ TEST(UpgradeWindow, ShowsAProgressBarOfTheStepsLeftAndABoxForAFailedStep)
     EXPECT_EQ(window.size(), QSize(400, 77));
     EXPECT_FALSE(window.Spr_aktualizacje());
     EXPECT_TRUE(window.wasShown());
-    EXPECT_EQ(window.lastMaximum(), 32);
+    EXPECT_EQ(window.lastMaximum(), database::currentSchemaVersion - 134);
     EXPECT_EQ(window.progressBar()->value(), 1);
     EXPECT_FALSE(window.isVisible());
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -287,7 +288,7 @@ TEST(UpgradeWindow, ShowsAProgressBarOfTheStepsLeftAndABoxForAFailedStep)
     database::TF_Aktualizacje again(*connection);
     again.setPauseMilliseconds(0);
     EXPECT_FALSE(again.Spr_aktualizacje());
-    EXPECT_EQ(again.lastMaximum(), 32);
+    EXPECT_EQ(again.lastMaximum(), database::currentSchemaVersion - 134);
     EXPECT_EQ(boxes.shown.size(), 2u);
 }
 

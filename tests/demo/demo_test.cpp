@@ -2,6 +2,7 @@
 // numbers, RTF descriptions, consistent dictionaries, pools, the eWUŚ account), its refusal of a
 // database that holds patients, and the windows and printouts of the program opening on its data.
 #include "administration/konfiguracja.h"
+#include "database/upgrade_steps.h"
 #include "core/baza.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
@@ -150,7 +151,7 @@ TEST_F(DemoDataTest, FillsANewDatabaseWithConsistentInventedData)
     EXPECT_FALSE(baza->autoryzacja(l.captured(1), h.captured(1) + QStringLiteral("x")));
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(NUMER_1) FROM WERSJA WHERE MODUL = 'BAZA'")),
-              QStringLiteral("166"));
+              QString::number(database::currentSchemaVersion));
 
     // A few hundred patients, each PESEL valid, unique and agreeing with the birth date and sex.
     const auto patients = rows(QStringLiteral("SELECT PESEL, DATA_URODZENIA, PLEC FROM PACJENT"));

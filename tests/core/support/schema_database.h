@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../program_folder_fixture.h"
+#include "database/upgrade_steps.h"
 #include "core/baza.h"
 #include "core/seams.h"
 #include "database/support/fresh_database.h"
@@ -29,7 +30,7 @@ protected:
     static QDateTime now() { return QDateTime(today(), QTime(9, 30)); }
 
     // The schema version the test starts from: the current one unless a test needs an older database.
-    virtual int schemaVersion() const { return 166; }
+    virtual int schemaVersion() const { return database::currentSchemaVersion; }
 
     void SetUp() override;
     void TearDown() override;

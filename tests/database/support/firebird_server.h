@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "database/upgrade_steps.h"
 
 #include <QString>
 #include <memory>
@@ -41,7 +42,7 @@ public:
 
     // A new database at `version` in the server's folder, copied from the tests' template; returns its path
     // as the server sees it. Throws std::runtime_error when the server does not run or the copy fails.
-    QString createDatabase(int version = 166) const;
+    QString createDatabase(int version = database::currentSchemaVersion) const;
 
     // "127.0.0.1/PORT:path", SYSDBA with the run's password, WIN1250; the connection is not opened.
     void configure(db::Connection &connection, const QString &path) const;

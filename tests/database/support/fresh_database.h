@@ -1,8 +1,9 @@
 // Databases for tests: made in a temporary folder of the test's own from the delivered scripts, at
-// version 131 or upgraded to 166 (made once per test process, then copied for every test).
+// version 131 or upgraded to the current version (made once per test process, then copied for every test).
 #pragma once
 
 #include "platform/db/connection.h"
+#include "database/upgrade_steps.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -18,8 +19,8 @@ inline const char *const testAdminPassword = "haslo-testowe";
 class FreshDatabase
 {
 public:
-    // A database at `version`: 131 as delivered, 166 as after the first login, or anything between.
-    explicit FreshDatabase(int version = 166);
+    // A database at `version`: 131 as delivered, currentSchemaVersion as after the first login, or anything between.
+    explicit FreshDatabase(int version = database::currentSchemaVersion);
 
     // The database file, BAZA_KALVORA.FDB in the test's own folder.
     const QString &path() const { return m_path; }

@@ -1,0 +1,12 @@
+#include "core/okna.h"
+
+namespace kalvora::core
+{
+
+Okna &okna()
+{
+    static Okna instance;
+    return instance;
+}
+
+} // namespace kalvora::core

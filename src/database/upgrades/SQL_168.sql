@@ -1,0 +1,1 @@
+/* The access and change log of the patients' records. */

@@ -1,0 +1,1 @@
+/* The appointment book: working hours, days off and booked slots. */
