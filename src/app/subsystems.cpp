@@ -4,11 +4,11 @@
 #include "app/mg.h"
 #include "app/okna.h"
 #include "app/okna_administracji.h"
+#include "app/okna_lekow.h"
 #include "app/okna_pacjentow.h"
 #include "app/okna_recept.h"
 #include "app/okna_rozpoznan.h"
 #include "app/okna_skierowan.h"
-#include "app/okna_lekow.h"
 #include "app/okna_weryfikacji.h"
 #include "app/okna_wizyty.h"
 #include "core/baza.h"
@@ -22,6 +22,7 @@
 #include "database/kopia_ekran.h"
 #include "database/narzedzia.h"
 #include "demo/demo.h"
+#include "eprescriptions/polecenia_recepty.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -113,6 +114,18 @@ void zainstaluj_podsystemy()
                  return visits::importuj_icd10_polecenie(c, argumenty, out, err);
              });
          }});
+    h.polecenia.push_back(
+        {QStringLiteral("--erecepta-documents"), QStringLiteral("VISIT_ID DIR"),
+         QStringLiteral("niepodpisane dokumenty e-recept leków wizyty do folderu DIR (bez wysyłania)"),
+         [](const QStringList &argumenty) {
+             return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                 return eprescriptions::dokumenty_wizyty_polecenie(c, argumenty, out, err);
+             });
+         }});
+    h.polecenia.push_back(
+        {QStringLiteral("--validate-cda"), QStringLiteral("SCHEMA_DIR FILE..."),
+         QStringLiteral("sprawdzenie dokumentów e-recept ze schematem z folderu SCHEMA_DIR"),
+         na_strumieniach(eprescriptions::waliduj_cda_polecenie)});
     h.polecenia.push_back(
         {QStringLiteral("--demo-data"),
          {},
