@@ -133,8 +133,6 @@ QStringList sprawdz_dane(const DaneRecepty &d)
         (k.dataRealizacji < wystawienie || k.dataRealizacji > wystawienie.addDays(365)))
         b << QStringLiteral("Data realizacji leku „%1” musi przypadać od dnia wystawienia do roku po nim.")
                  .arg(nazwa);
-    if (d.numerDokumentu <= 0)
-        b << QStringLiteral("Brak numeru dokumentu recepty.");
     if (!d.dataWystawienia.isValid())
         b << QStringLiteral("Brak daty wystawienia recepty.");
     return b;

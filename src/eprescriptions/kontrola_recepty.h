@@ -10,6 +10,7 @@ namespace kalvora::eprescriptions
 {
 
 // The faults of the values, each a sentence naming its field; empty when the document can be built.
+// The document number is the program's own and drawn afterwards.
 QStringList sprawdz_dane(const DaneRecepty &dane);
 
 // The package code as GTIN-14 (an EAN-13 or EAN-8 gets its leading zeros), or empty when it is not a

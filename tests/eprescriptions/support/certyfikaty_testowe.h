@@ -21,12 +21,15 @@ public:
     QString lekarzPem() const { return plik(QStringLiteral("lekarz.pem")); }
     QString podmiot() const { return plik(QStringLiteral("podmiot.p12")); }
     QString zlyKlucz() const { return plik(QStringLiteral("zly_klucz.p12")); }
+    // The test service's own certificate for 127.0.0.1, by the same authority.
+    QString serwer() const { return plik(QStringLiteral("serwer.pem")); }
+    QString serwerKlucz() const { return plik(QStringLiteral("serwer.key")); }
     const QString &blad() const { return m_blad; }
     QString plik(const QString &nazwa) const { return m_dir.filePath(nazwa); }
 
 private:
     bool openssl(const QStringList &argumenty);
-    bool certyfikat(const QString &nazwa, const QString &cn);
+    bool certyfikat(const QString &nazwa, const QString &cn, const QString &rozszerzenia = {});
 
     QTemporaryDir m_dir;
     QString m_blad;
