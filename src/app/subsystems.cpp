@@ -22,6 +22,7 @@
 #include "database/kopia_ekran.h"
 #include "database/narzedzia.h"
 #include "demo/demo.h"
+#include "eprescriptions/e_recepty_okno.h"
 #include "eprescriptions/polecenia_recepty.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
