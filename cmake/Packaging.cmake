@@ -39,11 +39,12 @@ set(CPACK_PACKAGE_VENDOR "The Kalvora developers")
 set(CPACK_PACKAGE_CONTACT "The Kalvora developers <kalvora@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "medical records of a private practice")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kalvora keeps the register of a practice's patients, identified by PESEL, and the record of\n"
-    "each visit: a rich-text description written with templates, ICD-10 diagnoses, prescribed\n"
-    "drugs and referrals. It prints prescriptions, dosage sheets, referrals, the visit card and\n"
-    "the visit history, exports to PDF and XML, checks a patient's insurance in the NFZ eWUS\n"
-    "service and backs its database up. Its windows are in Polish.")
+    "Kalvora keeps the register of a practice's patients, identified by PESEL,\n"
+    "and the record of each visit: a rich-text description written with\n"
+    "templates, ICD-10 diagnoses, prescribed drugs and referrals. It prints\n"
+    "prescriptions, dosage sheets, referrals, the visit card and the visit\n"
+    "history, exports to PDF and XML, checks a patient's insurance in the NFZ\n"
+    "eWUS service and backs its database up. Its windows are in Polish.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)

@@ -24,13 +24,14 @@ deb=${1:-}
 [ -n "$deb" ] || deb=$(bash scripts/package.sh | tail -n 1)
 deb=$(readlink -f "$deb")
 echo "== lintian $deb"
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 
 mirror=${KALVORA_MIRROR:-$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)}
 mirror=${mirror:-$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null)}
 mirror=${mirror:-http://deb.debian.org/debian}
 
 root=$(mktemp -d /var/tmp/kalvora-check.XXXXXX)
+chmod 755 "$root"
 cleanup() {
     for m in dev/pts dev proc sys; do umount -l "$root/$m" 2>/dev/null || true; done
     rm -rf --one-file-system "$root"
