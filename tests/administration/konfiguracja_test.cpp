@@ -44,13 +44,7 @@ protected:
         okno.reset();
         SchemaDatabaseTest::TearDown();
     }
-    void open()
-    {
-        okno = std::make_unique<administration::TF_konfiguracja>();
-        okno->zaladuj_dane();
-        okno->show();
-        QApplication::setActiveWindow(okno.get());
-    }
+    void open() { okno = test::otworz<administration::TF_konfiguracja>(); }
     void page(int index) { okno->Zakladki->setCurrentIndex(index); }
     static void retype(QWidget *edit, const QString &text)
     {

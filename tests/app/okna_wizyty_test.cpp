@@ -21,8 +21,7 @@ using OknaWizytyTest = SchemaDatabaseTest;
 
 TEST_F(OknaWizytyTest, WizytaOpensTheVisitWindowOfTheChosenPatient)
 {
-    const int kowalski = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                                    QStringLiteral("85031512344"), QDate(1985, 3, 15));
+    const int kowalski = addKowalski();
     baza->ID_login = 1;
     KeptWindows kept;
     app::zainstaluj_okna();

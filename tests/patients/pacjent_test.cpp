@@ -21,16 +21,6 @@ namespace
 class PacjentTest : public SchemaDatabaseTest
 {
 protected:
-    std::unique_ptr<TF_pacjent> open(int id)
-    {
-        auto okno = std::make_unique<TF_pacjent>();
-        EXPECT_TRUE(okno->zaladuj_dane(id));
-        okno->show();
-        okno->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
-        return okno;
-    }
-
     static void type(QWidget *field, const QString &text)
     {
         field->setFocus();
@@ -81,7 +71,7 @@ TEST_F(PacjentTest, NewPatientStartsWithTodayWomanAndTheDictionaryDefaults)
         // The list under the dialog reopens in a fresh shared transaction before each dialog.
         if (baza->IBTransaction1.isActive())
             baza->IBTransaction1.commit();
-        auto okno = open(0);
+        auto okno = otworz<TF_pacjent>(0);
         EXPECT_EQ(okno->windowTitle(), QStringLiteral("Karta pacjenta"));
         EXPECT_EQ(okno->E_data_urodzenia->date(), today());
         EXPECT_EQ(okno->CB_plec->currentText(), QStringLiteral("Kobieta"));
@@ -93,7 +83,7 @@ TEST_F(PacjentTest, NewPatientStartsWithTodayWomanAndTheDictionaryDefaults)
 
 TEST_F(PacjentTest, TypedPeselIsFilteredColouredAndGivesBirthDateAndSex)
 {
-    auto okno = open(0);
+    auto okno = otworz<TF_pacjent>(0);
     const QColor normal = background(okno->E_pesel);
     okno->CB_plec->setCurrentIndex(1);
 
@@ -116,7 +106,7 @@ TEST_F(PacjentTest, TypedPeselIsFilteredColouredAndGivesBirthDateAndSex)
     // A valid number loaded with a patient keeps the normal colour.
     const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
                               QStringLiteral("99810122257"), QDate(1899, 1, 1));
-    auto edycja = open(id);
+    auto edycja = otworz<TF_pacjent>(id);
     EXPECT_EQ(background(edycja->E_pesel), normal);
     EXPECT_EQ(edycja->CB_plec->currentIndex(), 0) << "the stored sex wins over the one the number codes";
 }
@@ -125,7 +115,7 @@ TEST_F(PacjentTest, StoredPeselWithALetterIsReportedAndChangesNothing)
 {
     const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
                               QStringLiteral("8503151234X"), QDate(1980, 1, 2));
-    auto okno = open(id);
+    auto okno = otworz<TF_pacjent>(id);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Critical);
     EXPECT_EQ(okno->E_data_urodzenia->date(), QDate(1980, 1, 2));
@@ -137,7 +127,7 @@ TEST_F(PacjentTest, StoredPeselWithALetterIsReportedAndChangesNothing)
 
 TEST_F(PacjentTest, SavedNewPatientIsWrittenInCapitalsWithItsConstants)
 {
-    auto okno = open(0);
+    auto okno = otworz<TF_pacjent>(0);
     fillNewPatient(*okno, QStringLiteral("85031512344"));
     okno->PageControl1->setCurrentIndex(0);
     type(okno->E_ulica, QStringLiteral("polna 3"));
@@ -182,7 +172,7 @@ TEST_F(PacjentTest, DuplicatePeselIsRefusedOnlyForAnotherLivePatient)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         boxes.shown.clear();
-        auto okno = open(c.id);
+        auto okno = otworz<TF_pacjent>(c.id);
         if (c.id == 0)
             fillNewPatient(*okno, c.pesel);
         QTest::keyClick(okno->E_imie, Qt::Key_F9);
@@ -217,7 +207,7 @@ TEST_F(PacjentTest, MissingNamesKeepTheDialogOpenWithTheFocusThere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto okno = open(0);
+        auto okno = otworz<TF_pacjent>(0);
         type(okno->E_nazwisko, c.nazwisko);
         type(okno->E_imie, c.imie);
         okno->CB_plec->setFocus();
@@ -232,16 +222,15 @@ TEST_F(PacjentTest, MissingNamesKeepTheDialogOpenWithTheFocusThere)
 
 TEST_F(PacjentTest, CancelAfterEditingWritesNothing)
 {
-    const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                              QStringLiteral("85031512344"), QDate(1985, 3, 15));
-    auto okno = open(id);
+    const int id = addKowalski();
+    auto okno = otworz<TF_pacjent>(id);
     type(okno->E_nazwisko, QStringLiteral("ZMIANA"));
     okno->CB_plec->setCurrentIndex(1);
     QTest::keyClick(okno->E_nazwisko, Qt::Key_F10);
     EXPECT_EQ(okno->result(), QDialog::Rejected);
     okno.reset();
 
-    auto nowy = open(0);
+    auto nowy = otworz<TF_pacjent>(0);
     fillNewPatient(*nowy, QStringLiteral("1"));
     QTest::keyClick(nowy->E_nazwisko, Qt::Key_F10);
     nowy.reset();
@@ -253,7 +242,7 @@ TEST_F(PacjentTest, CancelAfterEditingWritesNothing)
 TEST_F(PacjentTest, KnownPostalCodeProposesItsCity)
 {
     addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QString(), QDate(1985, 3, 15));
-    auto okno = open(0);
+    auto okno = otworz<TF_pacjent>(0);
     type(okno->E_miasto, QStringLiteral("krosno"));
     type(okno->E_kod_pocztowy, QStringLiteral("99-999"));
     EXPECT_EQ(okno->E_miasto->text(), QStringLiteral("KROSNO")) << "an unknown code leaves the city";
@@ -290,8 +279,7 @@ TEST_F(PacjentTest, ADictionaryThatCannotBeReadIsLoggedUnderItsOwnName)
 // one to tell, so error.txt keeps its reason.
 TEST_F(PacjentTest, ACommitThatFailsWhenTheDialogGoesIsLogged)
 {
-    addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("85031512344"),
-               QDate(1985, 3, 15));
+    addKowalski();
     addPatient(QStringLiteral("NOWAK"), QStringLiteral("JAN"), QStringLiteral("90010112345"),
                QDate(1990, 1, 1));
     {
@@ -309,9 +297,8 @@ TEST_F(PacjentTest, ACommitThatFailsWhenTheDialogGoesIsLogged)
 
 TEST_F(PacjentTest, FailedSaveIsReportedAndKeepsWhatWasTyped)
 {
-    const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                              QStringLiteral("85031512344"), QDate(1985, 3, 15));
-    auto okno = open(id);
+    const int id = addKowalski();
+    auto okno = otworz<TF_pacjent>(id);
     okno->E_nazwisko->selectAll();
     type(okno->E_nazwisko, QStringLiteral("kowalczyk"));
     sql(QStringLiteral("DELETE FROM PACJENT WHERE ID_PACJENT = %1").arg(id));
@@ -326,7 +313,7 @@ TEST_F(PacjentTest, FailedSaveIsReportedAndKeepsWhatWasTyped)
     // A new patient whose key is taken meanwhile fails; the typed values stay and the next try draws
     // a key of its own.
     boxes.shown.clear();
-    auto nowy = open(0);
+    auto nowy = otworz<TF_pacjent>(0);
     fillNewPatient(*nowy, QStringLiteral("02270803624"));
     const int next = scalar(QStringLiteral("SELECT GEN_ID(GEN_PACJENT, 0) FROM RDB$DATABASE")).toInt() + 1;
     sql(QStringLiteral("INSERT INTO PACJENT (ID_PACJENT, NAZWISKO, IMIE, UPRAWNIENIA_ID, KASA_CHORYCH) "

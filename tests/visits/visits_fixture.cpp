@@ -1,6 +1,7 @@
 #include "visits_fixture.h"
 
 #include "platform/report/previewwidget.h"
+#include "support/gui.h"
 
 #include <QApplication>
 #include <QTest>
@@ -27,12 +28,7 @@ void VisitWindowTest::TearDown()
 
 std::unique_ptr<visits::TF_badanie> VisitWindowTest::openWindow(int pacjent)
 {
-    auto okno = std::make_unique<visits::TF_badanie>();
-    okno->zaladuj_dane(pacjent);
-    okno->show();
-    QApplication::setActiveWindow(okno.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
-    return okno;
+    return otworz<visits::TF_badanie>(pacjent);
 }
 
 QString VisitWindowTest::cardText(const visits::TF_badanie &okno)
