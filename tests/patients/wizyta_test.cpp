@@ -230,11 +230,11 @@ TEST_F(WizytaTest, PatientAddedThroughF2IsCurrentAfterTheDialog)
     typeText(okno->S_01, QStringLiteral("zak"));
     clickHeader(*okno, columnOf(*okno, QStringLiteral("PESEL")));
     auto typed = whenModal<TF_pacjent>([](TF_pacjent &karta) {
-        karta.E_nazwisko->setFocus();
-        typeText(karta.E_nazwisko, QStringLiteral("wiśniewska"));
-        karta.E_imie->setFocus();
-        typeText(karta.E_imie, QStringLiteral("ola"));
-        QTest::keyClick(karta.E_imie, Qt::Key_F9);
+        named<widgets::BoundLineEdit>(karta, "E_nazwisko")->setFocus();
+        typeText(named<widgets::BoundLineEdit>(karta, "E_nazwisko"), QStringLiteral("wiśniewska"));
+        named<widgets::BoundLineEdit>(karta, "E_imie")->setFocus();
+        typeText(named<widgets::BoundLineEdit>(karta, "E_imie"), QStringLiteral("ola"));
+        QTest::keyClick(named<widgets::BoundLineEdit>(karta, "E_imie"), Qt::Key_F9);
     });
     QTest::keyClick(okno->S_01, Qt::Key_F2);
     ASSERT_TRUE(*typed);
@@ -249,11 +249,11 @@ TEST_F(WizytaTest, PatientAddedThroughF2IsCurrentAfterTheDialog)
     // Editing with F3 goes back to the same row after the save.
     const int id = currentId(*okno);
     auto edited = whenModal<TF_pacjent>([](TF_pacjent &karta) {
-        EXPECT_EQ(karta.E_nazwisko->text(), QStringLiteral("WIŚNIEWSKA"));
-        karta.E_imie->setFocus();
-        karta.E_imie->end(false);
-        typeText(karta.E_imie, QStringLiteral("la"));
-        QTest::keyClick(karta.E_imie, Qt::Key_F9);
+        EXPECT_EQ(named<widgets::BoundLineEdit>(karta, "E_nazwisko")->text(), QStringLiteral("WIŚNIEWSKA"));
+        named<widgets::BoundLineEdit>(karta, "E_imie")->setFocus();
+        named<widgets::BoundLineEdit>(karta, "E_imie")->end(false);
+        typeText(named<widgets::BoundLineEdit>(karta, "E_imie"), QStringLiteral("la"));
+        QTest::keyClick(named<widgets::BoundLineEdit>(karta, "E_imie"), Qt::Key_F9);
     });
     QApplication::setActiveWindow(okno.get());
     QTest::keyClick(okno->S_01, Qt::Key_F3);

@@ -33,7 +33,7 @@ std::unique_ptr<visits::TF_badanie> VisitWindowTest::openWindow(int pacjent)
 
 QString VisitWindowTest::cardText(const visits::TF_badanie &okno)
 {
-    const auto &report = okno.frxPreview1->report();
+    const auto &report = named<report::PreviewWidget>(okno, "frxPreview1")->report();
     QStringList pages;
     for (int p = 0; p < report.pageCount(); ++p)
         pages << pageText(report, p);
