@@ -1,6 +1,7 @@
 // Opening a PKCS#12 certificate; see certyfikat.h.
 #include "eprescriptions/certyfikat.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -68,6 +69,12 @@ std::unique_ptr<Certyfikat> Certyfikat::otworz(const QString &plik, const QStrin
     tt = t;
     if (X509_cmp_time(X509_get0_notAfter(c->m_x509), &tt) < 0)
         return odmowa(QStringLiteral("Certyfikat wygasł."));
+    unsigned char *bufor = nullptr;
+    const int n = i2d_X509(c->m_x509, &bufor);
+    c->m_der = QByteArray(reinterpret_cast<const char *>(bufor), qMax(n, 0));
+    OPENSSL_free(bufor);
+    c->m_skrot = QCryptographicHash::hash(c->m_der, QCryptographicHash::Sha256).toBase64();
+    c->m_wystawca = nazwa(X509_get_issuer_name(c->m_x509));
     return c;
 }
 
@@ -75,20 +82,6 @@ Certyfikat::~Certyfikat()
 {
     EVP_PKEY_free(m_klucz);
     X509_free(m_x509);
-}
-
-QByteArray Certyfikat::der() const
-{
-    unsigned char *bufor = nullptr;
-    const int n = i2d_X509(m_x509, &bufor);
-    QByteArray wynik(reinterpret_cast<const char *>(bufor), qMax(n, 0));
-    OPENSSL_free(bufor);
-    return wynik;
-}
-
-QString Certyfikat::wystawca() const
-{
-    return nazwa(X509_get_issuer_name(m_x509));
 }
 
 QString Certyfikat::podmiot() const

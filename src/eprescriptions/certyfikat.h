@@ -27,9 +27,11 @@ public:
 
     EVP_PKEY *klucz() const { return m_klucz; }
     X509 *x509() const { return m_x509; }
-    QByteArray der() const;
-    QString wystawca() const;     // RFC 2253, as XAdES names it
-    QString numerSeryjny() const; // decimal
+    QByteArray der() const { return m_der; }
+    // SHA-256 of the DER, base64, as XAdES's CertDigest holds it.
+    const QByteArray &skrotSha256() const { return m_skrot; }
+    QString wystawca() const { return m_wystawca; } // RFC 2253, as XAdES names it
+    QString numerSeryjny() const;                   // decimal
     QString podmiot() const;
     // The certificate and key as PEM, for an exchange that needs them as files' contents.
     QByteArray pemCertyfikatu() const;
@@ -39,6 +41,10 @@ private:
     Certyfikat() = default;
     EVP_PKEY *m_klucz = nullptr;
     X509 *m_x509 = nullptr;
+    // Worked out once at opening: every document signed with the certificate names them.
+    QByteArray m_der;
+    QByteArray m_skrot;
+    QString m_wystawca;
 };
 
 } // namespace kalvora::eprescriptions
