@@ -73,6 +73,7 @@ std::unique_ptr<Certyfikat> Certyfikat::otworz(const QString &plik, const QStrin
     const int n = i2d_X509(c->m_x509, &bufor);
     c->m_der = QByteArray(reinterpret_cast<const char *>(bufor), qMax(n, 0));
     OPENSSL_free(bufor);
+    c->m_der64 = c->m_der.toBase64();
     c->m_skrot = QCryptographicHash::hash(c->m_der, QCryptographicHash::Sha256).toBase64();
     c->m_wystawca = nazwa(X509_get_issuer_name(c->m_x509));
     return c;

@@ -9,6 +9,7 @@
 #include <memory>
 
 typedef struct evp_pkey_st EVP_PKEY;
+struct _xmlSecKey;
 typedef struct x509_st X509;
 
 namespace kalvora::eprescriptions
@@ -28,6 +29,7 @@ public:
     EVP_PKEY *klucz() const { return m_klucz; }
     X509 *x509() const { return m_x509; }
     QByteArray der() const { return m_der; }
+    const QByteArray &derBase64() const { return m_der64; }
     // SHA-256 of the DER, base64, as XAdES's CertDigest holds it.
     const QByteArray &skrotSha256() const { return m_skrot; }
     QString wystawca() const { return m_wystawca; } // RFC 2253, as XAdES names it
@@ -37,14 +39,21 @@ public:
     QByteArray pemCertyfikatu() const;
     QByteArray pemKlucza() const;
 
+    // The signature library's key of this certificate, made on first use and then copied for each
+    // signature (podpis.cpp): making it costs more than the signature itself.
+    _xmlSecKey *kluczXmlsec() const { return m_kluczXmlsec.get(); }
+    void ustawKluczXmlsec(std::shared_ptr<_xmlSecKey> klucz) const { m_kluczXmlsec = std::move(klucz); }
+
 private:
     Certyfikat() = default;
     EVP_PKEY *m_klucz = nullptr;
     X509 *m_x509 = nullptr;
     // Worked out once at opening: every document signed with the certificate names them.
     QByteArray m_der;
+    QByteArray m_der64;
     QByteArray m_skrot;
     QString m_wystawca;
+    mutable std::shared_ptr<_xmlSecKey> m_kluczXmlsec;
 };
 
 } // namespace kalvora::eprescriptions

@@ -3,6 +3,7 @@
 
 #include "eprescriptions/slowniki_recepty.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace kalvora::eprescriptions
@@ -21,9 +22,14 @@ bool cyfry(const QString &s, int n)
     return true;
 }
 
+// The patterns are the literals of this file, each compiled once.
 bool pasuje(const QString &s, const char *wzor)
 {
-    return QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(wzor))).match(s).hasMatch();
+    thread_local QHash<const char *, QRegularExpression> wzory;
+    auto it = wzory.find(wzor);
+    if (it == wzory.end())
+        it = wzory.insert(wzor, QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(wzor))));
+    return it->match(s).hasMatch();
 }
 
 void adres(QStringList &bledy, const Adres &a, const QString &kogo, bool polski)

@@ -5,6 +5,7 @@
 #include <QUuid>
 #include <mutex>
 #include <openssl/evp.h>
+#include <xmlsec/app.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/openssl/evp.h>
 #include <xmlsec/openssl/x509.h>
@@ -26,38 +27,21 @@ const xmlChar *x(const char *s)
 
 const char *const nsDs = "http://www.w3.org/2000/09/xmldsig#";
 
-// The key of the certificate as xmlsec holds it, with the certificate for KeyInfo.
+// The key of the certificate as xmlsec holds it: made once from the key's PEM (the library's own
+// reader), then copied for every signature. The certificate stays out of it: copying a certificate
+// costs as much as the signature itself, and KeyInfo is written here.
 xmlSecKeyPtr klucz_xmlsec(const Certyfikat &c)
 {
-    EVP_PKEY *kopia = c.klucz();
-    EVP_PKEY_up_ref(kopia);
-    xmlSecKeyDataPtr dane = xmlSecOpenSSLEvpKeyAdopt(kopia);
-    if (!dane) {
-        EVP_PKEY_free(kopia);
-        return nullptr;
+    if (!c.kluczXmlsec()) {
+        const QByteArray pem = c.pemKlucza();
+        xmlSecKeyPtr key = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(pem.constData()),
+                                                        static_cast<xmlSecSize>(pem.size()),
+                                                        xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
+        if (!key)
+            return nullptr;
+        c.ustawKluczXmlsec(std::shared_ptr<_xmlSecKey>(key, xmlSecKeyDestroy));
     }
-    xmlSecKeyPtr key = xmlSecKeyCreate();
-    if (!key || xmlSecKeySetValue(key, dane) < 0) {
-        xmlSecKeyDataDestroy(dane);
-        if (key)
-            xmlSecKeyDestroy(key);
-        return nullptr;
-    }
-    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(key, xmlSecOpenSSLKeyDataX509Id);
-    // The key's own certificate, and the same once more among the certificates KeyInfo writes out.
-    X509 *cert = X509_dup(c.x509());
-    if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, cert) < 0) {
-        X509_free(cert);
-        xmlSecKeyDestroy(key);
-        return nullptr;
-    }
-    X509 *wypisany = X509_dup(c.x509());
-    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, wypisany) < 0) {
-        X509_free(wypisany);
-        xmlSecKeyDestroy(key);
-        return nullptr;
-    }
-    return key;
+    return xmlSecKeyDuplicate(c.kluczXmlsec());
 }
 
 } // namespace
@@ -102,9 +86,6 @@ bool podpisz_dokument(xmlDoc *doc, const Certyfikat &certyfikat, const QDateTime
                                                         x(uriWlasciwosci.constData()),
                                                         x("http://uri.etsi.org/01903#SignedProperties"));
     xmlSecTmplReferenceAddTransform(refProps, xmlSecTransformInclC14NId);
-    xmlNode *keyInfo = xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr);
-    xmlNode *x509Data = xmlSecTmplKeyInfoAddX509Data(keyInfo);
-    xmlSecTmplX509DataAddCertificate(x509Data);
 
     // The qualifying properties: the signing time and the digest of the signing certificate.
     xmlNode *object = xmlSecTmplSignatureAddObject(sig, nullptr, nullptr, nullptr);
@@ -144,6 +125,17 @@ bool podpisz_dokument(xmlDoc *doc, const Certyfikat &certyfikat, const QDateTime
         xmlUnlinkNode(sig);
         xmlFreeNode(sig);
         return nie("biblioteka podpisu odmówiła");
+    }
+    // KeyInfo (outside what is signed) after SignatureValue: the signing certificate.
+    xmlNode *wartosc = xmlSecFindChild(sig, xmlSecNodeSignatureValue, xmlSecDSigNs);
+    xmlNode *keyInfo = xmlNewNode(ds, x("KeyInfo"));
+    xmlNewTextChild(xmlNewChild(keyInfo, ds, x("X509Data"), nullptr), ds, x("X509Certificate"),
+                    x(certyfikat.derBase64().constData()));
+    if (!wartosc || !xmlAddNextSibling(wartosc, keyInfo)) {
+        xmlFreeNode(keyInfo);
+        xmlUnlinkNode(sig);
+        xmlFreeNode(sig);
+        return nie("KeyInfo");
     }
     return true;
 }
