@@ -8,6 +8,7 @@
 #include "core/okna.h"
 #include "core/program_folder.h"
 #include "core/zapytania.h"
+#include "eprescriptions/strona_e_recepty.h"
 #include "insurance/lq_ewus.h"
 #include "insurance/lq_ewus_settings.h"
 #include "platform/widgets/bound_edits.h"
@@ -111,6 +112,10 @@ TF_konfiguracja::TF_konfiguracja(QWidget *parent)
     Zakladki->addTab(strona_ewus(), QStringLiteral("EWUŚ"));
     Zakladki->addTab(strona_recepty(), QStringLiteral("Recepty"));
     Zakladki->addTab(strona_eksport(), QStringLiteral("Export danych"));
+    // The e-prescriptions' own page, last so that the pages before it keep their places.
+    auto *eRecepta = new eprescriptions::StronaERecepty(Zakladki);
+    eRecepta->zaladuj();
+    Zakladki->addTab(eRecepta, QStringLiteral("e-Recepta"));
     layout->addWidget(Zakladki);
     connect(Zakladki, &QTabWidget::currentChanged, this, &TF_konfiguracja::ZakladkiChange);
     setFixedSize(489, 407);

@@ -22,6 +22,8 @@ void wyslij_wszystkie_oczekujace(QWidget *parent);
 
 class TF_e_recepty : public QDialog
 {
+    Q_OBJECT
+
 public:
     TF_e_recepty(int idWizyty, QWidget *parent = nullptr);
 
