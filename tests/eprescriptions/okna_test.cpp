@@ -12,6 +12,7 @@
 #include "eprescriptions/support/wizyta_recept.h"
 #include "eprescriptions/ustawienia_recepty.h"
 #include "platform/text/ini.h"
+#include "prescriptions/lek_edycja.h"
 #include "prescriptions/leki_wizyta.h"
 #include "support/gui.h"
 #include "support/qstring_print.h"
@@ -194,6 +195,25 @@ TEST_F(OknaERecept, StronaKonfiguracjiZapisujeIdentyfikatoryIUstawienia)
     EXPECT_EQ(komunikaty(), QStringList{QStringLiteral("REGON podmiotu musi mieć 14 cyfr.")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT E_OID FROM KALVORA_NAZWA WHERE ID_KALVORA_NAZWA = 1")).toString(),
               QStringLiteral("2.16.840.1.113883.3.4424.2.7.305"));
+}
+
+TEST_F(OknaERecept, EdytorLekuZapisujeKodEanIWielkoscOpakowania)
+{
+    auto okno = test::otworz<prescriptions::TF_lek_edycja>(0);
+    for (const auto &[nazwa, tekst] :
+         {std::pair{"E_nazwa", "Polocard"}, std::pair{"E_kod_ean", "5909990734016x"},
+          std::pair{"E_wielkosc_opakowania", "60"}}) {
+        auto *pole = named<QLineEdit>(*okno, nazwa);
+        pole->setFocus();
+        test::typeText(pole, QString::fromLatin1(tekst));
+    }
+    QTest::keyClick(okno.get(), Qt::Key_F9);
+    ASSERT_EQ(okno->result(), QDialog::Accepted);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT KOD_EAN || '|' || WIELKOSC_OPAKOWANIA FROM LEKI WHERE ID_LEK = %1")
+                   .arg(okno->NOWY_ID))
+            .toString(),
+        QStringLiteral("5909990734016|60"));
 }
 
 } // namespace
