@@ -19,6 +19,7 @@
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "prescriptions/import_lekow.h"
 #include "visits/import_icd10.h"
 
 #include <QTextStream>
@@ -105,6 +106,14 @@ void zainstaluj_podsystemy()
          [](const QStringList &argumenty) {
              return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
                  return visits::importuj_icd10_polecenie(c, argumenty, out, err);
+             });
+         }});
+    h.polecenia.push_back(
+        {QStringLiteral("--import-drugs"), QStringLiteral("FILE"),
+         QStringLiteral("import opakowań leków (EAN;nazwa;postać;dawka;opakowanie) do słownika leków"),
+         [](const QStringList &argumenty) {
+             return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                 return prescriptions::importuj_leki_polecenie(c, argumenty, out, err);
              });
          }});
     h.polecenia.push_back(
