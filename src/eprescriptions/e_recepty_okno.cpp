@@ -7,6 +7,7 @@
 #include "core/ustawienia.h"
 #include "eprescriptions/haslo_certyfikatu.h"
 #include "eprescriptions/informacja_wizyty.h"
+#include "eprescriptions/leki_e_recepty.h"
 #include "eprescriptions/wystawianie.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -85,6 +86,11 @@ QString opis_stanu(const QString &stan)
 
 bool wystaw_e_recepty(QWidget *parent, int idWizyty, const QList<int> &leki)
 {
+    {
+        TF_leki_e_recepty leki_okno(idWizyty, leki, parent);
+        if (!leki_okno.zaladuj() || leki_okno.exec() != QDialog::Accepted)
+            return false;
+    }
     const UstawieniaRecepty u = wczytaj_ustawienia_recepty(core::sciezka_setup_ini());
     auto lekarz = certyfikat(parent, u.certyfikatPodpisu, QStringLiteral("podpisu lekarza"));
     if (!lekarz)

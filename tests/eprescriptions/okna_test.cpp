@@ -6,6 +6,7 @@
 #include "core/ustawienia.h"
 #include "eprescriptions/e_recepty_okno.h"
 #include "eprescriptions/haslo_certyfikatu.h"
+#include "eprescriptions/leki_e_recepty.h"
 #include "eprescriptions/strona_e_recepty.h"
 #include "eprescriptions/support/certyfikaty_testowe.h"
 #include "eprescriptions/support/usluga_testowa.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -125,12 +127,22 @@ TEST_F(OknaERecept, PrzyciskLekowPrzekazujeZaznaczoneLeki)
 TEST_F(OknaERecept, CalaDrogaOdHaslaDoKoduDostepu)
 {
     test::UslugaTestowa usluga(*certyfikaty);
-    const QString adres = usluga.uruchom({QStringLiteral("cisza"), QStringLiteral("ok")});
+    const QString adres = usluga.uruchom({QStringLiteral("fault:bladWewnetrzny:"), QStringLiteral("ok")});
     ASSERT_FALSE(adres.isEmpty()) << usluga.blad().toStdString();
     ustawienia(adres);
     const int lek = lekWizyty(QStringLiteral("Polocard"), QStringLiteral("5909990734016"));
 
-    // The service does not answer: the document waits, the window says so, and "Wyślij" sends it.
+    // The doctor sets the payment level, the packages and the realisation date, then goes on.
+    const QDate realizacja = QDate::currentDate().addDays(5);
+    auto wartosci = test::whenModal<TF_leki_e_recepty>([&](TF_leki_e_recepty &okno) {
+        ASSERT_EQ(okno.lista()->rowCount(), 1);
+        auto *poziom = named<QComboBox>(okno, "CB_odplatnosc_0");
+        poziom->setCurrentIndex(poziom->findData(QStringLiteral("R")));
+        named<QSpinBox>(okno, "SE_ilosc_0")->setValue(2);
+        named<QLineEdit>(okno, "E_realizacja_0")->setText(realizacja.toString(QStringLiteral("dd.MM.yyyy")));
+        okno.A_wystaw();
+    });
+    // The service fails at first: the document waits, the window says so, and "Wyślij" sends it.
     auto lista = test::whenModal<TF_e_recepty>([&](TF_e_recepty &okno) {
         ASSERT_EQ(okno.lista()->rowCount(), 1);
         EXPECT_EQ(okno.lista()->item(0, 2)->text(), QStringLiteral("oczekuje na wysłanie"));
@@ -148,17 +160,39 @@ TEST_F(OknaERecept, CalaDrogaOdHaslaDoKoduDostepu)
     EXPECT_TRUE(t[0].contains(QStringLiteral("oczekują na wysłanie"))) << t[0].toStdString();
     EXPECT_EQ(t[1], QStringLiteral("E-recepty zapisane w systemie P1. Kod dostępu: 4721"));
     EXPECT_EQ(count(QStringLiteral("E_RECEPTA"), QStringLiteral("STAN = 'WYSLANA'")), 1);
+    EXPECT_TRUE(*wartosci);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT POZIOM_ODPLATNOSCI || '|' || ILOSC_OPAKOWAN || '|' || DATA_REALIZACJI "
+                              "FROM WIZYTA_LEKI WHERE ID_WIZYTA_LEKI = %1")
+                   .arg(lek))
+            .toString(),
+        QStringLiteral("R|2|") + realizacja.toString(Qt::ISODate));
+    const QByteArray dokument = scalar(QStringLiteral("SELECT DOKUMENT FROM E_RECEPTA")).toByteArray();
+    EXPECT_TRUE(dokument.contains("<quantity value=\"2\"/>"));
+    EXPECT_TRUE(dokument.contains("code=\"R\""));
+    EXPECT_TRUE(dokument.contains("<effectiveTime value=\"" +
+                                  realizacja.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\"/>"));
 }
 
 TEST_F(OknaERecept, ZlyCertyfikatAlboBrakEanNieZostawiaNiczego)
 {
     ustawienia(QStringLiteral("https://127.0.0.1:9/"));
     const int bezEan = lekWizyty(QStringLiteral("Bez kodu"), QString());
+    const auto dalej = [] {
+        return test::whenModal<TF_leki_e_recepty>([](TF_leki_e_recepty &okno) { okno.A_wystaw(); });
+    };
+    auto pierwszy = dalej();
     EXPECT_FALSE(wystaw_e_recepty(nullptr, wizyta, {bezEan}));
     ustaw_pytanie_o_haslo(
         [](QWidget *, const QString &) { return std::optional<QString>(QStringLiteral("zle")); });
     const int lek = lekWizyty(QStringLiteral("Polocard"), QStringLiteral("5909990734016"));
+    auto drugi = dalej();
     EXPECT_FALSE(wystaw_e_recepty(nullptr, wizyta, {lek}));
+    EXPECT_TRUE(*pierwszy && *drugi);
+    // Cancelled before anything is made: nothing asked, nothing stored.
+    auto anulowany = test::whenModal<TF_leki_e_recepty>([](TF_leki_e_recepty &okno) { okno.reject(); });
+    EXPECT_FALSE(wystaw_e_recepty(nullptr, wizyta, {lek}));
+    EXPECT_TRUE(*anulowany);
     EXPECT_EQ(komunikaty(),
               (QStringList{QStringLiteral("Brak kodu EAN opakowania leku „Bez kodu” (słownik leków)."),
                            QStringLiteral("Błędne hasło certyfikatu.")}));
