@@ -2,6 +2,7 @@
 // conforming to the schema and the national rules, nothing stored when one drug has a fault, and the
 // package sent to the tests' own service, which checks the signatures, answers keys and a code, faults,
 // something that is not XML, or nothing at all.
+#include "core/komunikaty.h"
 #include "eprescriptions/polecenia_recepty.h"
 #include "eprescriptions/schemat_cda.h"
 #include "eprescriptions/support/certyfikaty_testowe.h"
@@ -122,6 +123,34 @@ TEST_F(Wystawianie, WadaJednegoLekuNieZostawiaNiczego)
     const WynikPodpisania drugi = podpisz({dobry});
     EXPECT_FALSE(drugi.zapisano);
     EXPECT_EQ(count(QStringLiteral("E_RECEPTA")), 1);
+}
+
+TEST_F(Wystawianie, LekNaERecepcieJestZablokowanyJakWydrukowany)
+{
+    const int wystawiony = lekWizyty(QStringLiteral("Polocard"), QStringLiteral("5909990734016"));
+    const int wolny = lekWizyty(QStringLiteral("Amotaks"), QStringLiteral("5909990734016"));
+    ASSERT_TRUE(podpisz({wystawiony}).zapisano);
+    const auto odmowa = [&](const QString &sql) {
+        try {
+            this->sql(sql);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what()) + core::tresc_wyjatku(e);
+        }
+        return QString();
+    };
+    for (const QString &zmiana :
+         {QStringLiteral("DELETE FROM WIZYTA_LEKI WHERE ID_WIZYTA_LEKI = %1"),
+          QStringLiteral("UPDATE WIZYTA_LEKI SET DAWKOWANIE = '2 x 1' WHERE ID_WIZYTA_LEKI = %1"),
+          QStringLiteral("UPDATE WIZYTA_LEKI SET ILOSC_OPAKOWAN = 3 WHERE ID_WIZYTA_LEKI = %1")})
+        EXPECT_TRUE(odmowa(zmiana.arg(wystawiony)).contains(QStringLiteral("Lek ma wystawioną e-receptę")))
+            << zmiana.toStdString();
+    // Its place in the list and its printing mark still change; the other drug is free.
+    EXPECT_EQ(odmowa(QStringLiteral("UPDATE WIZYTA_LEKI SET LP = 7, DRUK = 1 WHERE ID_WIZYTA_LEKI = %1")
+                         .arg(wystawiony)),
+              QString());
+    EXPECT_EQ(odmowa(QStringLiteral("DELETE FROM WIZYTA_LEKI WHERE ID_WIZYTA_LEKI = %1").arg(wolny)),
+              QString());
+    EXPECT_EQ(count(QStringLiteral("WIZYTA_LEKI")), 1);
 }
 
 TEST_F(Wystawianie, UslugaSprawdzaPodpisyIOddajeKluczeIKod)
