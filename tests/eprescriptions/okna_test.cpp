@@ -199,6 +199,49 @@ TEST_F(OknaERecept, ZlyCertyfikatAlboBrakEanNieZostawiaNiczego)
     EXPECT_EQ(count(QStringLiteral("E_RECEPTA")), 0);
 }
 
+TEST_F(OknaERecept, PoZalogowaniuOczekujaceIdaDoUslugi)
+{
+    // A desk without the practice's certificate is never asked.
+    wyslij_wszystkie_oczekujace(nullptr);
+    EXPECT_TRUE(pytania.isEmpty());
+
+    test::UslugaTestowa usluga(*certyfikaty);
+    const QString adres = usluga.uruchom({QStringLiteral("ok"), QStringLiteral("ok")});
+    ASSERT_FALSE(adres.isEmpty()) << usluga.blad().toStdString();
+    ustawienia(QStringLiteral("https://127.0.0.1:9/"));
+    const int a = lekWizyty(QStringLiteral("Polocard"), QStringLiteral("5909990734016"));
+    auto dalej = test::whenModal<TF_leki_e_recepty>([](TF_leki_e_recepty &okno) { okno.A_wystaw(); });
+    auto lista = test::whenModal<TF_e_recepty>([](TF_e_recepty &okno) { okno.accept(); });
+    ASSERT_TRUE(wystaw_e_recepty(nullptr, wizyta, {a}));
+    EXPECT_EQ(count(QStringLiteral("E_RECEPTA"), QStringLiteral("STAN = 'PODPISANA'")), 1);
+
+    // A second visit waits too; after the login both go, the password asked once.
+    const int druga = addVisit(pacjent, QStringLiteral("NOWY"));
+    const int b = addDrug(QStringLiteral("Amotaks"));
+    sql(QStringLiteral(
+            "UPDATE LEKI SET KOD_EAN = '5909990734016', WIELKOSC_OPAKOWANIA = 16 WHERE ID_LEK = %1")
+            .arg(b));
+    sql(QStringLiteral(
+            "INSERT INTO WIZYTA_LEKI (ID_WIZYTA_LEKI, ID_WIZYTA, ID_LEK, NAZWA, REFUNDACJA, DAWKOWANIE, "
+            "DRUK, OSOBA_ID, STAN, TYP_LEKU) VALUES (GEN_ID(GEN_WIZYTA_LEKI, 1), %1, %2, 'Amotaks', "
+            "'100%', '2 x 1', 0, 1, 'OK', 0)")
+            .arg(druga)
+            .arg(b));
+    const int bWizyty =
+        scalar(QStringLiteral("SELECT ID_WIZYTA_LEKI FROM WIZYTA_LEKI WHERE ID_WIZYTA = %1").arg(druga))
+            .toInt();
+    auto dalej2 = test::whenModal<TF_leki_e_recepty>([](TF_leki_e_recepty &okno) { okno.A_wystaw(); });
+    auto lista2 = test::whenModal<TF_e_recepty>([](TF_e_recepty &okno) { okno.accept(); });
+    ASSERT_TRUE(wystaw_e_recepty(nullptr, druga, {bWizyty}));
+    EXPECT_EQ(count(QStringLiteral("E_RECEPTA"), QStringLiteral("STAN = 'PODPISANA'")), 2);
+
+    ustawienia(adres);
+    pytania.clear();
+    wyslij_wszystkie_oczekujace(nullptr);
+    EXPECT_EQ(pytania, QStringList{QStringLiteral("TLS podmiotu")});
+    EXPECT_EQ(count(QStringLiteral("E_RECEPTA"), QStringLiteral("STAN = 'WYSLANA'")), 2);
+}
+
 TEST_F(OknaERecept, StronaKonfiguracjiZapisujeIdentyfikatoryIUstawienia)
 {
     baza->ID_login = 1; // the doctor of the visits, logged in
