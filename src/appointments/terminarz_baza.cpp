@@ -425,14 +425,16 @@ void przyjmij(db::Connection &baza, int id, int pacjentId, int wizytaId)
     }
 }
 
-int najnowsza_wizyta(db::Connection &baza, int pacjentId)
+int otwarta_wizyta(db::Connection &baza, int pacjentId)
 {
     db::Transaction t(baza);
     doOdczytu(t);
     t.start();
     int wynik = 0;
     {
-        db::Statement q(t, QStringLiteral("SELECT MAX(ID_WIZYTA) FROM WIZYTA WHERE PACJENT_ID = :PACJENT"));
+        db::Statement q(
+            t, QStringLiteral(
+                   "SELECT MAX(ID_WIZYTA) FROM WIZYTA WHERE PACJENT_ID = :PACJENT AND STAN = 'NOWY'"));
         q.param(QStringLiteral("PACJENT")).setInt(pacjentId);
         q.open();
         if (q.fetch() && !q.field(0).isNull())

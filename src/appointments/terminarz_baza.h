@@ -56,8 +56,8 @@ WynikZapisu przenies(db::Connection &baza, int id, const QDateTime &poczatek, co
 
 // Ties the booking to the patient who came and to the visit opened for them.
 void przyjmij(db::Connection &baza, int id, int pacjentId, int wizytaId);
-// The patient's newest visit, 0 when none.
-int najnowsza_wizyta(db::Connection &baza, int pacjentId);
+// The patient's open visit (STAN 'NOWY'), 0 when none.
+int otwarta_wizyta(db::Connection &baza, int pacjentId);
 
 // The first free slot of the doctor starting at `od` or later, looking `dni` days ahead; none when
 // every slot is taken or the doctor has no hours.
