@@ -3,6 +3,8 @@
 // commands of the database. Each is empty until its subsystem installs it.
 #pragma once
 
+#include "app/wersja.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -68,9 +70,5 @@ Hooks &hooks();
 // A headless command that needs only its arguments and the standard output and error streams.
 std::function<int(const QStringList &)> na_strumieniach(int (*polecenie)(const QStringList &, QTextStream &,
                                                                          QTextStream &));
-
-// The version the program reports to the new-version notice.
-inline constexpr const char *wersjaProgramu = "2017";
-inline constexpr int numerWersji = 201702;
 
 } // namespace kalvora::app
