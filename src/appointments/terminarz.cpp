@@ -708,6 +708,11 @@ bool TF_terminarz::eventFilter(QObject *watched, QEvent *event)
             A_zapisz();
             return true;
         }
+        // The grid would take Delete for itself before the window's shortcut sees it.
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            A_usun();
+            return true;
+        }
         if (key->key() == Qt::Key_Escape && m_przenoszona > 0) {
             zamknij_przenoszenie();
             return true;
