@@ -88,8 +88,8 @@ void TF_MG::przejdz_do_wizyty()
         pokaz_logowanie();
         return;
     }
-    if (hooks().oknoWizyt)
-        hooks().oknoWizyt(this);
+    if (core::okna().listaPacjentow)
+        core::okna().listaPacjentow(this);
 }
 
 void TF_MG::konfiguracja()
@@ -98,14 +98,14 @@ void TF_MG::konfiguracja()
         pokaz_logowanie();
         return;
     }
-    if (hooks().oknoKonfiguracji)
-        hooks().oknoKonfiguracji(this);
+    if (core::okna().konfiguracja)
+        core::okna().konfiguracja(this);
 }
 
 void TF_MG::narzedzia()
 {
-    if (hooks().oknoNarzedzi)
-        hooks().oknoNarzedzi(this);
+    if (core::okna().narzedzia)
+        core::okna().narzedzia(this);
 }
 
 void TF_MG::terminarz()

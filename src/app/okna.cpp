@@ -1,10 +1,15 @@
 #include "app/okna.h"
 
-#include "app/hooks.h"
-#include "appointments/ical.h"
+#include "administration/konfiguracja.h"
 #include "appointments/terminarz.h"
 #include "core/okna.h"
+#include "database/kopia_ekran.h"
+#include "database/narzedzia.h"
+#include "insurance/weryfikacja_wizyty.h"
 #include "patients/wizyta.h"
+#include "prescriptions/leki_wizyta.h"
+#include "prescriptions/recepty_zakres.h"
+#include "referrals/skierowanie_specjalista.h"
 #include "visits/badanie.h"
 
 #include <QAction>
@@ -15,6 +20,46 @@ namespace kalvora::app
 void zainstaluj_okna()
 {
     core::Okna &o = core::okna();
+    o.listaPacjentow = [](QWidget *parent) {
+        patients::TF_wizyta okno(parent);
+        if (okno.zaladuj_dane(0))
+            okno.exec();
+    };
+    o.konfiguracja = [](QWidget *parent) {
+        administration::TF_konfiguracja okno(parent);
+        okno.zaladuj_dane();
+        okno.exec();
+    };
+    o.narzedzia = [](QWidget *parent) {
+        database::TF_narzedzia okno(parent);
+        okno.exec();
+    };
+    o.kopiaBazy = database::okno_kopii;
+    o.badanie = [](QWidget *parent, int idPacjenta) {
+        visits::TF_badanie okno(parent);
+        okno.zaladuj_dane(idPacjenta);
+        okno.exec();
+    };
+    o.lekiWizyty = [](QWidget *parent, int idWizyty) {
+        prescriptions::TF_leki_wizyta okno(parent);
+        if (!okno.zaladuj_dane(idWizyty))
+            return false;
+        okno.exec();
+        return true;
+    };
+    o.dokumentyWizyty = [](QWidget *parent, int idWizyty) {
+        referrals::TF_skierowanie_specjalista okno(parent);
+        if (!okno.zaladuj_dane(idWizyty))
+            return false;
+        okno.exec();
+        return true;
+    };
+    o.weryfikacjaWizyty = &insurance::TWeryfikacjaWizyty::uruchom;
+    o.pulaRecept = [](QWidget *parent) {
+        prescriptions::TF_recepty_zakres okno(parent);
+        if (okno.zaladuj_dane())
+            okno.exec();
+    };
     o.terminarz = [](QWidget *parent) {
         appointments::TF_terminarz okno(parent);
         if (okno.zaladuj_dane())
@@ -36,10 +81,6 @@ void zainstaluj_okna()
         okno.exec();
         return true;
     };
-    hooks().polecenia.push_back(
-        {QStringLiteral("--export-ics"), QStringLiteral("DOCTOR_LOGIN FROM TO FILE"),
-         QStringLiteral("wizyty lekarza z terminarza od FROM do TO (RRRR-MM-DD) do pliku iCalendar FILE"),
-         na_strumieniach(appointments::eksportIcsHeadless)});
 }
 
 } // namespace kalvora::app
