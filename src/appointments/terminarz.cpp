@@ -15,6 +15,7 @@
 #include "platform/widgets/smooth_button.h"
 #include "reports/terminarz_dnia.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -24,7 +25,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSet>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -80,8 +81,140 @@ db::Connection &baza()
 
 } // namespace
 
-TF_terminarz::TF_terminarz(QWidget *parent) : QDialog(parent)
+// The grid's cells as the window's fields say, each worked out only when painted or asked for.
+class TF_terminarz::Model : public QAbstractTableModel
 {
+public:
+    explicit Model(TF_terminarz &okno) : QAbstractTableModel(&okno), m_okno(okno) {}
+
+    void przeladuj()
+    {
+        beginResetModel();
+        m_teraz = core::currentDateTime();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &rodzic = {}) const override
+    {
+        return rodzic.isValid() ? 0 : int(m_okno.m_czasy.size());
+    }
+    int columnCount(const QModelIndex &rodzic = {}) const override
+    {
+        return rodzic.isValid() ? 0 : m_okno.dni();
+    }
+    Qt::ItemFlags flags(const QModelIndex &) const override
+    {
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+    QVariant data(const QModelIndex &indeks, int rola) const override
+    {
+        const Komorka k = m_okno.komorka(indeks.row(), indeks.column());
+        if (!k.termin())
+            return rola == Qt::BackgroundRole ? QVariant(pozaGodzinami) : QVariant();
+        const std::optional<Rezerwacja> r = m_okno.rezerwacja_w(k);
+        const StanTerminu stan = stan_terminu(r ? &*r : nullptr, k.poczatek, m_teraz);
+        const Wyglad wg = wyglad(stan);
+        switch (rola) {
+        case Qt::UserRole:
+            return int(stan);
+        case Qt::BackgroundRole:
+            return wg.tlo;
+        case Qt::FontRole:
+            if (r && k.poczatek.date() == m_teraz.date()) {
+                QFont f = m_okno.S_01->font();
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        case Qt::DisplayRole: {
+            if (!r)
+                return QString::fromUtf8(wg.napis);
+            QString napis = r->pacjent();
+            if (!r->telefon.isEmpty())
+                napis += QStringLiteral("  tel. ") + r->telefon;
+            if (*wg.napis)
+                napis += QStringLiteral(" (") + QString::fromUtf8(wg.napis) + QLatin1Char(')');
+            if (!r->uwagi.isEmpty())
+                napis += QLatin1Char('\n') + r->uwagi;
+            return napis;
+        }
+        case Qt::ToolTipRole: {
+            if (!r)
+                return {};
+            QString podpowiedz = QStringLiteral("%1-%2 %3")
+                                     .arg(r->poczatek.toString(QStringLiteral("HH:mm")),
+                                          r->koniec.toString(QStringLiteral("HH:mm")), r->pacjent());
+            if (!r->uwagi.isEmpty())
+                podpowiedz += QStringLiteral("\nUwagi: ") + r->uwagi;
+            podpowiedz += QStringLiteral("\nZapisał(a): %1, %2")
+                              .arg(m_okno.kto(r->zapisalId),
+                                   r->dataZapisu.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+            return podpowiedz;
+        }
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int sekcja, Qt::Orientation kierunek, int rola) const override
+    {
+        const bool teraz = kierunek == Qt::Horizontal ? dzis(sekcja) : biezacyWiersz(sekcja);
+        if (rola == Qt::ForegroundRole)
+            return teraz ? QVariant(QColor(0xC0, 0x00, 0x00)) : QVariant();
+        if (rola == Qt::FontRole) {
+            if (!teraz)
+                return {};
+            QFont f = m_okno.S_01->font();
+            f.setBold(true);
+            return f;
+        }
+        if (rola != Qt::DisplayRole)
+            return {};
+        if (kierunek == Qt::Horizontal) {
+            const QDate dzien = m_okno.m_od.addDays(sekcja);
+            QString tytul =
+                QLocale(QLocale::Polish, QLocale::Poland).toString(dzien, QStringLiteral("ddd d.MM"));
+            if (m_okno.m_godziny.wolny_dzien(dzien))
+                tytul += QStringLiteral("\n(wolne)");
+            if (teraz)
+                tytul += QStringLiteral("\ndziś");
+            return tytul;
+        }
+        if (sekcja < 0 || std::size_t(sekcja) >= m_okno.m_czasy.size())
+            return {};
+        const int minuta = m_okno.m_czasy[std::size_t(sekcja)];
+        const QString czas = QTime(minuta / 60 % 24, minuta % 60).toString(QStringLiteral("HH:mm"));
+        return teraz ? QStringLiteral("▶ ") + czas : czas;
+    }
+
+private:
+    bool dzis(int kolumna) const { return m_okno.m_od.addDays(kolumna) == m_teraz.date(); }
+    // The row of the slot running now, when today is shown.
+    bool biezacyWiersz(int wiersz) const
+    {
+        if (wiersz < 0 || std::size_t(wiersz) >= m_okno.m_czasy.size() || m_okno.m_od > m_teraz.date() ||
+            m_teraz.date() >= m_okno.m_od.addDays(m_okno.dni()))
+            return false;
+        const int teraz = m_teraz.time().msecsSinceStartOfDay() / 60000;
+        const int od = m_okno.m_czasy[std::size_t(wiersz)];
+        const bool ostatni = std::size_t(wiersz) + 1 == m_okno.m_czasy.size();
+        const int nastepny =
+            ostatni ? od + m_okno.m_godziny.dlugosc : m_okno.m_czasy[std::size_t(wiersz) + 1];
+        return od <= teraz && teraz < std::min(nastepny, od + m_okno.m_godziny.dlugosc);
+    }
+
+    TF_terminarz &m_okno;
+    QDateTime m_teraz;
+};
+
+TF_terminarz::TF_terminarz(QWidget *parent)
+    : QDialog(parent), t_terminarz(core::Baza->IB_Baza), p_terminarz(t_terminarz, this)
+{
+    // Reading the book never holds up a desk that writes.
+    t_terminarz.setParams(
+        {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    p_terminarz.setObjectName(QStringLiteral("p_terminarz"));
     setObjectName(nazwaOkna);
     setWindowTitle(QStringLiteral("Terminarz"));
     setModal(true);
@@ -114,19 +247,23 @@ void TF_terminarz::zbuduj_okno()
     gora->addWidget(L_okres, 1);
     layout->addLayout(gora);
 
-    S_01 = new QTableWidget(this);
+    S_01 = new QTableView(this);
     S_01->setObjectName(QStringLiteral("S_01"));
+    m_model = new Model(*this);
+    S_01->setModel(m_model);
     S_01->setEditTriggers(QAbstractItemView::NoEditTriggers);
     S_01->setSelectionMode(QAbstractItemView::SingleSelection);
     S_01->setSelectionBehavior(QAbstractItemView::SelectItems);
     S_01->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     S_01->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Two lines a slot: the patient with the telephone, and the note.
+    S_01->verticalHeader()->setDefaultSectionSize(2 * S_01->fontMetrics().height() + 6);
     S_01->setWordWrap(true);
     S_01->installEventFilter(this);
-    connect(S_01, &QTableWidget::cellDoubleClicked, this, [this] { A_zapisz(); });
-    connect(S_01, &QTableWidget::currentCellChanged, this, [this] {
+    connect(S_01, &QTableView::doubleClicked, this, [this] { A_zapisz(); });
+    connect(S_01->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         const Komorka k = biezaca();
-        if (k.termin())
+        if (k.termin() && m_przenoszona == 0)
             L_stan->setText(
                 QLocale(QLocale::Polish).toString(k.poczatek, QStringLiteral("dddd d.MM.yyyy HH:mm")));
     });
@@ -253,11 +390,26 @@ bool TF_terminarz::pokaz(const QDate &od)
     const std::optional<Lekarz> l = lekarz();
     if (!l)
         return false;
-    QList<Rezerwacja> nowe;
-    if (!bezpiecznie([&] { nowe = appointments::rezerwacje(baza(), l->id, od, od.addDays(dni() - 1)); }))
+    const bool ok = bezpiecznie([&] {
+        if (t_terminarz.isActive())
+            t_terminarz.commit();
+        otworz_rezerwacje(p_terminarz, l->id, od, od.addDays(dni() - 1));
+    });
+    if (!ok) {
+        // Nothing is shown rather than slots that look free without the book behind them.
+        try {
+            if (t_terminarz.isActive())
+                t_terminarz.rollback();
+        } catch (const db::DbError &e) {
+            core::zapisz_w_dzienniku(nazwaOkna, e.message());
+        }
+        p_terminarz.close();
+        m_czasy.clear();
+        m_pola.clear();
+        m_model->przeladuj();
         return false;
+    }
     m_od = od;
-    m_rezerwacje = nowe;
     wypelnij();
     if (byla.termin())
         pokaz_termin(byla.poczatek);
@@ -266,177 +418,129 @@ bool TF_terminarz::pokaz(const QDate &od)
 
 void TF_terminarz::wypelnij()
 {
-    const QDateTime teraz = core::currentDateTime();
-    const qint64 dlugosc = qint64(m_godziny.dlugosc) * 60;
+    const int n = dni();
+    const int dlugosc = m_godziny.dlugosc;
     // The rows: every slot time of the days shown, and the start of any booking off those times.
-    QList<QTime> czasy;
-    QSet<QTime> byly;
-    const auto dodaj = [&](const QTime &t) {
-        if (!byly.contains(t)) {
-            byly.insert(t);
-            czasy.append(t);
+    std::vector<int> czasy;
+    std::vector<std::vector<int>> sloty(static_cast<std::size_t>(n));
+    for (int d = 0; d < n; ++d)
+        for (int minuta : m_godziny.minuty_slotow(m_od.addDays(d))) {
+            sloty[std::size_t(d)].push_back(minuta);
+            czasy.push_back(minuta);
         }
+    struct Miejsce {
+        int dzien, od, doMinuty;
     };
-    for (int d = 0; d < dni(); ++d)
-        for (const QDateTime &s : m_godziny.sloty(m_od.addDays(d)))
-            dodaj(s.time());
-    for (const Rezerwacja &r : m_rezerwacje)
-        dodaj(r.poczatek.time());
+    const int wierszy = liczba_rezerwacji();
+    std::vector<Miejsce> miejsca(static_cast<std::size_t>(wierszy));
+    for (int w = 0; w < wierszy; ++w) {
+        const int od = p_terminarz.fieldAt(w, kolumnaMinuty).toInt();
+        miejsca[std::size_t(w)] = {p_terminarz.fieldAt(w, kolumnaDnia).toInt(), od,
+                                   od + p_terminarz.fieldAt(w, kolumnaDlugosci).toInt()};
+        czasy.push_back(od);
+    }
     std::sort(czasy.begin(), czasy.end());
+    czasy.erase(std::unique(czasy.begin(), czasy.end()), czasy.end());
+    const auto wiersz = [&](int minuta) {
+        return std::size_t(std::lower_bound(czasy.begin(), czasy.end(), minuta) - czasy.begin());
+    };
 
-    m_komorki.assign(std::size_t(czasy.size()), std::vector<Komorka>(std::size_t(dni())));
-    for (int d = 0; d < dni(); ++d) {
-        const QDate dzien = m_od.addDays(d);
-        for (const QDateTime &s : m_godziny.sloty(dzien)) {
-            Komorka &k = m_komorki[std::size_t(czasy.indexOf(s.time()))][std::size_t(d)];
-            k.poczatek = s;
-            k.koniec = s.addSecs(dlugosc);
-        }
+    m_pola.assign(czasy.size() * std::size_t(n), {});
+    for (int d = 0; d < n; ++d)
+        for (int minuta : sloty[std::size_t(d)])
+            m_pola[wiersz(minuta) * std::size_t(n) + std::size_t(d)] = {minuta, minuta + dlugosc, -1};
+    std::vector<std::vector<int>> dnia(static_cast<std::size_t>(n));
+    for (int w = 0; w < wierszy; ++w) {
+        const Miejsce &m = miejsca[std::size_t(w)];
+        if (m.dzien < 0 || m.dzien >= n)
+            continue;
+        m_pola[wiersz(m.od) * std::size_t(n) + std::size_t(m.dzien)] = {m.od, m.doMinuty, w};
+        dnia[std::size_t(m.dzien)].push_back(w); // in order of start, as the statement sorts them
     }
-    for (qsizetype i = 0; i < m_rezerwacje.size(); ++i) {
-        const Rezerwacja &r = m_rezerwacje[i];
-        const int d = int(m_od.daysTo(r.poczatek.date()));
-        Komorka &k = m_komorki[std::size_t(czasy.indexOf(r.poczatek.time()))][std::size_t(d)];
-        k.poczatek = r.poczatek;
-        k.koniec = r.koniec;
-        k.rezerwacja = int(i);
-    }
-    // A slot overlapped by a booking of another length is not free either.
-    for (auto &wiersz : m_komorki)
-        for (std::size_t d = 0; d < wiersz.size(); ++d) {
-            Komorka &k = wiersz[d];
-            if (!k.termin() || k.rezerwacja >= 0)
+    // A slot overlapped by a booking of another length (hours changed after it was made) is not free
+    // either: one sweep a day down the slots and the bookings together.
+    for (int d = 0; d < n; ++d) {
+        const std::vector<int> &lista = dnia[std::size_t(d)];
+        std::size_t j = 0;
+        int najdalej = -1;
+        for (std::size_t w = 0; w < czasy.size(); ++w) {
+            Pole &p = m_pola[w * std::size_t(n) + std::size_t(d)];
+            if (p.od < 0)
                 continue;
-            for (qsizetype i = 0; i < m_rezerwacje.size(); ++i)
-                if (m_rezerwacje[i].zachodzi_na(k.poczatek, k.koniec))
-                    k.rezerwacja = int(i);
+            for (; j < lista.size() && miejsca[std::size_t(lista[j])].od < p.doMinuty; ++j)
+                if (najdalej < 0 ||
+                    miejsca[std::size_t(lista[j])].doMinuty > miejsca[std::size_t(najdalej)].doMinuty)
+                    najdalej = lista[j];
+            if (p.wiersz < 0 && najdalej >= 0 && miejsca[std::size_t(najdalej)].doMinuty > p.od)
+                p.wiersz = najdalej;
         }
-
-    const QSignalBlocker blokada(S_01);
-    S_01->clear();
-    S_01->setRowCount(int(czasy.size()));
-    S_01->setColumnCount(dni());
+    }
+    m_czasy = std::move(czasy);
+    m_odczytane.assign(std::size_t(wierszy), std::nullopt);
+    m_model->przeladuj();
     const QLocale polski(QLocale::Polish, QLocale::Poland);
-    for (int d = 0; d < dni(); ++d) {
-        const QDate dzien = m_od.addDays(d);
-        QString tytul = polski.toString(dzien, QStringLiteral("ddd d.MM"));
-        if (m_godziny.wolny_dzien(dzien))
-            tytul += QStringLiteral("\n(wolne)");
-        auto *naglowek = new QTableWidgetItem(tytul);
-        if (dzien == teraz.date()) {
-            naglowek->setText(tytul + QStringLiteral("\ndziś"));
-            QFont f = naglowek->font();
-            f.setBold(true);
-            naglowek->setFont(f);
-            naglowek->setForeground(QColor(0xC0, 0x00, 0x00));
-        }
-        S_01->setHorizontalHeaderItem(d, naglowek);
-    }
-    for (qsizetype w = 0; w < czasy.size(); ++w) {
-        const QTime t = czasy[w];
-        auto *naglowek = new QTableWidgetItem(t.toString(QStringLiteral("HH:mm")));
-        // The row of the slot running now, on today's column.
-        const bool terazWiersz = m_od <= teraz.date() && teraz.date() < m_od.addDays(dni()) &&
-                                 t <= teraz.time() && teraz.time() < t.addSecs(int(dlugosc)) &&
-                                 t.addSecs(int(dlugosc)) > t;
-        if (terazWiersz) {
-            naglowek->setText(QStringLiteral("▶ ") + naglowek->text());
-            QFont f = naglowek->font();
-            f.setBold(true);
-            naglowek->setFont(f);
-            naglowek->setForeground(QColor(0xC0, 0x00, 0x00));
-        }
-        S_01->setVerticalHeaderItem(int(w), naglowek);
-        for (int d = 0; d < dni(); ++d) {
-            const Komorka &k = m_komorki[std::size_t(w)][std::size_t(d)];
-            auto *item = new QTableWidgetItem;
-            if (!k.termin()) {
-                item->setBackground(pozaGodzinami);
-                item->setFlags(Qt::ItemIsEnabled);
-                S_01->setItem(int(w), d, item);
-                continue;
-            }
-            const Rezerwacja *r = rezerwacja_w(k);
-            const StanTerminu stan = stan_terminu(r, k.poczatek, teraz);
-            const Wyglad wg = wyglad(stan);
-            QString napis;
-            if (r) {
-                napis = r->pacjent();
-                if (!r->telefon.isEmpty())
-                    napis += QStringLiteral("  tel. ") + r->telefon;
-                if (*wg.napis)
-                    napis += QStringLiteral(" (") + QString::fromUtf8(wg.napis) + QLatin1Char(')');
-                QString podpowiedz = QStringLiteral("%1-%2 %3")
-                                         .arg(r->poczatek.toString(QStringLiteral("HH:mm")),
-                                              r->koniec.toString(QStringLiteral("HH:mm")), r->pacjent());
-                if (!r->uwagi.isEmpty())
-                    podpowiedz += QStringLiteral("\nUwagi: ") + r->uwagi;
-                podpowiedz +=
-                    QStringLiteral("\nZapisał(a): %1, %2")
-                        .arg(kto(r->zapisalId), r->dataZapisu.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
-                item->setToolTip(podpowiedz);
-                if (!r->uwagi.isEmpty())
-                    napis += QStringLiteral("\n") + r->uwagi;
-            } else {
-                napis = QString::fromUtf8(wg.napis);
-            }
-            item->setText(napis);
-            item->setData(Qt::UserRole, int(stan));
-            item->setBackground(wg.tlo);
-            if (k.poczatek.date() == teraz.date()) {
-                QFont f = item->font();
-                f.setBold(r != nullptr);
-                item->setFont(f);
-            }
-            S_01->setItem(int(w), d, item);
-        }
-    }
-    S_01->resizeRowsToContents();
-    const QString okres =
-        dni() == 1 ? polski.toString(m_od, QStringLiteral("dddd, d MMMM yyyy"))
-                   : QStringLiteral("%1 - %2").arg(m_od.toString(QStringLiteral("dd.MM.yyyy")),
-                                                   m_od.addDays(6).toString(QStringLiteral("dd.MM.yyyy")));
-    L_okres->setText(okres);
+    L_okres->setText(
+        n == 1 ? polski.toString(m_od, QStringLiteral("dddd, d MMMM yyyy"))
+               : QStringLiteral("%1 - %2").arg(m_od.toString(QStringLiteral("dd.MM.yyyy")),
+                                               m_od.addDays(6).toString(QStringLiteral("dd.MM.yyyy"))));
 }
 
-const Rezerwacja *TF_terminarz::rezerwacja_w(const Komorka &k) const
+std::optional<Rezerwacja> TF_terminarz::rezerwacja_w(const Komorka &k) const
 {
-    return k.rezerwacja >= 0 && k.rezerwacja < m_rezerwacje.size() ? &m_rezerwacje[k.rezerwacja] : nullptr;
+    if (k.rezerwacja < 0 || !p_terminarz.isOpen() || k.rezerwacja >= p_terminarz.rowCount() ||
+        std::size_t(k.rezerwacja) >= m_odczytane.size())
+        return std::nullopt;
+    std::optional<Rezerwacja> &r = m_odczytane[std::size_t(k.rezerwacja)];
+    if (!r)
+        r = rezerwacja_z_wiersza(p_terminarz, k.rezerwacja);
+    return r;
 }
 
 TF_terminarz::Komorka TF_terminarz::komorka(int wiersz, int kolumna) const
 {
-    if (wiersz < 0 || kolumna < 0 || std::size_t(wiersz) >= m_komorki.size() ||
-        std::size_t(kolumna) >= m_komorki[std::size_t(wiersz)].size())
+    if (wiersz < 0 || kolumna < 0 || kolumna >= dni() || std::size_t(wiersz) >= m_czasy.size())
         return {};
-    return m_komorki[std::size_t(wiersz)][std::size_t(kolumna)];
+    const Pole &p = m_pola[std::size_t(wiersz) * std::size_t(dni()) + std::size_t(kolumna)];
+    if (p.od < 0)
+        return {};
+    const QDateTime polnoc(m_od.addDays(kolumna), QTime(0, 0));
+    Komorka k;
+    k.poczatek = polnoc.addSecs(qint64(p.od) * 60);
+    k.koniec = polnoc.addSecs(qint64(p.doMinuty) * 60);
+    k.rezerwacja = p.wiersz;
+    return k;
 }
 
 TF_terminarz::Komorka TF_terminarz::biezaca() const
 {
-    return komorka(S_01->currentRow(), S_01->currentColumn());
+    const QModelIndex i = S_01->currentIndex();
+    return komorka(i.row(), i.column());
 }
 
 bool TF_terminarz::pokaz_termin(const QDateTime &poczatek)
 {
+    const auto ustaw = [this](int w, int d) {
+        const QModelIndex i = m_model->index(w, d);
+        S_01->setCurrentIndex(i);
+        S_01->scrollTo(i);
+    };
     // The slot that holds the moment: its own start, or the one it falls within.
-    for (std::size_t w = 0; w < m_komorki.size(); ++w)
-        for (std::size_t d = 0; d < m_komorki[w].size(); ++d) {
-            const Komorka &k = m_komorki[w][d];
-            if (k.termin() && k.poczatek <= poczatek && poczatek < k.koniec) {
-                S_01->setCurrentCell(int(w), int(d));
-                S_01->scrollToItem(S_01->item(int(w), int(d)));
-                return true;
-            }
-        }
-    // Otherwise the first slot of that day, when the day is shown.
     const int d = int(m_od.daysTo(poczatek.date()));
-    if (d >= 0 && d < dni())
-        for (std::size_t w = 0; w < m_komorki.size(); ++w)
-            if (m_komorki[w][std::size_t(d)].termin()) {
-                S_01->setCurrentCell(int(w), d);
-                return false;
-            }
+    if (d < 0 || d >= dni())
+        return false;
+    for (int w = 0; w < int(m_czasy.size()); ++w) {
+        const Komorka k = komorka(w, d);
+        if (k.termin() && k.poczatek <= poczatek && poczatek < k.koniec) {
+            ustaw(w, d);
+            return true;
+        }
+    }
+    // Otherwise the first slot of that day.
+    for (int w = 0; w < int(m_czasy.size()); ++w)
+        if (komorka(w, d).termin()) {
+            ustaw(w, d);
+            return false;
+        }
     return false;
 }
 
@@ -512,7 +616,7 @@ void TF_terminarz::A_zapisz()
 
 void TF_terminarz::A_Przyjmij()
 {
-    const Rezerwacja *r = rezerwacja_w(biezaca());
+    const std::optional<Rezerwacja> r = rezerwacja_w(biezaca());
     if (!r || r->wizytaId > 0)
         return;
     const Rezerwacja termin = *r;
@@ -571,7 +675,7 @@ void TF_terminarz::A_nastepny_wolny()
 
 void TF_terminarz::A_przenies()
 {
-    const Rezerwacja *r = rezerwacja_w(biezaca());
+    const std::optional<Rezerwacja> r = rezerwacja_w(biezaca());
     if (!r || r->wizytaId > 0)
         return;
     m_przenoszona = r->id;
@@ -582,7 +686,7 @@ void TF_terminarz::A_przenies()
 
 void TF_terminarz::A_usun()
 {
-    const Rezerwacja *r = rezerwacja_w(biezaca());
+    const std::optional<Rezerwacja> r = rezerwacja_w(biezaca());
     if (!r || r->wizytaId > 0)
         return;
     const int id = r->id;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "appointments/terminarz_dane.h"
+#include "platform/db/dataset.h"
+#include "platform/db/transaction.h"
 
 #include <QDialog>
 #include <QHash>
@@ -13,7 +15,7 @@
 
 class QComboBox;
 class QLabel;
-class QTableWidget;
+class QTableView;
 class QTimer;
 
 namespace kalvora::widgets
@@ -39,21 +41,27 @@ public:
     struct Komorka {
         QDateTime poczatek;
         QDateTime koniec;
-        int rezerwacja = -1; // index into rezerwacje(), or -1 for a free slot
+        int rezerwacja = -1; // the booking's row in p_terminarz, or -1 for a free slot
         bool termin() const { return poczatek.isValid(); }
     };
 
     QComboBox *CB_lekarz = nullptr;
     QLabel *L_okres = nullptr;
     QLabel *L_stan = nullptr;
-    QTableWidget *S_01 = nullptr;
+    // The grid reads its cells from the book as they are painted: a week of thousands of bookings
+    // opens as fast as its statement.
+    QTableView *S_01 = nullptr;
     widgets::ActionList *akcje = nullptr;
 
     bool widok_tygodnia() const { return m_tydzien; }
     // The first day shown and the number of days.
     QDate pierwszy_dzien() const { return m_od; }
     int dni() const { return m_tydzien ? 7 : 1; }
-    const QList<Rezerwacja> &rezerwacje() const { return m_rezerwacje; }
+    // The bookings of the period shown, in the window's own read transaction.
+    db::Transaction t_terminarz;
+    db::DataSet p_terminarz;
+    int liczba_rezerwacji() const { return p_terminarz.isOpen() ? p_terminarz.rowCount() : 0; }
+    std::optional<Rezerwacja> rezerwacja_w(const Komorka &k) const;
     const GodzinyPracy &godziny() const { return m_godziny; }
     std::optional<Lekarz> lekarz() const;
     // The cell under the cursor (an empty one outside the grid).
@@ -88,7 +96,6 @@ private:
     // cursor on the same slot when it is still shown.
     bool pokaz(const QDate &od);
     void wypelnij();
-    const Rezerwacja *rezerwacja_w(const Komorka &k) const;
     void zajety_termin();
     void zamknij_przenoszenie();
     QString kto(int id) const;
@@ -98,8 +105,19 @@ private:
     GodzinyPracy m_godziny;
     QList<Lekarz> m_lekarze;
     QHash<int, QString> m_personel;
-    QList<Rezerwacja> m_rezerwacje;
-    std::vector<std::vector<Komorka>> m_komorki; // [row][column]
+    class Model;
+    friend class Model;
+    // Where a cell's slot lies: minutes of its day, and the booking's row holding it.
+    struct Pole {
+        int od = -1; // no slot
+        int doMinuty = 0;
+        int wiersz = -1;
+    };
+    std::vector<int> m_czasy; // the rows' minutes of the day
+    std::vector<Pole> m_pola; // row by row, a day a column
+    Model *m_model = nullptr;
+    // Bookings read from their rows once painted, until the book is read again.
+    mutable std::vector<std::optional<Rezerwacja>> m_odczytane;
     int m_przenoszona = 0;
     QTimer *m_zegar = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "appointments/terminarz_baza.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -140,6 +141,44 @@ void rollbackQuietly(db::Transaction &t)
 }
 
 } // namespace
+
+void otworz_rezerwacje(db::DataSet &zbior, int personelId, const QDate &od, const QDate &doDnia)
+{
+    zbior.close();
+    zbior.setSelectSql(
+        QStringLiteral("SELECT ") + kolumnyRezerwacji +
+        QStringLiteral(", DATEDIFF(DAY FROM CAST(:PIERWSZY AS DATE) TO CAST(POCZATEK AS DATE)) AS DZIEN, "
+                       "EXTRACT(HOUR FROM POCZATEK) * 60 + EXTRACT(MINUTE FROM POCZATEK) AS MINUTA, "
+                       "DATEDIFF(MINUTE FROM POCZATEK TO KONIEC) AS MINUT "
+                       "FROM TERMINARZ WHERE PERSONEL_ID = :LEKARZ AND ZWOLNIONY = 0 "
+                       "AND POCZATEK >= :OD AND POCZATEK < :DO ORDER BY POCZATEK"));
+    zbior.clearParams();
+    zbior.setParam(QStringLiteral("PIERWSZY"), od);
+    zbior.setParam(QStringLiteral("LEKARZ"), personelId);
+    zbior.setParam(QStringLiteral("OD"), QDateTime(od, QTime(0, 0)));
+    zbior.setParam(QStringLiteral("DO"), QDateTime(doDnia.addDays(1), QTime(0, 0)));
+    zbior.open();
+    zbior.fetchAll();
+}
+
+Rezerwacja rezerwacja_z_wiersza(const db::DataSet &zbior, int wiersz)
+{
+    const auto pole = [&](int k) { return zbior.fieldAt(wiersz, k); };
+    Rezerwacja r;
+    r.id = pole(0).toInt();
+    r.personelId = pole(1).toInt();
+    r.poczatek = pole(2).toDateTime();
+    r.koniec = pole(3).toDateTime();
+    r.pacjentId = pole(4).isNull() ? 0 : pole(4).toInt();
+    r.nazwisko = pole(5).toString();
+    r.imie = pole(6).toString();
+    r.telefon = pole(7).toString();
+    r.uwagi = pole(8).toString();
+    r.wizytaId = pole(9).isNull() ? 0 : pole(9).toInt();
+    r.zapisalId = pole(10).toInt();
+    r.dataZapisu = pole(11).toDateTime();
+    return r;
+}
 
 bool termin_zajety(const db::DbError &error)
 {

@@ -12,6 +12,7 @@
 namespace kalvora::db
 {
 class Connection;
+class DataSet;
 class DbError;
 } // namespace kalvora::db
 
@@ -32,6 +33,16 @@ void zapisz_godziny(db::Connection &baza, const GodzinyPracy &godziny);
 
 // The live bookings of a doctor whose start falls on the days od .. doDnia (both included), earliest first.
 QList<Rezerwacja> rezerwacje(db::Connection &baza, int personelId, const QDate &od, const QDate &doDnia);
+// The same bookings into a data set of the caller's transaction, every row fetched: the booking's
+// columns, then where it falls, as the book's grid places it without reading the rest: DZIEN (days
+// after `od`), MINUTA (minute of that day) and MINUT (its length).
+void otworz_rezerwacje(db::DataSet &zbior, int personelId, const QDate &od, const QDate &doDnia);
+inline constexpr int kolumnaDnia = 12;
+inline constexpr int kolumnaMinuty = 13;
+inline constexpr int kolumnaDlugosci = 14;
+// The booking of a row of that data set.
+Rezerwacja rezerwacja_z_wiersza(const db::DataSet &zbior, int wiersz);
+
 // The live booking of that key; none when it was cancelled or moved meanwhile.
 std::optional<Rezerwacja> rezerwacja(db::Connection &baza, int id);
 

@@ -3,9 +3,9 @@
 namespace kalvora::appointments
 {
 
-QList<QDateTime> GodzinyPracy::sloty(const QDate &dzien) const
+QList<int> GodzinyPracy::minuty_slotow(const QDate &dzien) const
 {
-    QList<QDateTime> wynik;
+    QList<int> wynik;
     if (!dzien.isValid() || wolny_dzien(dzien) || dlugosc < najkrotszy)
         return wynik;
     const GodzinyDnia &godziny = dni[std::size_t(dzien.dayOfWeek() - 1)];
@@ -14,6 +14,14 @@ QList<QDateTime> GodzinyPracy::sloty(const QDate &dzien) const
     const int koniec = godziny.doGodziny.msecsSinceStartOfDay() / 60000;
     for (int minuta = godziny.od.msecsSinceStartOfDay() / 60000; minuta + dlugosc <= koniec;
          minuta += dlugosc)
+        wynik.append(minuta);
+    return wynik;
+}
+
+QList<QDateTime> GodzinyPracy::sloty(const QDate &dzien) const
+{
+    QList<QDateTime> wynik;
+    for (int minuta : minuty_slotow(dzien))
         wynik.append(QDateTime(dzien, QTime(minuta / 60, minuta % 60)));
     return wynik;
 }

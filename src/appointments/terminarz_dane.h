@@ -39,6 +39,8 @@ struct GodzinyPracy {
     // The start of every slot of the day, earliest first; none on a day off or a day without hours.
     // The last slot ends no later than the end of the hours.
     QList<QDateTime> sloty(const QDate &dzien) const;
+    // The same as minutes of the day.
+    QList<int> minuty_slotow(const QDate &dzien) const;
 };
 
 // A booked slot, for a patient of the register or for a caller known by name and telephone only.

@@ -15,7 +15,7 @@
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/smooth_button.h"
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace kalvora::test
@@ -112,7 +112,7 @@ TEST_F(OknaTerminarzaTest, TheMainWindowsTerminarzAsksForALoginThenOpensTheBook)
     baza->ID_login = 1;
     int kolumn = 0;
     auto book = whenModal<appointments::TF_terminarz>([&](appointments::TF_terminarz &okno) {
-        kolumn = okno.S_01->columnCount();
+        kolumn = okno.S_01->model()->columnCount();
         QTest::keyClick(&okno, Qt::Key_F9);
     });
     QApplication::setActiveWindow(&mg);

@@ -18,7 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using kalvora::appointments::StanTerminu;
@@ -60,12 +60,12 @@ protected:
     static QString tekst(TF_terminarz &okno, const QDateTime &poczatek)
     {
         EXPECT_TRUE(okno.pokaz_termin(poczatek)) << poczatek.toString().toStdString();
-        return okno.S_01->currentItem() ? okno.S_01->currentItem()->text() : QString();
+        return okno.S_01->currentIndex().data().toString();
     }
     static StanTerminu stan(TF_terminarz &okno, const QDateTime &poczatek)
     {
         EXPECT_TRUE(okno.pokaz_termin(poczatek));
-        return StanTerminu(okno.S_01->currentItem()->data(Qt::UserRole).toInt());
+        return StanTerminu(okno.S_01->currentIndex().data(Qt::UserRole).toInt());
     }
     static void klawisz(TF_terminarz &okno, int key) { QTest::keyClick(okno.S_01, Qt::Key(key)); }
 
@@ -87,16 +87,20 @@ TEST_F(TerminarzOknoTest, OpensOnTodaysWeekWithTodayAndTheCurrentSlotMarked)
     auto okno = otworz();
     EXPECT_TRUE(okno->widok_tygodnia());
     EXPECT_EQ(okno->pierwszy_dzien(), QDate(2026, 12, 21));
-    ASSERT_EQ(okno->S_01->columnCount(), 7);
-    EXPECT_TRUE(okno->S_01->horizontalHeaderItem(1)->text().contains(QStringLiteral("dziś")));
-    EXPECT_FALSE(okno->S_01->horizontalHeaderItem(0)->text().contains(QStringLiteral("dziś")));
+    ASSERT_EQ(okno->S_01->model()->columnCount(), 7);
+    EXPECT_TRUE(
+        okno->S_01->model()->headerData(1, Qt::Horizontal).toString().contains(QStringLiteral("dziś")));
+    EXPECT_FALSE(
+        okno->S_01->model()->headerData(0, Qt::Horizontal).toString().contains(QStringLiteral("dziś")));
     // The cursor starts on the slot running now, and its row is marked.
     const auto k = okno->biezaca();
     EXPECT_EQ(k.poczatek, dzis(9, 30));
-    EXPECT_TRUE(
-        okno->S_01->verticalHeaderItem(okno->S_01->currentRow())->text().startsWith(QStringLiteral("▶")));
+    EXPECT_TRUE(okno->S_01->model()
+                    ->headerData(okno->S_01->currentIndex().row(), Qt::Vertical)
+                    .toString()
+                    .startsWith(QStringLiteral("▶")));
     // 08:00 .. 11:45 in quarters.
-    EXPECT_EQ(okno->S_01->rowCount(), 16);
+    EXPECT_EQ(okno->S_01->model()->rowCount(), 16);
     EXPECT_EQ(tekst(*okno, dzis(10, 0)), QStringLiteral("wolny"));
     EXPECT_EQ(stan(*okno, dzis(9, 0)), StanTerminu::Minal);
     EXPECT_TRUE(tekst(*okno, dzis(8, 0)).startsWith(QStringLiteral("RANNY")));
@@ -132,7 +136,10 @@ TEST_F(TerminarzOknoTest, EnterBooksACallerAndDeleteCancelsAfterTheQuestion)
     EXPECT_EQ(zajete(slot), 1);
     EXPECT_TRUE(tekst(*okno, slot).contains(QStringLiteral("Zięba")));
     EXPECT_TRUE(tekst(*okno, slot).contains(QStringLiteral("600 700 800")));
-    EXPECT_TRUE(okno->S_01->currentItem()->toolTip().contains(QStringLiteral("Zapisał(a): ADMIN")));
+    EXPECT_TRUE(okno->S_01->currentIndex()
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("Zapisał(a): ADMIN")));
     EXPECT_EQ(stan(*okno, slot), StanTerminu::Zajety);
 
     // Enter on a booked slot books nothing.
@@ -297,7 +304,7 @@ TEST_F(TerminarzOknoTest, TheDayViewPagesDayByDay)
     auto okno = otworz();
     QTest::keyClick(okno.get(), Qt::Key_F4);
     EXPECT_FALSE(okno->widok_tygodnia());
-    EXPECT_EQ(okno->S_01->columnCount(), 1);
+    EXPECT_EQ(okno->S_01->model()->columnCount(), 1);
     EXPECT_EQ(okno->pierwszy_dzien(), today());
     EXPECT_EQ(okno->biezaca().poczatek, dzis(9, 30)) << "the cursor stays on its slot";
     QTest::keyClick(okno.get(), Qt::Key_PageDown);
