@@ -76,8 +76,9 @@ void zainstaluj_okna()
     o.wizytaPacjenta = [](QWidget *parent, int idPacjenta, bool nowaWizyta) {
         visits::TF_badanie okno(parent);
         okno.zaladuj_dane(idPacjenta);
-        if (nowaWizyta && okno.NOWA_WIZYTA == 0)
-            okno.A_nowa_wizyta->trigger();
+        if (nowaWizyta && okno.otwarta_wizyta() == 0)
+            if (auto *nowa = okno.findChild<QAction *>(QStringLiteral("A_nowa_wizyta")))
+                nowa->trigger();
         okno.exec();
         return true;
     };

@@ -48,8 +48,8 @@ TEST_F(OknaTerminarzaTest, PrzyjmijOpensTheVisitWindowWithANewVisitStarted)
     baza->ID_login = 1;
     int nowa = 0;
     auto ran = whenModal<visits::TF_badanie>([&](visits::TF_badanie &okno) {
-        EXPECT_EQ(okno.PACJENT_ID, kowalski);
-        nowa = okno.NOWA_WIZYTA;
+        EXPECT_EQ(okno.pacjent(), kowalski);
+        nowa = okno.otwarta_wizyta();
         QTest::keyClick(&okno, Qt::Key_F9);
     });
     EXPECT_TRUE(core::okna().wizytaPacjenta(nullptr, kowalski, true));
@@ -61,7 +61,7 @@ TEST_F(OknaTerminarzaTest, PrzyjmijOpensTheVisitWindowWithANewVisitStarted)
 
     // The same day again: the open visit is taken up, not a second one started.
     auto again = whenModal<visits::TF_badanie>([&](visits::TF_badanie &okno) {
-        EXPECT_EQ(okno.NOWA_WIZYTA, nowa);
+        EXPECT_EQ(okno.otwarta_wizyta(), nowa);
         QTest::keyClick(&okno, Qt::Key_F9);
     });
     core::okna().wizytaPacjenta(nullptr, kowalski, true);
