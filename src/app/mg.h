@@ -1,5 +1,5 @@
-// The main window: four large buttons leading to the visits, the configuration, the tools and the end
-// of the program; the first two ask for a login first.
+// The main window: large buttons leading to the visits, the appointment book, the configuration, the
+// tools and the end of the program; the first three ask for a login first.
 #pragma once
 
 #include <QWidget>

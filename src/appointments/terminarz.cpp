@@ -557,6 +557,15 @@ void TF_terminarz::zajety_termin()
     pokaz(m_od);
 }
 
+void TF_terminarz::zmieniona_gdzie_indziej()
+{
+    core::komunikat(
+        QStringLiteral("Ta wizyta została w międzyczasie zmieniona na innym stanowisku. Terminarz "
+                       "pokazuje teraz aktualny stan."),
+        QStringLiteral("O"));
+    pokaz(m_od);
+}
+
 void TF_terminarz::zamknij_przenoszenie()
 {
     m_przenoszona = 0;
@@ -578,7 +587,7 @@ void TF_terminarz::A_zapisz()
         // Enter on a booking while one is being moved does nothing; otherwise the booking is shown.
         return;
     }
-    if (k.poczatek < core::currentDateTime() && k.poczatek.date() < core::currentDate()) {
+    if (k.poczatek.date() < core::currentDate()) {
         core::komunikat(QStringLiteral("Ten dzień już minął."), QStringLiteral("O"));
         return;
     }
@@ -590,6 +599,8 @@ void TF_terminarz::A_zapisz()
             return;
         if (wynik == WynikZapisu::Zajety)
             zajety_termin();
+        else if (wynik == WynikZapisu::Nieaktualna)
+            zmieniona_gdzie_indziej();
         else
             pokaz(m_od);
         return;
@@ -633,12 +644,17 @@ void TF_terminarz::A_Przyjmij()
         return;
     const bool pokazane = core::okna().wizytaPacjenta(this, pacjent, true);
     int wizyta = 0;
+    bool przyjeta = true;
     bezpiecznie([&] {
         if (pokazane)
             wizyta = otwarta_wizyta(baza(), pacjent);
         // The patient stays tied to the booking even when no visit came of it.
-        przyjmij(baza(), termin.id, pacjent, wizyta);
+        przyjeta = przyjmij(baza(), termin.id, pacjent, wizyta);
     });
+    if (!przyjeta) {
+        zmieniona_gdzie_indziej();
+        return;
+    }
     pokaz(m_od);
     S_01->setFocus();
 }

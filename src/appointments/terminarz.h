@@ -97,6 +97,7 @@ private:
     bool pokaz(const QDate &od);
     void wypelnij();
     void zajety_termin();
+    void zmieniona_gdzie_indziej();
     void zamknij_przenoszenie();
     QString kto(int id) const;
 

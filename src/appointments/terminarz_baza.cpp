@@ -404,7 +404,7 @@ WynikZapisu przenies(db::Connection &baza, int id, const QDateTime &poczatek, co
             q.open();
             if (!q.fetch()) {
                 t.rollback();
-                return WynikZapisu::Zajety;
+                return WynikZapisu::Nieaktualna;
             }
             stara = rezerwacjaZWiersza(q);
         }
@@ -442,14 +442,15 @@ WynikZapisu przenies(db::Connection &baza, int id, const QDateTime &poczatek, co
     return WynikZapisu::Zapisana;
 }
 
-void przyjmij(db::Connection &baza, int id, int pacjentId, int wizytaId)
+bool przyjmij(db::Connection &baza, int id, int pacjentId, int wizytaId)
 {
     db::Transaction t(baza);
     doZapisu(t);
     t.start();
+    qint64 zmienione = 0;
     try {
         db::Statement q(t, QStringLiteral("UPDATE TERMINARZ SET PACJENT_ID = :PACJENT, WIZYTA_ID = :WIZYTA "
-                                          "WHERE ID_TERMINARZ = :ID"));
+                                          "WHERE ID_TERMINARZ = :ID AND ZWOLNIONY = 0"));
         q.param(QStringLiteral("PACJENT")).setInt(pacjentId);
         if (wizytaId > 0)
             q.param(QStringLiteral("WIZYTA")).setInt(wizytaId);
@@ -457,11 +458,13 @@ void przyjmij(db::Connection &baza, int id, int pacjentId, int wizytaId)
             q.param(QStringLiteral("WIZYTA")).setNull();
         q.param(QStringLiteral("ID")).setInt(id);
         q.execute();
+        zmienione = q.rowsAffected();
         t.commit();
     } catch (const db::DbError &) {
         rollbackQuietly(t);
         throw;
     }
+    return zmienione == 1;
 }
 
 int otwarta_wizyta(db::Connection &baza, int pacjentId)

@@ -47,8 +47,9 @@ Rezerwacja rezerwacja_z_wiersza(const db::DataSet &zbior, int wiersz);
 std::optional<Rezerwacja> rezerwacja(db::Connection &baza, int id);
 
 enum class WynikZapisu {
-    Zapisana, // committed
-    Zajety,   // the slot is held by a booking of another desk: nothing written
+    Zapisana,    // committed
+    Zajety,      // the slot is held by a booking of another desk: nothing written
+    Nieaktualna, // the booking to move was cancelled or moved at another desk meanwhile
 };
 
 // Books `nowa` (its personelId, poczatek, koniec, patient or caller, note) for member of staff `kto`.
@@ -60,13 +61,15 @@ WynikZapisu zarezerwuj(db::Connection &baza, Rezerwacja &nowa, int kto);
 bool odwolaj(db::Connection &baza, int id, int kto);
 
 // Moves a live booking to the slot starting at `poczatek` (same length) in one transaction: the old
-// row is kept as moved, with who and when, and points at the new one. Zajety leaves both as they were.
+// row is kept as moved, with who and when, and points at the new one. Zajety and Nieaktualna leave
+// everything as it was.
 // The new key is in *noweId.
 WynikZapisu przenies(db::Connection &baza, int id, const QDateTime &poczatek, const QDateTime &koniec,
                      int kto, int *noweId = nullptr);
 
-// Ties the booking to the patient who came and to the visit opened for them.
-void przyjmij(db::Connection &baza, int id, int pacjentId, int wizytaId);
+// Ties the live booking to the patient who came and to the visit opened for them; false when it was
+// cancelled or moved at another desk meanwhile.
+bool przyjmij(db::Connection &baza, int id, int pacjentId, int wizytaId);
 // The patient's open visit (STAN 'NOWY'), 0 when none.
 int otwarta_wizyta(db::Connection &baza, int pacjentId);
 

@@ -113,8 +113,14 @@ TEST_F(TerminarzBazaTest, MovingKeepsTheOldRowPointingAtTheNewOne)
             .toString(),
         QStringLiteral("PRZENIES %1 1").arg(nowe));
     // Moving back into the slot it left is a move like any other.
-    EXPECT_EQ(przenies(c(), nowe, dzis(10, 0), dzis(10, 15), 1), WynikZapisu::Zapisana);
+    int wrocila = 0;
+    EXPECT_EQ(przenies(c(), nowe, dzis(10, 0), dzis(10, 15), 1, &wrocila), WynikZapisu::Zapisana);
     EXPECT_EQ(zajete(dzis(10, 0)), 1);
+    // A booking another desk cancelled meanwhile is neither moved nor received.
+    ASSERT_TRUE(odwolaj(c(), wrocila, 1));
+    EXPECT_EQ(przenies(c(), wrocila, dzis(8, 0), dzis(8, 15), 1), WynikZapisu::Nieaktualna);
+    EXPECT_EQ(zajete(dzis(8, 0)), 0);
+    EXPECT_FALSE(przyjmij(c(), wrocila, 1, 0));
 }
 
 TEST_F(TerminarzBazaTest, APatientsBookingTakesTheRegistersNameAndTelephone)

@@ -6,6 +6,7 @@
 #include "appointments/terminarz.h"
 #include "appointments/terminarz_baza.h"
 #include "core/okna.h"
+#include "core/seams.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/report/printing.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,6 +299,38 @@ TEST_F(TerminarzOknoTest, PrzyjmijOpensTheVisitAndPastDaysShowWhoNeverCame)
             .toInt(),
         wybor);
     EXPECT_EQ(stan(*okno, dzis(10, 15)), StanTerminu::Przyjety);
+}
+
+TEST_F(TerminarzOknoTest, ABookingChangedAtAnotherDeskIsToldWhenMovedAndTheWeekGoesToACalendarFile)
+{
+    const int id = dodajRezerwacje(dzis(10, 0), QStringLiteral("NOWAK"));
+    auto okno = otworz();
+    okno->pokaz_termin(dzis(10, 0));
+    QTest::keyClick(okno.get(), Qt::Key_F7);
+    ASSERT_TRUE(appointments::odwolaj(baza->IB_Baza, id, 1)); // the other desk cancels it
+    okno->pokaz_termin(dzis(11, 0));
+    klawisz(*okno, Qt::Key_Return);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Ta wizyta została w międzyczasie zmieniona")));
+    EXPECT_EQ(zajete(dzis(11, 0)), 0);
+    EXPECT_EQ(tekst(*okno, dzis(10, 0)), QStringLiteral("wolny"));
+
+    dodajRezerwacje(QDateTime(today().addDays(3), QTime(9, 0)), QStringLiteral("PIĄTEK"));
+    const QString plik = QDir(database->folder()).filePath(QStringLiteral("tydzien.ics"));
+    core::FileDialogRequest zapytany;
+    const auto previous = core::setFileDialogHandler([&](const core::FileDialogRequest &r) {
+        zapytany = r;
+        return plik;
+    });
+    QTest::keyClick(okno.get(), Qt::Key_F11);
+    core::setFileDialogHandler(previous);
+    EXPECT_EQ(zapytany.kind, core::FileDialogKind::Save);
+    EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Export wykonany."));
+    QFile f(plik);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray ics = f.readAll();
+    EXPECT_EQ(ics.count("BEGIN:VEVENT"), 1);
+    EXPECT_TRUE(ics.contains("SUMMARY:PIĄTEK"));
 }
 
 TEST_F(TerminarzOknoTest, TheDayViewPagesDayByDay)
