@@ -584,7 +584,7 @@ void TF_terminarz::A_zapisz()
     if (!k.termin() || !l)
         return;
     if (rezerwacja_w(k)) {
-        // Enter on a booking while one is being moved does nothing; otherwise the booking is shown.
+        // A slot holds one booking: Enter on a booked one books nothing, also while moving.
         return;
     }
     if (k.poczatek.date() < core::currentDate()) {
