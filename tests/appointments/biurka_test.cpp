@@ -1,13 +1,23 @@
 // Two reception desks as two processes on one private Firebird server, booking the same slotCount at the
 // same moment: every slot ends with exactly one booking, each desk is told which it did not get, and
 // what it then reads shows the other desk's booking there.
+#include "appointments/rezerwacja.h"
+#include "appointments/terminarz.h"
 #include "appointments/terminarz_baza.h"
+#include "core/baza.h"
+#include "core/program_folder.h"
+#include "core/seams.h"
 #include "database/support/desk_process.h"
 #include "database/support/firebird_server.h"
 #include "database/support/sql.h"
+#include "support/gui.h"
 
 #include <QDateTime>
+#include <QLineEdit>
 #include <QStringList>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -100,6 +110,79 @@ TEST(AppointmentDesks, TwoProcessesBookingTheSameSlotsNeverHoldOneTwice)
         slotCount);
     EXPECT_EQ(testdb::scalar(*c, QStringLiteral("SELECT COUNT(DISTINCT POCZATEK) FROM TERMINARZ")).toInt(),
               slotCount);
+}
+
+// The second desk has the book open on the very slot and is typing the caller's name when the first
+// desk books that slot: its "Zapisz" is refused by the database, it is told so in Polish and its book
+// then shows the first desk's booking there.
+TEST(AppointmentDesks, TheSecondDeskIsToldInPolishAndShownTheBookAsItNowIs)
+{
+    KALVORA_SERVER_OR_SKIP(server);
+    const QDateTime slot(day, QTime(10, 0));
+    if (DeskProcess::role() == QLatin1String(secondDesk)) {
+        QTemporaryDir home;
+        server.makeProgramFolder(home.path(), DeskProcess::database());
+        const auto previousClock = core::setClock([] { return QDateTime(day, QTime(9, 0)); });
+        core::ScriptedMessages boxes;
+        core::TBaza baza;
+        core::Baza = &baza;
+        baza.Login = QStringLiteral("ADMIN");
+        baza.ID_login = 1;
+        {
+            TF_terminarz okno;
+            ASSERT_TRUE(okno.zaladuj_dane());
+            okno.show();
+            QApplication::setActiveWindow(&okno);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&okno));
+            ASSERT_TRUE(okno.pokaz_termin(slot));
+            auto ran = test::whenModal<TF_rezerwacja>([&](TF_rezerwacja &d) {
+                test::typeText(d.findChild<QLineEdit *>(QStringLiteral("E_nazwisko")),
+                               QStringLiteral("Spóźniona"));
+                test::typeText(d.findChild<QLineEdit *>(QStringLiteral("E_telefon")), QStringLiteral("700"));
+                DeskProcess::signalFromDesk(QStringLiteral("wpisane"));
+                ASSERT_TRUE(DeskProcess::waitFromDesk(QStringLiteral("zajete")));
+                QTest::keyClick(&d, Qt::Key_F9);
+            });
+            QTest::keyClick(okno.S_01, Qt::Key_Return);
+            EXPECT_TRUE(*ran);
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Komunikat"));
+            EXPECT_EQ(boxes.shown[0].text,
+                      QStringLiteral("Ten termin został właśnie zajęty na innym stanowisku. "
+                                     "Terminarz pokazuje teraz aktualny stan."));
+            ASSERT_TRUE(okno.pokaz_termin(slot));
+            EXPECT_TRUE(
+                okno.S_01->currentIndex().data().toString().startsWith(QStringLiteral("PIERWSZE BIURKO")));
+        }
+        core::Baza = nullptr;
+        core::setClock(previousClock);
+        core::setProgramFolder({});
+        return;
+    }
+
+    const QString path = server.createDatabase();
+    auto c = server.connect(path);
+    GodzinyPracy g;
+    g.personelId = 1;
+    g.przyjmuje = true;
+    for (auto &d : g.dni)
+        d = {QTime(8, 0), QTime(12, 0)};
+    zapisz_godziny(*c, g);
+    DeskProcess second(QString::fromLatin1(secondDesk), path);
+    ASSERT_TRUE(second.waitFor(QStringLiteral("wpisane"))) << second.output().toStdString();
+    Rezerwacja r;
+    r.personelId = 1;
+    r.poczatek = slot;
+    r.koniec = slot.addSecs(15 * 60);
+    r.nazwisko = QStringLiteral("PIERWSZE BIURKO");
+    r.telefon = QStringLiteral("600");
+    ASSERT_EQ(zarezerwuj(*c, r, 1), WynikZapisu::Zapisana);
+    second.signal(QStringLiteral("zajete"));
+    ASSERT_TRUE(second.finish()) << second.output().toStdString();
+    EXPECT_EQ(
+        testdb::scalar(*c, QStringLiteral("SELECT COUNT(*) FROM TERMINARZ WHERE ZWOLNIONY = 0")).toInt(), 1);
+    EXPECT_EQ(testdb::scalar(*c, QStringLiteral("SELECT NAZWISKO FROM TERMINARZ")).toString(),
+              QStringLiteral("PIERWSZE BIURKO"));
 }
 
 } // namespace
