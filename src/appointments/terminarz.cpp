@@ -524,17 +524,19 @@ bool TF_terminarz::pokaz_termin(const QDateTime &poczatek)
         S_01->setCurrentIndex(i);
         S_01->scrollTo(i);
     };
-    // The slot that holds the moment: its own start, or the one it falls within.
+    // The slot that starts at the moment, else the one it falls within.
     const int d = int(m_od.daysTo(poczatek.date()));
     if (d < 0 || d >= dni())
         return false;
-    for (int w = 0; w < int(m_czasy.size()); ++w) {
-        const Komorka k = komorka(w, d);
-        if (k.termin() && k.poczatek <= poczatek && poczatek < k.koniec) {
-            ustaw(w, d);
-            return true;
+    for (const bool dokladnie : {true, false})
+        for (int w = 0; w < int(m_czasy.size()); ++w) {
+            const Komorka k = komorka(w, d);
+            if (k.termin() &&
+                (dokladnie ? k.poczatek == poczatek : k.poczatek <= poczatek && poczatek < k.koniec)) {
+                ustaw(w, d);
+                return true;
+            }
         }
-    }
     // Otherwise the first slot of that day.
     for (int w = 0; w < int(m_czasy.size()); ++w)
         if (komorka(w, d).termin()) {

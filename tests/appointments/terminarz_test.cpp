@@ -333,6 +333,41 @@ TEST_F(TerminarzOknoTest, ABookingChangedAtAnotherDeskIsToldWhenMovedAndTheWeekG
     EXPECT_TRUE(ics.contains("SUMMARY:PIĄTEK"));
 }
 
+TEST_F(TerminarzOknoTest, BookingsMadeBeforeTheSlotLengthChangedStillHoldTheSlotsTheyOverlap)
+{
+    dodajRezerwacje(dzis(10, 15), QStringLiteral("STARA"));
+    appointments::GodzinyPracy g = godzinyLekarza();
+    g.dlugosc = 20; // 08:00, 08:20, ... 10:00, 10:20, 10:40
+    appointments::zapisz_godziny(baza->IB_Baza, g);
+    auto okno = otworz();
+    EXPECT_TRUE(tekst(*okno, dzis(10, 15)).startsWith(QStringLiteral("STARA")));
+    EXPECT_EQ(okno->biezaca().koniec, dzis(10, 30)) << "the booking keeps its own length";
+    for (const QDateTime &covered : {dzis(10, 0), dzis(10, 20)}) {
+        ASSERT_TRUE(okno->pokaz_termin(covered));
+        EXPECT_EQ(stan(*okno, okno->biezaca().poczatek), StanTerminu::Zajety)
+            << covered.toString().toStdString();
+    }
+    EXPECT_EQ(tekst(*okno, dzis(10, 40)), QStringLiteral("wolny"));
+    // The booking's own row holds no slot on the other days.
+    ASSERT_TRUE(okno->pokaz_termin(dzis(10, 15)));
+    EXPECT_FALSE(okno->komorka(okno->S_01->currentIndex().row(), 2).termin());
+    // Enter on a covered slot books nothing.
+    okno->pokaz_termin(dzis(10, 0));
+    klawisz(*okno, Qt::Key_Return);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TERMINARZ")).toInt(), 1);
+}
+
+TEST_F(TerminarzOknoTest, WithoutADoctorInTheBookItSaysWhereTheHoursAreSet)
+{
+    appointments::GodzinyPracy g = godzinyLekarza();
+    g.przyjmuje = false;
+    appointments::zapisz_godziny(baza->IB_Baza, g);
+    TF_terminarz okno;
+    EXPECT_FALSE(okno.zaladuj_dane());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("\"Terminarz\"")));
+}
+
 TEST_F(TerminarzOknoTest, TheDayViewPagesDayByDay)
 {
     auto okno = otworz();
