@@ -28,7 +28,7 @@ using namespace kalvora;
 namespace
 {
 
-constexpr int rounds = 7;
+constexpr int rounds = 11;
 const QDate monday(2027, 3, 1);
 
 double median(std::vector<double> v)
