@@ -221,6 +221,13 @@ TF_terminarz::TF_terminarz(QWidget *parent)
     zbuduj_okno();
 }
 
+TF_terminarz::~TF_terminarz()
+{
+    // The grid goes first: while it is being taken apart it still asks the model, which reads the
+    // window's fields.
+    delete S_01;
+}
+
 void TF_terminarz::zbuduj_okno()
 {
     resize(1100, 720);

@@ -31,6 +31,7 @@ class TF_terminarz : public QDialog
     Q_OBJECT
 public:
     explicit TF_terminarz(QWidget *parent = nullptr);
+    ~TF_terminarz() override;
 
     // Reads the doctors of the book (the logged-in member first when among them) and shows today's
     // week. False when the book has no doctor or the database failed (already shown).
