@@ -9,6 +9,7 @@
 #include "core/okna.h"
 #include "core/program_folder.h"
 #include "core/zapytania.h"
+#include "eprescriptions/strona_e_recepty.h"
 #include "insurance/lq_ewus.h"
 #include "insurance/lq_ewus_settings.h"
 #include "platform/widgets/bound_edits.h"
@@ -113,6 +114,10 @@ TF_konfiguracja::TF_konfiguracja(QWidget *parent)
     Zakladki->addTab(strona_recepty(), QStringLiteral("Recepty"));
     Zakladki->addTab(strona_eksport(), QStringLiteral("Export danych"));
     Zakladki->addTab(new appointments::TF_godziny_pracy(this), QStringLiteral("Terminarz"));
+    // The e-prescriptions' own page, last so that the pages before it keep their places.
+    auto *eRecepta = new eprescriptions::StronaERecepty(Zakladki);
+    eRecepta->zaladuj();
+    Zakladki->addTab(eRecepta, QStringLiteral("e-Recepta"));
     layout->addWidget(Zakladki);
     connect(Zakladki, &QTabWidget::currentChanged, this, &TF_konfiguracja::ZakladkiChange);
     setFixedSize(489, 407);

@@ -5,6 +5,7 @@
 #include "core/okna.h"
 #include "database/kopia_ekran.h"
 #include "database/narzedzia.h"
+#include "eprescriptions/e_recepty_okno.h"
 #include "insurance/weryfikacja_wizyty.h"
 #include "patients/wizyta.h"
 #include "prescriptions/leki_wizyta.h"
@@ -20,6 +21,7 @@ namespace kalvora::app
 void zainstaluj_okna()
 {
     core::Okna &o = core::okna();
+    o.eRecepty = eprescriptions::wystaw_e_recepty;
     o.listaPacjentow = [](QWidget *parent) {
         patients::TF_wizyta okno(parent);
         if (okno.zaladuj_dane(0))

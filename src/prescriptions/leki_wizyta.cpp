@@ -2,7 +2,9 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/komunikaty.h"
 #include "core/naglowek_okna.h"
+#include "core/okna.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/db/generator.h"
@@ -175,6 +177,10 @@ void TF_leki_wizyta::zbuduj_okno()
     QAction *wydruk = przycisk(wybrane, rzadWizyty, "A_wydruk", QStringLiteral("Wydruk recepty"), 10,
                                &TF_leki_wizyta::A_wydruk, {}, QStringLiteral("Rp."));
     akcje->setEnabledWhen(wydruk, [this] { return wydruk_dozwolony(); });
+    // The electronic prescription beside the paper one, for the same ticked drugs.
+    QAction *eRecepta = przycisk(wybrane, rzadWizyty, "A_e_recepta", QStringLiteral("e-Recepta"), 12,
+                                 &TF_leki_wizyta::A_e_recepta, QStringLiteral("Wystawienie e-recepty"));
+    akcje->setEnabledWhen(eRecepta, [this] { return bool(core::okna().eRecepty); });
     przycisk(wybrane, rzadWizyty, "A_dawkowanie", QStringLiteral("Wydruk daw."), 11,
              &TF_leki_wizyta::A_dawkowanie, {}, QStringLiteral("Daw."));
     rzadWizyty->addStretch();
@@ -763,6 +769,21 @@ void TF_leki_wizyta::A_gora()
 void TF_leki_wizyta::A_dol()
 {
     przesun(1);
+}
+
+void TF_leki_wizyta::A_e_recepta()
+{
+    const QSet<int> ticki = zaznaczone();
+    if (ticki.isEmpty()) {
+        core::komunikat(QStringLiteral("Zaznacz leki do wystawienia e-recepty."), QStringLiteral("I"));
+        return;
+    }
+    if (!core::okna().eRecepty)
+        return;
+    QList<int> leki(ticki.begin(), ticki.end());
+    std::sort(leki.begin(), leki.end());
+    core::okna().eRecepty(this, ID_WIZYTA, leki);
+    A_odswiez();
 }
 
 void TF_leki_wizyta::A_koniec()

@@ -153,6 +153,18 @@ Response exchange(const QString &url, const QByteArray *postBody, const QList<QB
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &caFile);
     }
 
+    // The blobs are copied by curl; nothing of the key reaches a file.
+    if (!options.clientCertificatePem.isEmpty() && !options.clientKeyPem.isEmpty()) {
+        curl_blob cert{const_cast<char *>(options.clientCertificatePem.constData()),
+                       size_t(options.clientCertificatePem.size()), CURL_BLOB_COPY};
+        curl_blob key{const_cast<char *>(options.clientKeyPem.constData()),
+                      size_t(options.clientKeyPem.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &cert);
+        curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
+        curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &key);
+        curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
+    }
+
     // curl would otherwise add "Expect: 100-continue" to a larger body and wait for the server.
     QList<QByteArray> lines = headers;
     if (postBody)

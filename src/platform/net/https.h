@@ -29,6 +29,10 @@ struct ExchangeOptions {
     std::chrono::milliseconds totalTimeout{30000};
     // Plain http:// is refused unless a caller asks for it (a public file that carries no secret).
     bool allowPlainHttp = false;
+    // A client certificate and its private key (PEM, held in memory only), for a service that
+    // authenticates the caller by TLS. Both empty: none.
+    QByteArray clientCertificatePem;
+    QByteArray clientKeyPem;
     // An answer larger than this ends the exchange with an error instead of filling memory.
     qsizetype maxResponseBytes = 32 * 1024 * 1024;
 };
