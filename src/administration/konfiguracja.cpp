@@ -5,6 +5,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/hasla.h"
+#include "core/komunikaty.h"
 #include "core/okna.h"
 #include "core/program_folder.h"
 #include "core/zapytania.h"
@@ -429,15 +430,20 @@ void TF_konfiguracja::AdvSmoothButton5Click()
     if (p_kasa_chorych.locate(QStringLiteral("ID_KASA_CHORYCH"), kasa))
         kod = p_kasa_chorych.field(QStringLiteral("KOD")).toString();
 
+    // The account logs in as the stored "Czy lekarz" says, as the check during a visit does.
+    const bool lekarz = p_ewus.field(QStringLiteral("CZY_LEKARZ")).toInt() == 1;
     QString blad;
+    TEwusError::Rodzaj rodzaj = TEwusError::Rodzaj::Inny;
     bool zalogowany = false;
     try {
         Tlq_eWUS klient(readEwusSettings(core::sciezka_setup_ini(), core::odszyfruj_haslo));
-        zalogowany = klient.Login(uzytkownik, haslo, zaklad, true, kod);
-        if (zalogowany)
+        zalogowany = klient.Login(uzytkownik, haslo, zaklad, lekarz, kod);
+        if (zalogowany) {
             klient.Logout();
-        else
+        } else {
             blad = klient.LoginErrMsg();
+            rodzaj = klient.LoginErrRodzaj();
+        }
     } catch (const std::exception &e) {
         blad = core::tresc_wyjatku(e);
     }
@@ -445,7 +451,10 @@ void TF_konfiguracja::AdvSmoothButton5Click()
         pokaz(QStringLiteral("OK - nawiązane połączenie z systemem Ewuś."));
         close();
     } else {
-        pokaz(blad);
+        // The user reads the reason in Polish; the exchange's own words go to error.txt.
+        if (!blad.isEmpty())
+            core::zapisz_w_dzienniku(QStringLiteral("Tlq_eWUS"), blad);
+        pokaz(opis_bledu_ewus(rodzaj, blad));
     }
 }
 
