@@ -337,9 +337,9 @@ void TF_konfiguracja::ZakladkiChange(int strona)
         break;
     case Ewus: {
         if (!p_kasa_chorych.isOpen())
-            core::otworz_zapytanie(p_kasa_chorych);
+            (void)core::otworz_zapytanie(p_kasa_chorych);
         if (core::otworz_zapytanie(p_ewus)) {
-            core::otworz_zapytanie(p_kasa_chorych);
+            (void)core::otworz_zapytanie(p_kasa_chorych);
             JvDBLookupCombo4->reloadList();
             otworz_do_edycji(p_ewus);
         }
@@ -382,7 +382,7 @@ void TF_konfiguracja::AdvSmoothButton1Click()
     if (edytowany(p_nazwa_kalvora)) {
         if (!core::zapisz_rekord_wlasny(p_nazwa_kalvora))
             return; // the error is shown; what was typed stays for another try
-        core::otworz_zapytanie(p_nazwa_kalvora);
+        (void)core::otworz_zapytanie(p_nazwa_kalvora);
     }
     close();
 }
