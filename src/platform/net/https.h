@@ -30,7 +30,7 @@ struct ExchangeOptions {
     // Plain http:// is refused unless a caller asks for it (a public file that carries no secret).
     bool allowPlainHttp = false;
     // An answer larger than this ends the exchange with an error instead of filling memory.
-    qsizetype maxResponseBytes = 32 * 1024 * 1024;
+    qsizetype maxResponseBytes = qsizetype(32) * 1024 * 1024;
 };
 
 struct Response {
