@@ -43,17 +43,10 @@ public:
     // Resets search and sort and opens the list; with an ID above 0 that patient becomes current.
     bool zaladuj_dane(int ID);
 
-    QString sortowanie;
-    // The search text is what Label1 shows; nothing else keeps it.
+    // The list's sort (sortowanie) and search; the search text is what Label1 shows, nothing else
+    // keeps it. The window's parts are found by their object names, the members' names.
+    const QString &sortowanie_listy() const { return sortowanie; }
     QString tekst_szukania() const;
-
-    db::DataSet p_lista_pacjentow;
-
-    widgets::DataGrid *S_01 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    widgets::ActionList *akcje = nullptr;
 
     void A_odswiez();
     void A_Dodaj();
@@ -77,6 +70,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QString sortowanie;
+    db::DataSet p_lista_pacjentow;
+
+    widgets::DataGrid *S_01 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    widgets::ActionList *akcje = nullptr;
+
     void zbuduj_okno();
     void przebuduj_zapytanie();
     void otworz_ponownie();
