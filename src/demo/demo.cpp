@@ -329,7 +329,8 @@ ZawartoscDemo wypelnij_baze_demo(db::Connection &baza, const QDate &dzis, int pa
             if (otwarta)
                 v.param(QStringLiteral("STOP")).setNull();
             else
-                v.param(QStringLiteral("STOP")).setDateTime(terminy[w].addSecs(qint64(60) * (15 + los.bounded(20))));
+                v.param(QStringLiteral("STOP"))
+                    .setDateTime(terminy[w].addSecs(qint64(60) * (15 + los.bounded(20))));
             v.param(QStringLiteral("OPIS")).setBlob(opis_rtf(rodzaj));
             v.param(QStringLiteral("STAN"))
                 .setString(otwarta ? QStringLiteral("NOWY") : QStringLiteral("OK"));

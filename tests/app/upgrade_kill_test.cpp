@@ -1,12 +1,13 @@
 // The upgrade run of the command line killed (SIGKILL) at many points of a run from version 131 on a
-// database with data, then run again: it always ends at the current version with the whole schema and the same rows.
+// database with data, then run again: it always ends at the current version with the whole schema and the
+// same rows.
 #include "app/program_process.h"
-#include "database/upgrade_steps.h"
 #include "app/upgrade_data.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
 #include "database/support/sql.h"
 #include "database/upgrade_run.h"
+#include "database/upgrade_steps.h"
 
 #include <QFile>
 #include <QThread>
