@@ -72,7 +72,7 @@ void zainstaluj_okna()
         okno.tryb_wyboru();
         if (!okno.zaladuj_dane(0) || okno.exec() != QDialog::Accepted)
             return 0;
-        return okno.wybrany;
+        return okno.wybrany();
     };
     // The visit window is shown whatever its loading answered, as from the patient list.
     o.wizytaPacjenta = [](QWidget *parent, int idPacjenta, bool nowaWizyta) {

@@ -67,11 +67,7 @@ TF_lek_edycja::TF_lek_edycja(QWidget *parent)
 
 TF_lek_edycja::~TF_lek_edycja()
 {
-    try {
-        if (tr_lek.isActive())
-            tr_lek.commit();
-    } catch (const std::exception &) {
-    }
+    core::zatwierdz_przy_zamknieciu({{"tr_lek", &tr_lek}});
 }
 
 void TF_lek_edycja::zbuduj_okno()

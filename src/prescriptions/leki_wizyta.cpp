@@ -105,13 +105,7 @@ TF_leki_wizyta::TF_leki_wizyta(QWidget *parent)
 
 TF_leki_wizyta::~TF_leki_wizyta()
 {
-    for (db::Transaction *t : {&tran_leki_wizyta, &tran_leki}) {
-        try {
-            if (t->isActive())
-                t->commit();
-        } catch (const std::exception &) {
-        }
-    }
+    core::zatwierdz_przy_zamknieciu({{"tran_leki_wizyta", &tran_leki_wizyta}, {"tran_leki", &tran_leki}});
 }
 
 void TF_leki_wizyta::przygotuj_zapytania()
@@ -418,7 +412,7 @@ void TF_leki_wizyta::komorka_zmieniona(int wiersz, int kolumna)
         return;
     // Saved or not (a failure is already shown), the list shows what the database holds.
     const QSet<int> ticki = zaznaczone();
-    core::zapisz_rekord_wlasny(p_leki_wizyta);
+    (void)core::zapisz_rekord_wlasny(p_leki_wizyta);
     otworz_wizyte(id, ticki);
 }
 
@@ -438,7 +432,7 @@ void TF_leki_wizyta::showEvent(QShowEvent *event)
 void TF_leki_wizyta::done(int result)
 {
     if (p_leki_wizyta.isOpen() && p_leki_wizyta.state() != db::DataSet::State::Browse)
-        core::zapisz_rekord_wlasny(p_leki_wizyta);
+        (void)core::zapisz_rekord_wlasny(p_leki_wizyta);
     core::zapisz_siatke(S_02);
     core::zapisz_siatke(S_03);
     S_02->setColumnVisible(kWydruk, false);
@@ -533,7 +527,7 @@ bool TF_leki_wizyta::oznacz_do_druku(int tryb)
             const QSet<int> ticki = zaznaczone();
             if (tran_leki_wizyta.isActive())
                 tran_leki_wizyta.rollback();
-            core::otworz_z_parametrem(ID_WIZYTA, p_leki_wizyta);
+            (void)core::otworz_z_parametrem(ID_WIZYTA, p_leki_wizyta);
             p_leki_wizyta.locate(QStringLiteral("ID_WIZYTA_LEKI"), id);
             zaznacz(ticki);
         } else if (tran_leki_wizyta.isActive()) {
@@ -708,7 +702,7 @@ void TF_leki_wizyta::A_usun_z_bazy()
         core::zapisz_blad(p_sl_leki.objectName(), e.message(), &tran_leki);
         return;
     }
-    core::zapisz_rekord_wlasny(p_sl_leki);
+    (void)core::zapisz_rekord_wlasny(p_sl_leki);
     otworz_slownik();
 }
 
