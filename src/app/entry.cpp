@@ -11,12 +11,15 @@
 #include "core/program_folder.h"
 #include "core/ustawienia.h"
 #include "platform/db/connection.h"
+#include "core/komunikaty.h"
 #include "platform/db/engine_shutdown.h"
+#include "platform/db/local_engine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace kalvora
 {
@@ -49,6 +52,15 @@ int runWindows(int argc, char **argv)
     return result;
 }
 
+// Every process of one program folder, the window and each command-line job, runs its embedded engine
+// from the same root and lock folder, so that a nightly copy works beside an open window.
+void prepareLocalEngine()
+{
+    const db::LocalEngine engine = db::useLocalEngineFolder(core::programFile(QStringLiteral("FIREBIRD")));
+    if (!engine.problem.isEmpty())
+        core::zapisz_w_dzienniku(QStringLiteral("silnik"), engine.problem);
+}
+
 } // namespace
 
 int runProgram(int argc, char **argv)
@@ -68,7 +80,6 @@ int runProgram(int argc, char **argv)
         std::fputs(qPrintable(app::tekst_uzycia(commands)), stdout);
         return 0;
     }
-    app::zakoncz_przy_sygnalach();
     if (!options.home.isEmpty()) {
         if (!QFileInfo(options.home).isDir()) {
             std::fprintf(stderr, "kalvora: %s nie jest folderem\n", qPrintable(options.home));
@@ -76,6 +87,11 @@ int runProgram(int argc, char **argv)
         }
         core::setProgramFolder(options.home);
     }
+    // Everything the program writes holds patients' data or leads to it: readable by its owner only.
+    ::umask(S_IRWXG | S_IRWXO);
+    // Before anything touches the engine: it reads its root once, at its first use.
+    prepareLocalEngine();
+    app::zakoncz_przy_sygnalach();
     for (const auto &p : app::hooks().polecenia) {
         if (p.opcja == options.polecenie) {
             // The commands show no window, but the printouts of the exports need fonts and so a GUI

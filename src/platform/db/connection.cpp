@@ -186,13 +186,15 @@ void Connection::attach(bool create)
                           : provider->attachDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data());
         });
     } catch (const DbError &e) {
-        // The embedded engine of another process holds the file. The engine's English words do not
+        // An engine of another mode or lock folder holds the file. The engine's English words do not
         // tell a practice what to do, and every caller shows this text as it stands.
         if (!e.hasGdsCode(isc_already_opened))
             throw;
-        throw DbError(QStringLiteral("Baza danych %1 jest otwarta w innym programie. Plik bazy może otworzyć "
-                                     "naraz tylko jeden program; kilka stanowisk potrzebuje serwera bazy "
-                                     "danych (w setup.ini: Lokalne=0 i nazwa serwera w kluczu Serwer).\n\n%2")
+        throw DbError(QStringLiteral("Baza danych %1 jest otwarta w innym programie, który nie dzieli jej z tym "
+                                     "programem (program uruchomiony z innego folderu, narzędzie bazy danych "
+                                     "albo serwer Firebird tego komputera). Zamknij tamten program; kilka "
+                                     "stanowisk potrzebuje serwera bazy danych (w setup.ini: Lokalne=0 i nazwa "
+                                     "serwera w kluczu Serwer).\n\n%2")
                           .arg(m_databaseName, e.message()),
                       e.sqlCode(), e.sqlState(), e.gdsCodes());
     }
