@@ -8,10 +8,11 @@
 #include "app/subsystems.h"
 #include "app/sygnaly.h"
 #include "core/baza.h"
+#include "core/komunikaty.h"
 #include "core/program_folder.h"
 #include "core/ustawienia.h"
+#include "database/kopia.h"
 #include "platform/db/connection.h"
-#include "core/komunikaty.h"
 #include "platform/db/engine_shutdown.h"
 #include "platform/db/local_engine.h"
 
@@ -61,6 +62,16 @@ void prepareLocalEngine()
         core::zapisz_w_dzienniku(QStringLiteral("silnik"), engine.problem);
 }
 
+// A restore of the local database that was cut short completes or is undone before anything opens it.
+void finishAnInterruptedRestore()
+{
+    try {
+        database::dokoncz_przerwane_odtwarzanie(core::wczytaj_ustawienia_polaczenia());
+    } catch (const std::exception &e) {
+        core::zapisz_w_dzienniku(QStringLiteral("odzyskanie"), core::tresc_wyjatku(e));
+    }
+}
+
 } // namespace
 
 int runProgram(int argc, char **argv)
@@ -92,6 +103,7 @@ int runProgram(int argc, char **argv)
     // Before anything touches the engine: it reads its root once, at its first use.
     prepareLocalEngine();
     app::zakoncz_przy_sygnalach();
+    finishAnInterruptedRestore();
     for (const auto &p : app::hooks().polecenia) {
         if (p.opcja == options.polecenie) {
             // The commands show no window, but the printouts of the exports need fonts and so a GUI

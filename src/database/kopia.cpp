@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kalvora::database
 {
@@ -183,16 +186,247 @@ void usun_stare_kopie(int dni, const QString &zachowaj, const DziennikKopii &dzi
     dziennik.dopisz(QStringLiteral("Stare archiwum: koniec usuwania..."));
 }
 
+namespace
+{
+
+PunktOdtwarzania &punktOdtwarzania()
+{
+    static PunktOdtwarzania punkt;
+    return punkt;
+}
+
+void punkt(const char *krok)
+{
+    if (punktOdtwarzania())
+        punktOdtwarzania()(QLatin1String(krok));
+}
+
+QString plikDziennikaOdtwarzania(const QString &robocza)
+{
+    return robocza + QStringLiteral(".odtwarzanie");
+}
+
+QString nowaBaza(const QString &robocza)
+{
+    return robocza + QStringLiteral(".odtwarzana");
+}
+
+// The number of attachments to the database other than this one's own (and the engine's own).
+int inne_polaczenia(const core::UstawieniaPolaczenia &u)
+{
+    db::Connection c;
+    otworz(c, u, u.nazwa_bazy());
+    db::Transaction t(c);
+    t.start();
+    db::Statement st(t, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                       "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
+    st.open();
+    st.fetch();
+    const int liczba = st.field(0).toInt();
+    t.commit();
+    c.close();
+    return liczba;
+}
+
+QString odmiana_polaczen(int n)
+{
+    if (n == 1)
+        return QStringLiteral("1 innym połączeniu");
+    return QStringLiteral("%1 innych połączeniach").arg(n);
+}
+
+bool ten_sam_plik(const QString &a, const QString &b)
+{
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The name the replaced database keeps: a second name of the same file where the file system allows it,
+// else a copy; either way the working name keeps the whole database until one rename replaces it.
+bool zachowaj_stara(const QString &robocza, const QString &stara)
+{
+    if (::link(QFile::encodeName(robocza).constData(), QFile::encodeName(stara).constData()) == 0)
+        return true;
+    const QString czesciowa = stara + QStringLiteral(".tmp");
+    QFile::remove(czesciowa);
+    if (!QFile::copy(robocza, czesciowa)) {
+        QFile::remove(czesciowa);
+        return false;
+    }
+    punkt("zmiana_nazwy_kopii_starej");
+    return ::rename(QFile::encodeName(czesciowa).constData(), QFile::encodeName(stara).constData()) == 0;
+}
+
+void usun_plik(const char *krok, const QString &sciezka)
+{
+    punkt(krok);
+    QFile::remove(sciezka);
+}
+
+// The replaced database comes back online under its name in KOPIE; a failure only goes to error.txt,
+// as the restore itself is done.
+void wlacz_zachowana(const core::UstawieniaPolaczenia &u, const QString &stara)
+{
+    try {
+        db::bringDatabaseOnline(usluga(u), stara);
+    } catch (const db::DbError &e) {
+        core::zapisz_w_dzienniku(QStringLiteral("odzyskanie"), e.message());
+    }
+}
+
+// Undoes a restore that did not replace the working database: its own files go, the working database
+// comes back online, and the journal goes last.
+void cofnij_odtwarzanie(const core::UstawieniaPolaczenia &u, const QString &robocza, const QString &stara)
+{
+    if (!stara.isEmpty() && QFileInfo::exists(stara))
+        usun_plik("usuniecie_kopii_starej", stara);
+    if (!stara.isEmpty())
+        QFile::remove(stara + QStringLiteral(".tmp"));
+    if (QFileInfo::exists(nowaBaza(robocza)))
+        usun_plik("usuniecie_nowej", nowaBaza(robocza));
+    try {
+        db::bringDatabaseOnline(usluga(u), robocza);
+    } catch (const db::DbError &e) {
+        core::zapisz_w_dzienniku(QStringLiteral("odzyskanie"), e.message());
+    }
+    usun_plik("usuniecie_dziennika", plikDziennikaOdtwarzania(robocza));
+}
+
+bool zapisz_dziennik_odtwarzania(const QString &robocza, const QString &stara)
+{
+    QSaveFile plik(plikDziennikaOdtwarzania(robocza));
+    const QByteArray tresc = stara.toUtf8() + '\n';
+    return plik.open(QIODevice::WriteOnly) && plik.write(tresc) == tresc.size() && plik.commit();
+}
+
+bool odtworz_lokalnie(const core::UstawieniaPolaczenia &ustawienia, const QString &plik,
+                      const DziennikKopii &dziennik, QString *stara_out)
+{
+    const QString robocza = ustawienia.baza_db;
+    const QString nowa = nowaBaza(robocza);
+    const QString stara =
+        QDir(katalog_kopii()).filePath(znacznikCzasu() + QStringLiteral("_przed_odtworzeniem.fdb"));
+    *stara_out = stara;
+    punkt("dziennik");
+    if (!zapisz_dziennik_odtwarzania(robocza, stara)) {
+        zglos(dziennik, QStringLiteral("odzyskanie"),
+              QStringLiteral("Nie można zapisać pliku %1").arg(plikDziennikaOdtwarzania(robocza)));
+        return false;
+    }
+    try {
+        // Nobody may attach while the copy takes the database's place: a desk that tries is told the
+        // database is closed for a restore, and never writes into the file that is being replaced.
+        db::shutDownDatabase(usluga(ustawienia), robocza, 0);
+    } catch (const db::DbError &e) {
+        QFile::remove(plikDziennikaOdtwarzania(robocza));
+        zglos(dziennik, QStringLiteral("odzyskanie"),
+              QStringLiteral("Nie można zamknąć bazy na czas odtwarzania (inny program ją otworzył): ") +
+                  e.message());
+        return false;
+    }
+    try {
+        if (QFileInfo::exists(nowa))
+            usun_plik("usuniecie_starej_nowej", nowa);
+        punkt("odtwarzanie");
+        db::restoreDatabase(usluga(ustawienia), plik, nowa, false, stronaBazy, doDziennika(dziennik));
+        otworzISprawdz(ustawienia, nowa, dziennik);
+    } catch (const db::DbError &e) {
+        zglos(dziennik, QStringLiteral("odzyskanie"), e.message());
+        cofnij_odtwarzanie(ustawienia, robocza, {});
+        return false;
+    }
+    punkt("zachowanie_starej");
+    if (!QDir().mkpath(katalog_kopii()) || !zachowaj_stara(robocza, stara)) {
+        zglos(dziennik, QStringLiteral("odzyskanie"),
+              QStringLiteral("Nie można zachować bazy %1 jako %2").arg(robocza, stara));
+        cofnij_odtwarzanie(ustawienia, robocza, stara);
+        return false;
+    }
+    punkt("zamiana");
+    if (::rename(QFile::encodeName(nowa).constData(), QFile::encodeName(robocza).constData()) != 0) {
+        zglos(dziennik, QStringLiteral("odzyskanie"),
+              QStringLiteral("Nie można zapisać bazy %1").arg(robocza));
+        cofnij_odtwarzanie(ustawienia, robocza, stara);
+        return false;
+    }
+    punkt("wlaczenie_starej");
+    wlacz_zachowana(ustawienia, stara);
+    usun_plik("usuniecie_dziennika", plikDziennikaOdtwarzania(robocza));
+    return true;
+}
+
+} // namespace
+
+PunktOdtwarzania ustaw_punkt_odtwarzania(PunktOdtwarzania nowy)
+{
+    PunktOdtwarzania poprzedni = std::move(punktOdtwarzania());
+    punktOdtwarzania() = std::move(nowy);
+    return poprzedni;
+}
+
+void dokoncz_przerwane_odtwarzanie(const core::UstawieniaPolaczenia &ustawienia)
+{
+    if (!ustawienia.lokalne || ustawienia.baza_db.isEmpty())
+        return;
+    const QString robocza = ustawienia.baza_db;
+    QFile dziennik(plikDziennikaOdtwarzania(robocza));
+    if (!dziennik.open(QIODevice::ReadOnly))
+        return;
+    const QString stara = QString::fromUtf8(dziennik.readAll()).trimmed();
+    dziennik.close();
+    // The journal is written before anything else and removed last. While the restored database still
+    // lies under its own name, the working name holds the old one: the restore is undone. Once the
+    // restored database has taken the working name (one rename), the old one lies whole in KOPIE.
+    const bool zamieniona = !QFileInfo::exists(nowaBaza(robocza)) && !stara.isEmpty() &&
+                            QFileInfo::exists(stara) && !ten_sam_plik(stara, robocza);
+    if (zamieniona) {
+        wlacz_zachowana(ustawienia, stara);
+        usun_plik("usuniecie_dziennika", plikDziennikaOdtwarzania(robocza));
+        core::zapisz_w_dzienniku(
+            QStringLiteral("odzyskanie"),
+            QStringLiteral("Dokończono przerwane odtwarzanie bazy %1; poprzednia baza: %2")
+                .arg(robocza, stara));
+    } else {
+        cofnij_odtwarzanie(ustawienia, robocza, stara);
+        core::zapisz_w_dzienniku(QStringLiteral("odzyskanie"),
+                                 QStringLiteral("Cofnięto przerwane odtwarzanie bazy %1").arg(robocza));
+    }
+}
+
 bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &ustawienia,
                   const QString &plik, const DziennikKopii &dziennik)
 {
-    const QString robocza = sciezkaNaSerwerze(ustawienia);
-    const QString nowa = robocza + QStringLiteral(".odtwarzana");
-    const QString nazwaNowej = innaBaza(ustawienia, nowa);
-    const QString stara =
-        QDir(katalog_kopii()).filePath(znacznikCzasu() + QStringLiteral("_przed_odtworzeniem.fdb"));
     try {
         polaczenie.close();
+        dokoncz_przerwane_odtwarzanie(ustawienia);
+        const int inne = inne_polaczenia(ustawienia);
+        if (inne > 0) {
+            zglos(dziennik, QStringLiteral("odzyskanie"),
+                  QStringLiteral("Baza jest otwarta w %1 (inne okno programu, inne stanowisko albo kopia w "
+                                 "toku). Zamknij program na pozostałych stanowiskach i spróbuj ponownie; "
+                                 "baza nie została zmieniona.")
+                      .arg(odmiana_polaczen(inne)));
+            return false;
+        }
+    } catch (const db::DbError &e) {
+        zglos(dziennik, QStringLiteral("odzyskanie"), e.message());
+        return false;
+    }
+    QString stara;
+    if (ustawienia.lokalne) {
+        if (!odtworz_lokalnie(ustawienia, plik, dziennik, &stara))
+            return false;
+        dziennik.dopisz(QStringLiteral("Poprzednia baza: ") + stara);
+        return true;
+    }
+    const QString robocza = sciezkaNaSerwerze(ustawienia);
+    const QString nowa = nowaBaza(robocza);
+    const QString nazwaNowej = innaBaza(ustawienia, nowa);
+    stara = QDir(katalog_kopii()).filePath(znacznikCzasu() + QStringLiteral("_przed_odtworzeniem.fdb"));
+    try {
         usunBaze(ustawienia, nazwaNowej);
         db::restoreDatabase(usluga(ustawienia), plik, nowa, false, stronaBazy, doDziennika(dziennik));
         otworzISprawdz(ustawienia, nazwaNowej, dziennik);
@@ -207,33 +441,17 @@ bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &
               QStringLiteral("Nie można utworzyć katalogu %1").arg(katalog_kopii()));
         return false;
     }
-    if (ustawienia.lokalne) {
-        if (!QFile::rename(robocza, stara)) {
-            QFile::remove(nowa);
-            zglos(dziennik, QStringLiteral("odzyskanie"),
-                  QStringLiteral("Nie można przenieść bazy %1 do %2").arg(robocza, stara));
-            return false;
-        }
-        if (!QFile::rename(nowa, robocza)) {
-            QFile::rename(stara, robocza);
-            QFile::remove(nowa);
-            zglos(dziennik, QStringLiteral("odzyskanie"),
-                  QStringLiteral("Nie można zapisać bazy %1").arg(robocza));
-            return false;
-        }
-    } else {
-        // The server's files cannot be renamed from here: the working database is backed up beside the
-        // other copies, then the checked copy is restored over it.
-        try {
-            db::backupDatabase(usluga(ustawienia), robocza, stara, {}, doDziennika(dziennik));
-            db::restoreDatabase(usluga(ustawienia), plik, robocza, true, stronaBazy, doDziennika(dziennik));
-        } catch (const db::DbError &e) {
-            usunBaze(ustawienia, nazwaNowej);
-            zglos(dziennik, QStringLiteral("odzyskanie"), e.message());
-            return false;
-        }
+    // The server's files cannot be renamed from here: the working database is backed up beside the
+    // other copies, then the checked copy is restored over it.
+    try {
+        db::backupDatabase(usluga(ustawienia), robocza, stara, {}, doDziennika(dziennik));
+        db::restoreDatabase(usluga(ustawienia), plik, robocza, true, stronaBazy, doDziennika(dziennik));
+    } catch (const db::DbError &e) {
         usunBaze(ustawienia, nazwaNowej);
+        zglos(dziennik, QStringLiteral("odzyskanie"), e.message());
+        return false;
     }
+    usunBaze(ustawienia, nazwaNowej);
     dziennik.dopisz(QStringLiteral("Poprzednia baza: ") + stara);
     return true;
 }

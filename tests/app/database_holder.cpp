@@ -72,7 +72,7 @@ QString DatabaseHolder::ask(const QString &request)
             break;
         }
     }
-    m_lastError = line.startsWith(QLatin1String("BŁĄD ")) ? line.mid(5) : QString();
+    m_lastError = line.startsWith(QStringLiteral("BŁĄD ")) ? line.mid(5) : QString();
     return line;
 }
 
@@ -109,7 +109,12 @@ void DatabaseHolder::runInChild()
     connection.setDatabaseName(settings.nazwa_bazy());
     connection.setUserName(settings.login);
     connection.setPassword(settings.haslo);
-    connection.open();
+    try {
+        connection.open();
+    } catch (const std::exception &e) {
+        answer(QStringLiteral("BŁĄD ") + core::tresc_wyjatku(e).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        return;
+    }
     answer(QStringLiteral("GOTOWE"));
     for (std::string request; std::getline(std::cin, request);) {
         const QString line = QString::fromStdString(request);

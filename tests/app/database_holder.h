@@ -24,6 +24,7 @@ public:
     DatabaseHolder(const DatabaseHolder &) = delete;
     DatabaseHolder &operator=(const DatabaseHolder &) = delete;
 
+    // False when the child could not open the database (lastError() says why).
     bool ready() const { return m_ready; }
     // What the child printed so far (for failure messages).
     QString output() const { return m_output; }

@@ -188,15 +188,22 @@ void Connection::attach(bool create)
     } catch (const DbError &e) {
         // An engine of another mode or lock folder holds the file. The engine's English words do not
         // tell a practice what to do, and every caller shows this text as it stands.
+        if (e.hasGdsCode(isc_shutdown))
+            throw DbError(
+                QStringLiteral("Baza danych %1 jest zamknięta: trwa odtwarzanie kopii albo administrator "
+                               "zamknął ją na czas prac. Spróbuj ponownie za chwilę.\n\n%2")
+                    .arg(m_databaseName, e.message()),
+                e.sqlCode(), e.sqlState(), e.gdsCodes());
         if (!e.hasGdsCode(isc_already_opened))
             throw;
-        throw DbError(QStringLiteral("Baza danych %1 jest otwarta w innym programie, który nie dzieli jej z tym "
-                                     "programem (program uruchomiony z innego folderu, narzędzie bazy danych "
-                                     "albo serwer Firebird tego komputera). Zamknij tamten program; kilka "
-                                     "stanowisk potrzebuje serwera bazy danych (w setup.ini: Lokalne=0 i nazwa "
-                                     "serwera w kluczu Serwer).\n\n%2")
-                          .arg(m_databaseName, e.message()),
-                      e.sqlCode(), e.sqlState(), e.gdsCodes());
+        throw DbError(
+            QStringLiteral("Baza danych %1 jest otwarta w innym programie, który nie dzieli jej z tym "
+                           "programem (program uruchomiony z innego folderu, narzędzie bazy danych "
+                           "albo serwer Firebird tego komputera). Zamknij tamten program; kilka "
+                           "stanowisk potrzebuje serwera bazy danych (w setup.ini: Lokalne=0 i nazwa "
+                           "serwera w kluczu Serwer).\n\n%2")
+                .arg(m_databaseName, e.message()),
+            e.sqlCode(), e.sqlState(), e.gdsCodes());
     }
     m_thread = std::this_thread::get_id();
     // The engine puts its own SIGINT and SIGTERM handlers in place at its first attachment.

@@ -6,6 +6,7 @@
 #include "platform/db/fb_api.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -207,6 +208,41 @@ void backupDatabase(const ServiceTarget &target, const QString &databasePath, co
     service.start(spb);
     service.readLines(output);
     service.waitUntilStopped();
+}
+
+namespace
+{
+
+void changeDatabaseMode(const ServiceTarget &target, const QString &databasePath, unsigned char modeTag,
+                        unsigned char mode, int waitSeconds)
+{
+    AttachedService service(target);
+    const std::vector<unsigned char> spb = detail::guarded([&](ThrowStatusWrapper *s) {
+        IXpbBuilder *b = detail::util()->getXpbBuilder(s, IXpbBuilder::SPB_START, nullptr, 0);
+        XpbDeleter d{b};
+        b->insertTag(s, isc_action_svc_properties);
+        b->insertString(s, isc_spb_dbname, fileName(databasePath).constData());
+        b->insertBytes(s, modeTag, &mode, 1);
+        if (waitSeconds >= 0)
+            b->insertInt(s, isc_spb_prp_attachments_shutdown, waitSeconds);
+        return bufferOf(s, b);
+    });
+    service.start(spb);
+    service.readLines({});
+    service.waitUntilStopped();
+}
+
+} // namespace
+
+void shutDownDatabase(const ServiceTarget &target, const QString &databasePath, int waitSeconds)
+{
+    changeDatabaseMode(target, databasePath, isc_spb_prp_shutdown_mode, isc_spb_prp_sm_full,
+                       std::max(0, waitSeconds));
+}
+
+void bringDatabaseOnline(const ServiceTarget &target, const QString &databasePath)
+{
+    changeDatabaseMode(target, databasePath, isc_spb_prp_online_mode, isc_spb_prp_sm_normal, -1);
 }
 
 void restoreDatabase(const ServiceTarget &target, const QString &backupFile, const QString &databasePath,
