@@ -17,6 +17,7 @@
 #include "platform/db/local_engine.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
@@ -62,6 +63,30 @@ void prepareLocalEngine()
         core::zapisz_w_dzienniku(QStringLiteral("silnik"), engine.problem);
 }
 
+// What earlier versions left readable for everyone in the program's folder: the folders of copies and
+// exports and the files that hold patients' data or lead to them become the owner's alone.
+void keepTheProgramFolderPrivate()
+{
+    const auto onlyOwner = QFile::ReadOwner | QFile::WriteOwner;
+    for (const char *folder : {"KOPIE", "PDF", "XML"}) {
+        const QString path = core::programFile(QLatin1String(folder));
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QFile::setPermissions(path, onlyOwner | QFile::ExeOwner);
+    }
+    QStringList files{core::programFile(QStringLiteral("error.txt")),
+                      core::programFile(QStringLiteral("setup.ini")),
+                      core::programFile(QStringLiteral("sekrety.ini"))};
+    try {
+        const core::UstawieniaPolaczenia u = core::wczytaj_ustawienia_polaczenia();
+        if (u.lokalne && !u.baza_db.isEmpty())
+            files << u.baza_db;
+    } catch (const std::exception &) {
+    }
+    for (const QString &file : files)
+        if (QFileInfo(file).isFile() && !QFileInfo(file).isSymLink() && QFileInfo(file).isWritable())
+            QFile::setPermissions(file, onlyOwner);
+}
+
 // A restore of the local database that was cut short completes or is undone before anything opens it.
 void finishAnInterruptedRestore()
 {
@@ -104,6 +129,7 @@ int runProgram(int argc, char **argv)
     prepareLocalEngine();
     app::zakoncz_przy_sygnalach();
     finishAnInterruptedRestore();
+    keepTheProgramFolderPrivate();
     for (const auto &p : app::hooks().polecenia) {
         if (p.opcja == options.polecenie) {
             // The commands show no window, but the printouts of the exports need fonts and so a GUI

@@ -131,8 +131,12 @@ int restoreHeadless(const QStringList &arguments, QTextStream &out, QTextStream 
 
 int verifyBackupHeadless(const QStringList &arguments, QTextStream &out, QTextStream &)
 {
-    const bool ok = sprawdz_kopie(core::wczytaj_ustawienia_polaczenia(), arguments.value(0), naWyjscie(out));
-    out << (ok ? "Kopia jest prawidłowa." : "Kopia jest uszkodzona albo nie da się jej odczytać.")
+    bool brak_miejsca = false;
+    const bool ok = sprawdz_kopie(core::wczytaj_ustawienia_polaczenia(), arguments.value(0), naWyjscie(out),
+                                  &brak_miejsca);
+    out << (ok             ? "Kopia jest prawidłowa."
+            : brak_miejsca ? "Nie udało się sprawdzić kopii: brak miejsca na dysku."
+                           : "Kopia jest uszkodzona albo nie da się jej odczytać.")
         << Qt::endl;
     return ok ? 0 : 1;
 }

@@ -3,7 +3,10 @@
 #include "core/komunikaty.h"
 #include "core/program_folder.h"
 #include "core/seams.h"
+#include "core/ustawienia.h"
+#include "database/brak_miejsca.h"
 #include "database/indeksy.h"
+#include "database/plik_roboczy.h"
 #include "database/upgrade_run.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -14,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,12 +115,26 @@ void usunBaze(const core::UstawieniaPolaczenia &u, const QString &nazwa)
     }
 }
 
-// Replaces `cel` by `zrodlo`, keeping nothing of an older `cel`.
-bool przeniesPlik(const QString &zrodlo, const QString &cel)
+// Work files of copies and checks that a killed run left behind: those of this program (their lock is
+// free) and those of earlier versions, named by the minute or second they started.
+void sprzatnij_kopie_robocze(const QString &folder, const QString &nazwa)
 {
-    if (QFileInfo::exists(cel) && !QFile::remove(cel))
-        return false;
-    return QFile::rename(zrodlo, cel);
+    PlikRoboczy::sprzatnij(folder,
+                           folder == QFileInfo(katalog_kopii()).absoluteFilePath() ? QString() : nazwa);
+    static const QRegularExpression dawna(QStringLiteral("^\\d{4}(_\\d\\d){4}_kopia_baza\\.fdb\\.tmp$"));
+    for (const QString &plik : QDir(folder).entryList({QStringLiteral("*.fdb.tmp")}, QDir::Files))
+        if (dawna.match(plik).hasMatch())
+            QFile::remove(QDir(folder).filePath(plik));
+}
+
+void sprzatnij_sprawdzenia(const QString &folder)
+{
+    PlikRoboczy::sprzatnij(folder, QStringLiteral("kalvora_sprawdzenie_"));
+    static const QRegularExpression dawna(QStringLiteral("^kalvora_sprawdzenie_\\d{4}(_\\d\\d){5}\\.fdb$"));
+    for (const QString &plik :
+         QDir(folder).entryList({QStringLiteral("kalvora_sprawdzenie_*.fdb")}, QDir::Files))
+        if (dawna.match(plik).hasMatch())
+            QFile::remove(QDir(folder).filePath(plik));
 }
 
 } // namespace
@@ -122,6 +142,15 @@ bool przeniesPlik(const QString &zrodlo, const QString &cel)
 QString katalog_kopii()
 {
     return core::programFile(QStringLiteral("KOPIE"));
+}
+
+bool utworz_katalog_kopii()
+{
+    if (!QDir().mkpath(katalog_kopii()))
+        return false;
+    // Whole copies of the patients' data: for the owner only, also in a folder an earlier version made.
+    QFile::setPermissions(katalog_kopii(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
 }
 
 QString nazwa_kopii(const QDateTime &czas)
@@ -132,35 +161,55 @@ QString nazwa_kopii(const QDateTime &czas)
 QString wykonaj_kopie(const core::UstawieniaPolaczenia &ustawienia, const QString &plik,
                       const DziennikKopii &dziennik)
 {
+    if (ustawienia.baza_db.trimmed().isEmpty() ||
+        (!ustawienia.lokalne && ustawienia.serwer.trimmed().isEmpty())) {
+        zglos(dziennik, QStringLiteral("kopia"),
+              QStringLiteral(
+                  "Plik setup.ini (%1) nie podaje, gdzie jest baza danych (klucze Baza_DB i Serwer w "
+                  "sekcji [POLACZENIE]); kopii nie wykonano.")
+                  .arg(core::sciezka_setup_ini()));
+        return {};
+    }
     QString cel = plik;
     if (cel.isEmpty()) {
         const QDateTime start = core::currentDateTime();
-        if (!QDir().mkpath(katalog_kopii())) {
+        if (!utworz_katalog_kopii()) {
             zglos(dziennik, QStringLiteral("kopia"),
                   QStringLiteral("Nie można utworzyć katalogu %1").arg(katalog_kopii()));
             return {};
         }
         cel = QDir(katalog_kopii()).filePath(nazwa_kopii(start));
     }
-    // A copy whose folder this machine sees is written under a temporary name first; a server's own
-    // folder that is not visible here gets the copy under its name directly.
-    const bool widoczny = ustawienia.lokalne || QFileInfo(QFileInfo(cel).absolutePath()).isDir();
-    const QString roboczy = widoczny ? cel + QStringLiteral(".tmp") : cel;
-    if (widoczny)
-        QFile::remove(roboczy);
+    const QString folder = QFileInfo(cel).absolutePath();
+    // A copy whose folder this machine sees is written under a name of this run's own first, so that a
+    // copy made at the same time never loses its file; a server's own folder that is not visible here
+    // gets the copy under its name directly.
+    const bool widoczny = ustawienia.lokalne || QFileInfo(folder).isDir();
+    std::optional<PlikRoboczy> roboczy;
+    if (widoczny) {
+        sprzatnij_kopie_robocze(folder, QFileInfo(cel).fileName());
+        roboczy.emplace(folder, QFileInfo(cel).fileName() + QLatin1Char('.'), QStringLiteral(".tmp"));
+        if (roboczy->sciezka().isEmpty()) {
+            zglos(dziennik, QStringLiteral("kopia"),
+                  QStringLiteral("Nie można zapisać pliku w folderze %1").arg(folder));
+            return {};
+        }
+    }
+    const QString zapis = widoczny ? roboczy->sciezka() : cel;
     try {
-        db::backupDatabase(usluga(ustawienia), sciezkaNaSerwerze(ustawienia), roboczy, {},
+        db::backupDatabase(usluga(ustawienia), sciezkaNaSerwerze(ustawienia), zapis, {},
                            doDziennika(dziennik));
     } catch (const db::DbError &e) {
-        if (widoczny)
-            QFile::remove(roboczy);
-        zglos(dziennik, QStringLiteral("kopia"), e.message());
+        zglos(dziennik, QStringLiteral("kopia"),
+              withDiskFullNotice(e.message(), folder, QStringLiteral("kopia nie została zapisana.")));
         return {};
     }
-    if (widoczny && !przeniesPlik(roboczy, cel)) {
-        QFile::remove(roboczy);
-        zglos(dziennik, QStringLiteral("kopia"), QStringLiteral("Nie można zapisać pliku %1").arg(cel));
-        return {};
+    if (widoczny) {
+        if (::rename(QFile::encodeName(zapis).constData(), QFile::encodeName(cel).constData()) != 0) {
+            zglos(dziennik, QStringLiteral("kopia"), QStringLiteral("Nie można zapisać pliku %1").arg(cel));
+            return {};
+        }
+        roboczy->przekazany();
     }
     return cel;
 }
@@ -339,7 +388,7 @@ bool odtworz_lokalnie(const core::UstawieniaPolaczenia &ustawienia, const QStrin
         return false;
     }
     punkt("zachowanie_starej");
-    if (!QDir().mkpath(katalog_kopii()) || !zachowaj_stara(robocza, stara)) {
+    if (!utworz_katalog_kopii() || !zachowaj_stara(robocza, stara)) {
         zglos(dziennik, QStringLiteral("odzyskanie"),
               QStringLiteral("Nie można zachować bazy %1 jako %2").arg(robocza, stara));
         cofnij_odtwarzanie(ustawienia, robocza, stara);
@@ -435,7 +484,7 @@ bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &
         zglos(dziennik, QStringLiteral("odzyskanie"), e.message());
         return false;
     }
-    if (!QDir().mkpath(katalog_kopii())) {
+    if (!utworz_katalog_kopii()) {
         usunBaze(ustawienia, nazwaNowej);
         zglos(dziennik, QStringLiteral("odzyskanie"),
               QStringLiteral("Nie można utworzyć katalogu %1").arg(katalog_kopii()));
@@ -457,15 +506,34 @@ bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &
 }
 
 bool sprawdz_kopie(const core::UstawieniaPolaczenia &ustawienia, const QString &plik,
-                   const DziennikKopii &dziennik)
+                   const DziennikKopii &dziennik, bool *brak_miejsca)
 {
+    if (brak_miejsca)
+        *brak_miejsca = false;
     if (ustawienia.lokalne && !QFileInfo(plik).isFile()) {
         zglos(dziennik, QStringLiteral("sprawdzenie"), QStringLiteral("Nie ma pliku %1").arg(plik));
         return false;
     }
     const QString robocza = sciezkaNaSerwerze(ustawienia);
-    const QString proba = QFileInfo(robocza).absolutePath() + QStringLiteral("/kalvora_sprawdzenie_") +
-                          znacznikCzasu() + QStringLiteral(".fdb");
+    const QString folder = QFileInfo(robocza).absolutePath();
+    // Beside the working database, under a name of this run's own; what a killed check left there is
+    // removed by the next one.
+    std::optional<PlikRoboczy> roboczy;
+    QString proba;
+    if (ustawienia.lokalne) {
+        sprzatnij_sprawdzenia(folder);
+        roboczy.emplace(folder, QStringLiteral("kalvora_sprawdzenie_"), QStringLiteral(".fdb"));
+        proba = roboczy->sciezka();
+        if (proba.isEmpty()) {
+            zglos(dziennik, QStringLiteral("sprawdzenie"),
+                  QStringLiteral("Nie można zapisać pliku w folderze %1").arg(folder));
+            return false;
+        }
+    } else {
+        proba = folder + QStringLiteral("/kalvora_sprawdzenie_%1_%2.fdb")
+                             .arg(znacznikCzasu())
+                             .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    }
     const QString nazwaProby = innaBaza(ustawienia, proba);
     bool dobra = false;
     try {
@@ -473,7 +541,11 @@ bool sprawdz_kopie(const core::UstawieniaPolaczenia &ustawienia, const QString &
         otworzISprawdz(ustawienia, nazwaProby, dziennik);
         dobra = true;
     } catch (const db::DbError &e) {
-        zglos(dziennik, QStringLiteral("sprawdzenie"), e.message());
+        const bool pelny = isDiskFull(e.message());
+        if (brak_miejsca)
+            *brak_miejsca = pelny;
+        zglos(dziennik, QStringLiteral("sprawdzenie"),
+              withDiskFullNotice(e.message(), folder, QStringLiteral("kopii nie sprawdzono.")));
     }
     usunBaze(ustawienia, nazwaProby);
     return dobra;

@@ -37,6 +37,8 @@ struct DziennikKopii {
 // The folder of the copies, KOPIE in the program's folder, and the dated name of a copy started at
 // `czas`: "2024_03_07_18_05_kopia_baza.fdb".
 QString katalog_kopii();
+// Makes KOPIE (or takes the one there is) readable by the owner only; false when it cannot be made.
+bool utworz_katalog_kopii();
 QString nazwa_kopii(const QDateTime &czas);
 
 // Backs up the database the settings name into `plik` (empty: the dated name in KOPIE, taken now).
@@ -72,8 +74,9 @@ using PunktOdtwarzania = std::function<void(const QString &krok)>;
 PunktOdtwarzania ustaw_punkt_odtwarzania(PunktOdtwarzania punkt);
 
 // Restores `plik` into a temporary database, opens it, reads its schema version and the row counts of
-// the main tables, and removes it again. True when all of that worked.
+// the main tables, and removes it again. True when all of that worked; `brak_miejsca` tells a check that
+// found no room on the disk from a copy that cannot be read.
 bool sprawdz_kopie(const core::UstawieniaPolaczenia &ustawienia, const QString &plik,
-                   const DziennikKopii &dziennik);
+                   const DziennikKopii &dziennik, bool *brak_miejsca = nullptr);
 
 } // namespace kalvora::database

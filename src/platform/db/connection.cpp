@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ibase.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -206,6 +207,8 @@ void Connection::attach(bool create)
             e.sqlCode(), e.sqlState(), e.gdsCodes());
     }
     m_thread = std::this_thread::get_id();
+    if (isLocalName(m_databaseName))
+        detail::keepEngineLoaded();
     // The engine puts its own SIGINT and SIGTERM handlers in place at its first attachment.
     detail::restoreSignalHandlers();
 }
@@ -221,6 +224,9 @@ void Connection::createDatabase()
     if (isOpen())
         throw DbError(QStringLiteral("the connection is open already"));
     attach(true);
+    // The engine gives a new database file group access of its own accord.
+    if (isLocalName(m_databaseName))
+        ::chmod(m_databaseName.toUtf8().constData(), S_IRUSR | S_IWUSR);
 }
 
 void Connection::close()

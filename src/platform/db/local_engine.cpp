@@ -133,6 +133,11 @@ QString prepareRoot(const QString &root)
 
 } // namespace
 
+QString systemEngineFolder()
+{
+    return systemRoot();
+}
+
 LocalEngine useLocalEngineFolder(const QString &folder)
 {
     std::lock_guard lock(engineMutex());

@@ -25,6 +25,9 @@ struct LocalEngine {
 // is first used in the process; a later call returns what the first one did.
 LocalEngine useLocalEngineFolder(const QString &folder);
 
+// The installed engine's own root (where firebird.msg, intl/ and plugins/ lie); empty when not found.
+QString systemEngineFolder();
+
 // What useLocalEngineFolder chose in this process (empty root when it was never called).
 LocalEngine localEngine();
 

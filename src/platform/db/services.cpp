@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
             } release{provider};
             return provider->attachServiceManager(s, name.constData(), unsigned(spb.size()), spb.data());
         });
+        if (target.local)
+            detail::keepEngineLoaded();
         detail::restoreSignalHandlers();
     }
     ~AttachedService()
@@ -265,6 +268,9 @@ void restoreDatabase(const ServiceTarget &target, const QString &backupFile, con
     service.start(spb);
     service.readLines(output);
     service.waitUntilStopped();
+    // The engine gives a new database file group access of its own accord; it holds patients' data.
+    if (target.local)
+        ::chmod(fileName(databasePath).constData(), S_IRUSR | S_IWUSR);
     if (!service.finished())
         throw DbError(
             QStringLiteral("the backup file %1 ends before the restore was complete").arg(backupFile));
