@@ -10,6 +10,7 @@
 #include "core/baza.h"
 #include "core/komunikaty.h"
 #include "core/program_folder.h"
+#include "core/secrets.h"
 #include "core/ustawienia.h"
 #include "database/kopia.h"
 #include "platform/db/connection.h"
@@ -87,6 +88,16 @@ void keepTheProgramFolderPrivate()
             QFile::setPermissions(file, onlyOwner);
 }
 
+// The first start of a new installation gives it a cipher key of its own, before setup.ini or the
+// database holds anything enciphered.
+void giveANewInstallationItsOwnKey()
+{
+    const QString database = core::programFile(QLatin1String(core::domyslnaBaza));
+    QString error;
+    if (!core::makeOwnCipherKey(database, &error) && !error.isEmpty())
+        core::zapisz_w_dzienniku(QStringLiteral("sekrety"), error);
+}
+
 // A restore of the local database that was cut short completes or is undone before anything opens it.
 void finishAnInterruptedRestore()
 {
@@ -130,6 +141,9 @@ int runProgram(int argc, char **argv)
     app::zakoncz_przy_sygnalach();
     finishAnInterruptedRestore();
     keepTheProgramFolderPrivate();
+    if (options.polecenie.isEmpty() || options.polecenie == QLatin1String("--create-database") ||
+        options.polecenie == QLatin1String("--demo-data"))
+        giveANewInstallationItsOwnKey();
     for (const auto &p : app::hooks().polecenia) {
         if (p.opcja == options.polecenie) {
             // The commands show no window, but the printouts of the exports need fonts and so a GUI

@@ -6,6 +6,7 @@
 #include "platform/text/win1250.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <stdexcept>
 
@@ -55,11 +56,18 @@ QString linia_dziennika(const QDateTime &when, const QString &nazwa, const QStri
 void dopisz_do_dziennika(const QString &nazwa, const QString &tresc)
 {
     QFile file(sciezka_error_txt());
+    const bool existed = file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw std::runtime_error("error.txt: " + file.errorString().toStdString());
     const QByteArray line = text::toWin1250(linia_dziennika(currentDateTime(), nazwa, tresc)) + "\r\n";
-    if (file.write(line) != line.size() || !file.flush())
-        throw std::runtime_error("error.txt: " + file.errorString().toStdString());
+    if (file.write(line) != line.size() || !file.flush()) {
+        const std::string reason = "error.txt: " + file.errorString().toStdString();
+        // A full disk leaves no empty log behind.
+        file.close();
+        if (!existed && QFileInfo(sciezka_error_txt()).size() == 0)
+            QFile::remove(sciezka_error_txt());
+        throw std::runtime_error(reason);
+    }
 }
 
 void zapisz_w_dzienniku(const QString &nazwa, const QString &tresc) noexcept

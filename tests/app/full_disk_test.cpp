@@ -2,11 +2,11 @@
 // the first start from the command line and during the upgrade: a clear message, no empty settings
 // file or database left behind, and a normal start once there is room again.
 #include "app/program_process.h"
-#include "database/upgrade_steps.h"
 #include "app/upgrade_data.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
 #include "database/support/sql.h"
+#include "database/upgrade_steps.h"
 #include "platform/text/ini.h"
 
 #include <QDir>
@@ -52,7 +52,9 @@ TEST(FullDisk, FirstStartFromTheCommandLineSaysSoAndLeavesNothingHalfMade)
     EXPECT_TRUE(full.err.contains(QStringLiteral("Brak miejsca na dysku"))) << full.err.toStdString();
     EXPECT_GT(QFileInfo(setup).size(), 0);
     EXPECT_FALSE(QFileInfo::exists(database));
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "setup.ini");
+    // The new installation has its own cipher key already.
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+              "sekrety.ini setup.ini");
 
     // Room again: a normal first start.
     test::ProgramResult room = test::runProgram(create, admin);
