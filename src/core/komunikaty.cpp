@@ -88,6 +88,50 @@ QString tresc_wyjatku(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+QString komunikat_bledu(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    if (!dbError)
+        return tresc_wyjatku(e);
+    using Kind = db::DbError::Kind;
+    switch (dbError->kind()) {
+    case Kind::DiskFull:
+        return QStringLiteral(
+            "Brak miejsca na dysku: zapis się nie udał i został cofnięty. Zwolnij miejsce na "
+            "dysku i spróbuj ponownie.");
+    case Kind::ConnectionLost:
+        return QStringLiteral(
+            "Połączenie z bazą danych zostało przerwane (serwer bazy danych zatrzymany albo "
+            "przerwa w sieci). Program połączy się ponownie przy następnej czynności; to, co "
+            "wpisano w oknie, zostaje.");
+    case Kind::ServerUnreachable:
+        return QStringLiteral(
+            "Nie można połączyć się z serwerem bazy danych. Sprawdź, czy serwer działa i czy "
+            "ten komputer go widzi (port 3050), a potem spróbuj ponownie.");
+    case Kind::WrongLogin:
+        return QStringLiteral(
+            "Serwer bazy danych nie przyjął użytkownika albo hasła z pliku setup.ini (sekcja "
+            "[POLACZENIE], klucze Login i Haslo).");
+    case Kind::LockConflict:
+        // pokaz_blad turns this into the retry notice.
+        return dbError->message().startsWith(QLatin1String("deadlock"))
+                   ? dbError->message()
+                   : QStringLiteral("deadlock\n") + dbError->message();
+    case Kind::InUse:
+        // The connection says it in Polish already, naming the database.
+        if (dbError->message().startsWith(QStringLiteral("Baza danych")))
+            return dbError->message().section(QStringLiteral("\n\n"), 0, 0);
+        return QStringLiteral("Baza danych jest w użyciu w innym programie albo połączeniu. Spróbuj ponownie "
+                              "za chwilę.");
+    case Kind::BadBackup:
+        return QStringLiteral("Ten plik nie jest kopią bazy programu albo kopia jest uszkodzona; baza danych "
+                              "została bez zmian.");
+    case Kind::Other:
+        break;
+    }
+    return dbError->message();
+}
+
 void pokaz_blad(const QString &tresc)
 {
     const QString shown = tresc.startsWith(QLatin1String("deadlock"))

@@ -209,6 +209,11 @@ void Connection::attach(bool create)
     m_thread = std::this_thread::get_id();
     if (isLocalName(m_databaseName))
         detail::keepEngineLoaded();
+    if (m_lost) {
+        m_lost = false;
+        if (m_reconnected)
+            m_reconnected();
+    }
     // The engine puts its own SIGINT and SIGTERM handlers in place at its first attachment.
     detail::restoreSignalHandlers();
 }
@@ -245,6 +250,19 @@ void Connection::close()
         attachment->release();
         throw;
     }
+}
+
+void Connection::forgetLostAttachment()
+{
+    if (!m_attachment)
+        return;
+    const std::vector<Transaction *> transactions = m_transactions;
+    for (Transaction *t : transactions)
+        t->connectionClosing();
+    IAttachment *attachment = m_attachment;
+    m_attachment = nullptr;
+    m_lost = true;
+    attachment->release();
 }
 
 void Connection::dropDatabase()

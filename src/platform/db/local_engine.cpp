@@ -75,8 +75,14 @@ bool linkTo(const QString &target, const QString &link)
 {
     if (QFileInfo(link).symLinkTarget() == target)
         return true;
-    QFile::remove(link);
-    return QFile::link(target, link);
+    // Made under a name of this process's own and renamed, as another program may be starting now too.
+    const QString fresh = link + QStringLiteral(".%1").arg(::getpid());
+    QFile::remove(fresh);
+    if (QFile::link(target, fresh) &&
+        ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()) == 0)
+        return true;
+    QFile::remove(fresh);
+    return QFileInfo(link).symLinkTarget() == target;
 }
 
 // The engine loads its character sets only from a module inside its root, so the system's module is
@@ -86,7 +92,7 @@ bool copyModule(const QString &source, const QString &target)
     const QFileInfo from(source), to(target);
     if (to.exists() && to.size() == from.size() && to.lastModified() == from.lastModified())
         return true;
-    const QString fresh = target + QStringLiteral(".nowy");
+    const QString fresh = target + QStringLiteral(".%1").arg(::getpid());
     QFile::remove(fresh);
     const bool made =
         ::link(QFile::encodeName(source).constData(), QFile::encodeName(fresh).constData()) == 0 ||
@@ -101,7 +107,7 @@ bool copyModule(const QString &source, const QString &target)
     // Renamed over the old one: a process running on the old module keeps it mapped.
     if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(fresh);
-        return false;
+        return QFileInfo(target).size() == from.size();
     }
     return true;
 }
