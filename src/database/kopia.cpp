@@ -54,7 +54,13 @@ QString innaBaza(const core::UstawieniaPolaczenia &u, const QString &sciezka)
 
 db::ServiceOutput doDziennika(const DziennikKopii &dziennik)
 {
-    return [&dziennik](const QString &linia) { dziennik.dopisz(linia); };
+    return [&dziennik](const QString &linia) {
+        // gbak asks for the next volume of a file that ends early; nobody is there to press a key.
+        if (linia.contains(QLatin1String("Press return to reopen")))
+            dziennik.dopisz(QStringLiteral("Plik kopii kończy się przedwcześnie: kopia jest niepełna."));
+        else
+            dziennik.dopisz(linia);
+    };
 }
 
 // Logs a failure in the job's log and in error.txt; the log line never fails the job a second time.
@@ -62,6 +68,32 @@ void zglos(const DziennikKopii &dziennik, const QString &nazwa, const QString &t
 {
     dziennik.dopisz(QStringLiteral("BŁĄD: ") + tresc);
     core::zapisz_w_dzienniku(nazwa, tresc);
+}
+
+// The same for an engine's failure: the job's log says what it means, error.txt keeps the engine's text.
+void zglos(const DziennikKopii &dziennik, const QString &nazwa, const db::DbError &e, const QString &folder,
+           const QString &czegoNieZrobiono)
+{
+    const QString pokazana = isDiskFull(e.message())
+                                 ? withDiskFullNotice(e.message(), folder, czegoNieZrobiono)
+                                 : core::komunikat_bledu(e);
+    dziennik.dopisz(QStringLiteral("BŁĄD: ") + pokazana.section(QStringLiteral("\n\n"), 0, 0));
+    core::zapisz_w_dzienniku(nazwa, e.message());
+}
+
+// Without setup.ini (or its keys) there is no database to name; the engine would only say it cannot
+// attach to its services.
+bool bazaPodana(const core::UstawieniaPolaczenia &u, const DziennikKopii &dziennik, const QString &nazwa,
+                const QString &czegoNieZrobiono)
+{
+    if (!u.baza_db.trimmed().isEmpty() && (u.lokalne || !u.serwer.trimmed().isEmpty()))
+        return true;
+    zglos(dziennik, nazwa,
+          QStringLiteral(
+              "Plik setup.ini (%1) nie podaje, gdzie jest baza danych (klucze Baza_DB i Serwer w sekcji "
+              "[POLACZENIE]); %2")
+              .arg(core::sciezka_setup_ini(), czegoNieZrobiono));
+    return false;
 }
 
 QString znacznikCzasu()
@@ -200,8 +232,7 @@ QString wykonaj_kopie(const core::UstawieniaPolaczenia &ustawienia, const QStrin
         db::backupDatabase(usluga(ustawienia), sciezkaNaSerwerze(ustawienia), zapis, {},
                            doDziennika(dziennik));
     } catch (const db::DbError &e) {
-        zglos(dziennik, QStringLiteral("kopia"),
-              withDiskFullNotice(e.message(), folder, QStringLiteral("kopia nie została zapisana.")));
+        zglos(dziennik, QStringLiteral("kopia"), e, folder, QStringLiteral("kopia nie została zapisana."));
         return {};
     }
     if (widoczny) {
@@ -383,7 +414,8 @@ bool odtworz_lokalnie(const core::UstawieniaPolaczenia &ustawienia, const QStrin
         db::restoreDatabase(usluga(ustawienia), plik, nowa, false, stronaBazy, doDziennika(dziennik));
         otworzISprawdz(ustawienia, nowa, dziennik);
     } catch (const db::DbError &e) {
-        zglos(dziennik, QStringLiteral("odzyskanie"), e.message());
+        zglos(dziennik, QStringLiteral("odzyskanie"), e, katalog_kopii(),
+              QStringLiteral("bazy nie odtworzono."));
         cofnij_odtwarzanie(ustawienia, robocza, {});
         return false;
     }
@@ -448,6 +480,9 @@ void dokoncz_przerwane_odtwarzanie(const core::UstawieniaPolaczenia &ustawienia)
 bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &ustawienia,
                   const QString &plik, const DziennikKopii &dziennik)
 {
+    if (!bazaPodana(ustawienia, dziennik, QStringLiteral("odzyskanie"),
+                    QStringLiteral("bazy nie odtworzono.")))
+        return false;
     try {
         polaczenie.close();
         dokoncz_przerwane_odtwarzanie(ustawienia);
@@ -461,7 +496,8 @@ bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &
             return false;
         }
     } catch (const db::DbError &e) {
-        zglos(dziennik, QStringLiteral("odzyskanie"), e.message());
+        zglos(dziennik, QStringLiteral("odzyskanie"), e, katalog_kopii(),
+              QStringLiteral("bazy nie odtworzono."));
         return false;
     }
     QString stara;
@@ -481,7 +517,8 @@ bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &
         otworzISprawdz(ustawienia, nazwaNowej, dziennik);
     } catch (const db::DbError &e) {
         usunBaze(ustawienia, nazwaNowej);
-        zglos(dziennik, QStringLiteral("odzyskanie"), e.message());
+        zglos(dziennik, QStringLiteral("odzyskanie"), e, katalog_kopii(),
+              QStringLiteral("bazy nie odtworzono."));
         return false;
     }
     if (!utworz_katalog_kopii()) {
@@ -497,7 +534,8 @@ bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &
         db::restoreDatabase(usluga(ustawienia), plik, robocza, true, stronaBazy, doDziennika(dziennik));
     } catch (const db::DbError &e) {
         usunBaze(ustawienia, nazwaNowej);
-        zglos(dziennik, QStringLiteral("odzyskanie"), e.message());
+        zglos(dziennik, QStringLiteral("odzyskanie"), e, katalog_kopii(),
+              QStringLiteral("bazy nie odtworzono."));
         return false;
     }
     usunBaze(ustawienia, nazwaNowej);
@@ -506,12 +544,17 @@ bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &
 }
 
 bool sprawdz_kopie(const core::UstawieniaPolaczenia &ustawienia, const QString &plik,
-                   const DziennikKopii &dziennik, bool *brak_miejsca)
+                   const DziennikKopii &dziennik, PowodBledu *powod)
 {
-    if (brak_miejsca)
-        *brak_miejsca = false;
+    PowodBledu zastepczy;
+    PowodBledu &dlaczego = powod ? *powod : zastepczy;
+    dlaczego = PowodBledu::Inny;
+    if (!bazaPodana(ustawienia, dziennik, QStringLiteral("sprawdzenie"),
+                    QStringLiteral("kopii nie sprawdzono.")))
+        return false;
     if (ustawienia.lokalne && !QFileInfo(plik).isFile()) {
         zglos(dziennik, QStringLiteral("sprawdzenie"), QStringLiteral("Nie ma pliku %1").arg(plik));
+        dlaczego = PowodBledu::Kopia;
         return false;
     }
     const QString robocza = sciezkaNaSerwerze(ustawienia);
@@ -541,11 +584,11 @@ bool sprawdz_kopie(const core::UstawieniaPolaczenia &ustawienia, const QString &
         otworzISprawdz(ustawienia, nazwaProby, dziennik);
         dobra = true;
     } catch (const db::DbError &e) {
-        const bool pelny = isDiskFull(e.message());
-        if (brak_miejsca)
-            *brak_miejsca = pelny;
-        zglos(dziennik, QStringLiteral("sprawdzenie"),
-              withDiskFullNotice(e.message(), folder, QStringLiteral("kopii nie sprawdzono.")));
+        dlaczego = isDiskFull(e.message()) ? PowodBledu::BrakMiejsca
+                   : e.kind() == db::DbError::Kind::BadBackup || e.kind() == db::DbError::Kind::Other
+                       ? PowodBledu::Kopia
+                       : PowodBledu::Inny;
+        zglos(dziennik, QStringLiteral("sprawdzenie"), e, folder, QStringLiteral("kopii nie sprawdzono."));
     }
     usunBaze(ustawienia, nazwaProby);
     return dobra;

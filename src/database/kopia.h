@@ -74,9 +74,10 @@ using PunktOdtwarzania = std::function<void(const QString &krok)>;
 PunktOdtwarzania ustaw_punkt_odtwarzania(PunktOdtwarzania punkt);
 
 // Restores `plik` into a temporary database, opens it, reads its schema version and the row counts of
-// the main tables, and removes it again. True when all of that worked; `brak_miejsca` tells a check that
-// found no room on the disk from a copy that cannot be read.
+// the main tables, and removes it again. True when all of that worked; `powod` tells a copy that cannot
+// be read from a check that found no room on the disk or could not start.
+enum class PowodBledu { Kopia, BrakMiejsca, Inny };
 bool sprawdz_kopie(const core::UstawieniaPolaczenia &ustawienia, const QString &plik,
-                   const DziennikKopii &dziennik, bool *brak_miejsca = nullptr);
+                   const DziennikKopii &dziennik, PowodBledu *powod = nullptr);
 
 } // namespace kalvora::database

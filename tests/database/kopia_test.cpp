@@ -2,9 +2,9 @@
 // old copies removed by age, a restore that keeps the replaced database and never harms the working one,
 // the check of a copy, and the command-line forms.
 #include "core/program_folder.h"
-#include "database/upgrade_steps.h"
 #include "database/headless.h"
 #include "database/kopia.h"
+#include "database/upgrade_steps.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "support/schema_database.h"
@@ -149,12 +149,39 @@ TEST_F(KopiaTest, TheCheckRestoresReadsAndRemovesItsDatabase)
     const QString good = database::wykonaj_kopie(ustawienia(), file(QStringLiteral("dobra.fbk")), dziennik);
     log.clear();
     EXPECT_TRUE(database::sprawdz_kopie(ustawienia(), good, dziennik));
-    EXPECT_TRUE(log.contains(QStringLiteral("Wersja bazy: %1").arg(database::currentSchemaVersion))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Wersja bazy: %1").arg(database::currentSchemaVersion)))
+        << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("PACJENT: 1")));
     EXPECT_FALSE(database::sprawdz_kopie(ustawienia(), truncatedCopy(), dziennik));
     EXPECT_FALSE(database::sprawdz_kopie(ustawienia(), file(QStringLiteral("brak.fbk")), dziennik));
     EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("kalvora_sprawdzenie_*")}).isEmpty())
         << "the temporary database is removed";
+}
+
+TEST_F(KopiaTest, ABrokenOrForeignCopyAndMissingSettingsAreSaidInPolishWithTheEngineTextInTheLog)
+{
+    const QString foreign = file(QStringLiteral("obca.fdb"));
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(50000, 'k'));
+    }
+    for (const QString &copy : {truncatedCopy(), foreign}) {
+        log.clear();
+        database::PowodBledu powod = database::PowodBledu::Inny;
+        EXPECT_FALSE(database::sprawdz_kopie(ustawienia(), copy, dziennik, &powod));
+        EXPECT_EQ(powod, database::PowodBledu::Kopia);
+        EXPECT_FALSE(logHas(QStringLiteral("Press return"))) << log.join('\n').toStdString();
+        EXPECT_FALSE(logHas(QStringLiteral("expected backup description record")));
+        EXPECT_TRUE(logHas(QStringLiteral("BŁĄD: "))) << log.join('\n').toStdString();
+    }
+    EXPECT_TRUE(bytesOf(QStringLiteral("error.txt")).contains("[sprawdzenie]"));
+
+    core::UstawieniaPolaczenia none;
+    log.clear();
+    EXPECT_TRUE(database::wykonaj_kopie(none, {}, dziennik).isEmpty());
+    EXPECT_TRUE(logHas(QStringLiteral("nie podaje, gdzie jest baza danych"))) << log.join('\n').toStdString();
+    EXPECT_FALSE(logHas(QStringLiteral("services manager")));
 }
 
 TEST_F(KopiaTest, CommandLineForms)
