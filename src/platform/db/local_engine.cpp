@@ -20,7 +20,9 @@ namespace
 constexpr const char *configuration =
     "# Written by the program at every start: several local processes share a database file\n"
     "# through the lock folder beside this file.\n"
-    "ServerMode = SuperClassic\n";
+    "ServerMode = SuperClassic\n"
+    "# Each attachment has a page cache of its own in this mode; as large as one process had before.\n"
+    "DefaultDbCachePages = 2048\n";
 
 std::mutex &engineMutex()
 {
