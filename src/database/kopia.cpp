@@ -368,7 +368,8 @@ void cofnij_odtwarzanie(const core::UstawieniaPolaczenia &u, const QString &robo
     if (QFileInfo::exists(nowaBaza(robocza)))
         usun_plik("usuniecie_nowej", nowaBaza(robocza));
     try {
-        db::bringDatabaseOnline(usluga(u), robocza);
+        if (QFileInfo::exists(robocza))
+            db::bringDatabaseOnline(usluga(u), robocza);
     } catch (const db::DbError &e) {
         core::zapisz_w_dzienniku(QStringLiteral("odzyskanie"), e.message());
     }
@@ -387,8 +388,12 @@ bool odtworz_lokalnie(const core::UstawieniaPolaczenia &ustawienia, const QStrin
 {
     const QString robocza = ustawienia.baza_db;
     const QString nowa = nowaBaza(robocza);
+    // With no working database (lost or removed) the copy simply takes its name.
+    const bool jestRobocza = QFileInfo::exists(robocza);
     const QString stara =
-        QDir(katalog_kopii()).filePath(znacznikCzasu() + QStringLiteral("_przed_odtworzeniem.fdb"));
+        jestRobocza
+            ? QDir(katalog_kopii()).filePath(znacznikCzasu() + QStringLiteral("_przed_odtworzeniem.fdb"))
+            : QString();
     *stara_out = stara;
     punkt("dziennik");
     if (!zapisz_dziennik_odtwarzania(robocza, stara)) {
@@ -399,7 +404,8 @@ bool odtworz_lokalnie(const core::UstawieniaPolaczenia &ustawienia, const QStrin
     try {
         // Nobody may attach while the copy takes the database's place: a desk that tries is told the
         // database is closed for a restore, and never writes into the file that is being replaced.
-        db::shutDownDatabase(usluga(ustawienia), robocza, 0);
+        if (jestRobocza)
+            db::shutDownDatabase(usluga(ustawienia), robocza, 0);
     } catch (const db::DbError &e) {
         QFile::remove(plikDziennikaOdtwarzania(robocza));
         zglos(dziennik, QStringLiteral("odzyskanie"),
@@ -420,7 +426,7 @@ bool odtworz_lokalnie(const core::UstawieniaPolaczenia &ustawienia, const QStrin
         return false;
     }
     punkt("zachowanie_starej");
-    if (!utworz_katalog_kopii() || !zachowaj_stara(robocza, stara)) {
+    if (jestRobocza && (!utworz_katalog_kopii() || !zachowaj_stara(robocza, stara))) {
         zglos(dziennik, QStringLiteral("odzyskanie"),
               QStringLiteral("Nie można zachować bazy %1 jako %2").arg(robocza, stara));
         cofnij_odtwarzanie(ustawienia, robocza, stara);
@@ -434,7 +440,8 @@ bool odtworz_lokalnie(const core::UstawieniaPolaczenia &ustawienia, const QStrin
         return false;
     }
     punkt("wlaczenie_starej");
-    wlacz_zachowana(ustawienia, stara);
+    if (jestRobocza)
+        wlacz_zachowana(ustawienia, stara);
     usun_plik("usuniecie_dziennika", plikDziennikaOdtwarzania(robocza));
     return true;
 }
@@ -461,10 +468,13 @@ void dokoncz_przerwane_odtwarzanie(const core::UstawieniaPolaczenia &ustawienia)
     // The journal is written before anything else and removed last. While the restored database still
     // lies under its own name, the working name holds the old one: the restore is undone. Once the
     // restored database has taken the working name (one rename), the old one lies whole in KOPIE.
-    const bool zamieniona = !QFileInfo::exists(nowaBaza(robocza)) && !stara.isEmpty() &&
-                            QFileInfo::exists(stara) && !ten_sam_plik(stara, robocza);
+    // A restore over a missing working database keeps no old one: done once the copy has the name.
+    const bool zamieniona = !QFileInfo::exists(nowaBaza(robocza)) &&
+                            (stara.isEmpty() ? QFileInfo::exists(robocza)
+                                             : QFileInfo::exists(stara) && !ten_sam_plik(stara, robocza));
     if (zamieniona) {
-        wlacz_zachowana(ustawienia, stara);
+        if (!stara.isEmpty())
+            wlacz_zachowana(ustawienia, stara);
         usun_plik("usuniecie_dziennika", plikDziennikaOdtwarzania(robocza));
         core::zapisz_w_dzienniku(
             QStringLiteral("odzyskanie"),
@@ -486,7 +496,8 @@ bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &
     try {
         polaczenie.close();
         dokoncz_przerwane_odtwarzanie(ustawienia);
-        const int inne = inne_polaczenia(ustawienia);
+        const bool brakRoboczej = ustawienia.lokalne && !QFileInfo::exists(ustawienia.baza_db);
+        const int inne = brakRoboczej ? 0 : inne_polaczenia(ustawienia);
         if (inne > 0) {
             zglos(dziennik, QStringLiteral("odzyskanie"),
                   QStringLiteral("Baza jest otwarta w %1 (inne okno programu, inne stanowisko albo kopia w "
@@ -504,7 +515,8 @@ bool odtworz_baze(db::Connection &polaczenie, const core::UstawieniaPolaczenia &
     if (ustawienia.lokalne) {
         if (!odtworz_lokalnie(ustawienia, plik, dziennik, &stara))
             return false;
-        dziennik.dopisz(QStringLiteral("Poprzednia baza: ") + stara);
+        if (!stara.isEmpty())
+            dziennik.dopisz(QStringLiteral("Poprzednia baza: ") + stara);
         return true;
     }
     const QString robocza = sciezkaNaSerwerze(ustawienia);

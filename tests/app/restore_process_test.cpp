@@ -148,6 +148,18 @@ TEST(RestoreProcess, IsRefusedWhileAnotherProgramHasTheDatabaseOpenAndThenWorks)
         << "the replaced database is kept whole and opens";
 }
 
+TEST(RestoreProcess, ACopyRestoresAlsoWhenTheWorkingDatabaseIsGone)
+{
+    Practice practice;
+    ASSERT_TRUE(QFile::remove(practice.database.path()));
+    const test::ProgramResult restored = test::runProgram(
+        {QStringLiteral("--home"), practice.folder(), QStringLiteral("--restore"), practice.copy});
+    EXPECT_EQ(restored.exitCode, 0) << restored.out.toStdString();
+    EXPECT_EQ(patientsIn(practice.database.path()), 1);
+    EXPECT_TRUE(practice.kept().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(practice.database.path() + QStringLiteral(".odtwarzanie")));
+}
+
 // What the child printed: the steps it passed and whether it finished.
 struct ChildRun {
     QStringList steps;
