@@ -34,6 +34,11 @@ void zapisz_w_dzienniku(const QString &nazwa, const QString &tresc) noexcept;
 // The text a failure is logged and shown with: the engine's message for a database error, else what().
 QString tresc_wyjatku(const std::exception &e);
 
+// What the user is shown for a failure: a plain Polish sentence for what a user can meet (a full disk, a
+// lost or unreachable server, a refused login, a lock conflict, a database in use, a damaged or foreign
+// backup file), otherwise the text of tresc_wyjatku. The engine's own text belongs in error.txt.
+QString komunikat_bledu(const std::exception &e);
+
 // The "BŁĄD" box: the lock-conflict notice when tresc begins with "deadlock", otherwise tresc itself.
 void pokaz_blad(const QString &tresc);
 

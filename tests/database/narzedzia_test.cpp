@@ -163,12 +163,14 @@ TEST_F(NarzedziaTest, AFailedConnectionTestNamesTheEnginesErrorAndLeavesTheProgr
     okno.Edit1->setText(QStringLiteral("127.0.0.1/1"));
     okno.Edit3->setText(QStringLiteral("SYSDBA"));
     okno.Edit4->setText(QStringLiteral("tajne-haslo"));
-    try {
-        QMetaObject::invokeMethod(okno.B_test, "click");
-        ADD_FAILURE() << "a connection to a closed port cannot succeed";
-    } catch (const db::DbError &e) {
-        EXPECT_FALSE(e.message().contains(QStringLiteral("tajne-haslo")));
-    }
+    QMetaObject::invokeMethod(okno.B_test, "click");
+    ASSERT_EQ(boxes.shown.size(), 1u) << "a connection to a closed port cannot succeed";
+    const QString text = boxes.shown[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Nie można połączyć się z serwerem bazy danych")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Unable to complete network request"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("tajne-haslo")));
+    EXPECT_FALSE(bytesOf(QStringLiteral("error.txt")).contains("tajne-haslo"));
     EXPECT_EQ(baza->IB_Baza.databaseName(), database->path());
 }
 
