@@ -5,6 +5,7 @@
 #include "prescriptions/prescriptions_fixture.h"
 #include "support/gui.h"
 #include "support/pdf_reader.h"
+#include "support/print_dialog.h"
 
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/function_key_actions.h"
@@ -438,6 +439,37 @@ TEST_F(LekiWizytaTest, TheDosageSheetDrawsNoNumberAndLeavesTheDrugsUnprinted)
     EXPECT_EQ(printedState(a), QStringLiteral("-/0"));
     EXPECT_EQ(printedState(wydrukowany), QStringLiteral("9/0"));
     EXPECT_EQ(count(QStringLiteral("RECEPTA"), QStringLiteral("WYSTAWIONA = 'T'")), 0);
+}
+
+// Printed as a user prints: the dialog opens, "Print to File" is chosen and Print pressed. The dialog has
+// no 99 x 210 mm paper of its own; both forms still come out on exactly that sheet.
+TEST_F(LekiWizytaTest, ThePrescriptionAndTheDosageSheetComeOutOnTheirOwnPaperThroughTheDialog)
+{
+    setNumbered(true);
+    addPool(QStringLiteral("Pula"), 1, 3);
+    const int lek = addDrug(QStringLiteral("Apap"));
+    addVisitDrug(lek);
+    report::setPrintHandler({});
+    for (const Qt::Key key : {Qt::Key_F11, Qt::Key_F10}) {
+        SCOPED_TRACE(key == Qt::Key_F10 ? "recepta" : "dawkowanie");
+        const QString path = home.filePath(key == Qt::Key_F10 ? QStringLiteral("recepta.pdf")
+                                                              : QStringLiteral("dawkowanie.pdf"));
+        PrintDialogToFile dialog(path);
+        boxes.answer(QMessageBox::Yes);
+        auto okno = open();
+        tick(*okno, 0);
+        QTest::keyClick(okno.get(), key);
+        EXPECT_TRUE(dialog.shown());
+        const QVector<QSizeF> sizes = pdfinfoPageSizes(path);
+        ASSERT_EQ(sizes.size(), 1);
+        EXPECT_NEAR(sizes[0].width(), 99, 0.2);
+        EXPECT_NEAR(sizes[0].height(), 210, 0.2);
+        // The form starts 7 mm from the sheet's left edge, not somewhere on a larger sheet.
+        const QVector<Word> words = PdfReader(path).words(0);
+        const Word *apap = findWord(words, QStringLiteral("Apap"));
+        ASSERT_NE(apap, nullptr);
+        EXPECT_LT(apap->boxMm.left(), 9);
+    }
 }
 
 TEST_F(LekiWizytaTest, DictionaryEntriesAreAddedEditedAndRemovedFromTheWindow)

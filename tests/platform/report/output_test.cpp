@@ -12,7 +12,6 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,25 +37,6 @@ PreparedReport threePages()
     DataBand &band = report.addDataBand(QStringLiteral("ds"), {}, 120);
     band.add<TextObject>(QStringLiteral("t"), QRectF(0, 0, 100, 10), QStringLiteral("Strona [ds.\"NR\"]"));
     return report.prepare();
-}
-
-// The page sizes pdfinfo reads from a file, in millimetres.
-QVector<QSizeF> pdfinfoPageSizes(const QString &path)
-{
-    QProcess pdfinfo;
-    pdfinfo.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                              QStringLiteral("999"), path});
-    if (!pdfinfo.waitForFinished(30000))
-        return {};
-    QVector<QSizeF> sizes;
-    const QRegularExpression line(QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
-    for (auto it = line.globalMatch(QString::fromUtf8(pdfinfo.readAllStandardOutput())); it.hasNext();) {
-        const auto m = it.next();
-        sizes.append(QSizeF(pointsToMm(m.captured(1).toDouble()), pointsToMm(m.captured(2).toDouble())));
-    }
-    if (sizes.isEmpty())
-        ADD_FAILURE() << "pdfinfo: " << pdfinfo.readAllStandardError().toStdString();
-    return sizes;
 }
 
 // Restores the system print path when a test ends.
@@ -149,7 +129,7 @@ TEST(Printing, EveryPrintoutKeepsItsOwnPaperWhateverTheDialogChose)
             EXPECT_TRUE(dialog->shown());
         else
             setPrintDialogHandler({});
-        const QVector<QSizeF> sizes = pdfinfoPageSizes(path);
+        const QVector<QSizeF> sizes = kalvora::test::pdfinfoPageSizes(path);
         ASSERT_EQ(sizes.size(), 1);
         EXPECT_NEAR(sizes[0].width(), c.paper.width(), 0.2);
         EXPECT_NEAR(sizes[0].height(), c.paper.height(), 0.2);
