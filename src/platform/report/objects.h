@@ -90,6 +90,7 @@ private:
         QString text;
         std::shared_ptr<const TextStyle> style;
         qreal width = 0;
+        qreal height = 0;
         DrawablePtr drawable;
     };
     mutable Laid last_;
