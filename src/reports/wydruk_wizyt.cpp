@@ -3,6 +3,7 @@
 #include "platform/report/context.h"
 #include "platform/report/report.h"
 #include "platform/richtext/rtfreader.h"
+#include "reports/dopasowanie.h"
 
 #include <QTextDocument>
 
@@ -42,6 +43,7 @@ TextObject &composed(Band &band, const QString &name, QRectF rect, report::TextF
     auto &t = band.add<TextObject>(name, rect);
     t.setText(std::move(f));
     t.style().font = report::font(QStringLiteral("Arial"), 9, bold);
+    dopasuj(t);
     return t;
 }
 
@@ -69,6 +71,7 @@ void tytul(report::Report &r)
     auto &nazwa = memo(t, QStringLiteral("Memo_nazwa"), {0, 0, 120, 6},
                        QStringLiteral("[frx_kalvora.\"NAZWA\"]"), false, true);
     nazwa.style().font.setPointSize(11);
+    dopasuj(nazwa);
     auto &data = memo(t, QStringLiteral("Memo_data"), {120, 0, 80, 6},
                       QStringLiteral("Data wystawienia: [Date]"), true);
     data.style().align = Qt::AlignRight;
@@ -140,7 +143,8 @@ void blokWizyty(DataBand &w)
     memo(w, QStringLiteral("Memo_badania"), {0, 11, 30, 5}, QStringLiteral("Badania:"));
     auto &opis = w.add<report::RichTextObject>(QStringLiteral("Rich_badanie"), QRectF(0, 16, 200, 5));
     opis.setContent([](const Context &c, QTextDocument &document) {
-        richtext::readDocument(c.value(zbiory_wizyt::wizyty, QStringLiteral("BADANIE")).toByteArray(), document);
+        richtext::readDocument(c.value(zbiory_wizyt::wizyty, QStringLiteral("BADANIE")).toByteArray(),
+                               document);
     });
     opis.setStretch(report::Stretch::Content);
     w.setHeight(22);

@@ -104,6 +104,34 @@ const QFont &layoutFont(const TextStyle &s)
 
 } // namespace
 
+FirstLine splitFirstLine(const QString &text, const TextStyle &style, qreal widthMm)
+{
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString shown = plain;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, layoutFont(style), layoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    qsizetype length = plain.size();
+    if (line.isValid()) {
+        line.setLineWidth(qMax<qreal>(1, mmToDots(widthMm - 2 * style.gapXMm)));
+        length = line.textLength();
+    }
+    layout.endLayout();
+    QString first = plain.left(length);
+    QString rest = plain.mid(length);
+    if (first.endsWith(QLatin1Char('\n')))
+        first.chop(1);
+    else if (rest.startsWith(QLatin1Char('\n')))
+        rest.remove(0, 1);
+    return {first, rest};
+}
+
 TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style, qreal widthMm,
                            qreal boxHeightMm)
     : source_(std::move(text)), style_(std::move(style)), widthMm_(widthMm), boxHeightMm_(boxHeightMm)

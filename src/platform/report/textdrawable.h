@@ -11,6 +11,15 @@
 namespace kalvora::report
 {
 
+// A text printed over two boxes, a line in the first and the rest in the second: the first line as a
+// box of that width breaks it in that style, at a word that fits (a first word wider than the box is
+// the whole first line), and the rest after it. The line break ending the first line belongs to neither.
+struct FirstLine {
+    QString line;
+    QString rest;
+};
+FirstLine splitFirstLine(const QString &text, const TextStyle &style, qreal widthMm);
+
 class TextDrawable : public Drawable
 {
 public:
