@@ -7,6 +7,7 @@
 #include "core/baza.h"
 #include "platform/report/pdfexport.h"
 #include "platform/report/printing.h"
+#include "support/pasted_paragraphs.h"
 #include "support/pdf_reader.h"
 
 #include <QFile>
@@ -218,6 +219,20 @@ TEST_F(KartaWizytyTest, FieldsLongerThanTheirBoxesArePrintedWholeInSmallerType)
         EXPECT_TRUE(w.box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(found->boxMm))
             << w.word.toStdString() << " inside its box";
     }
+}
+
+// A description pasted from a word processor prints its indents, hanging lines and tab stops where the
+// RTF puts them: the card's text starts at the 10 mm margin plus the box's gap of 2 report pixels.
+TEST_F(KartaWizytyTest, ADescriptionPrintsItsIndentsAndTabStopsWhereTheRtfPutsThem)
+{
+    const int wizyta = addVisit(kowalski);
+    setDescription(wizyta, pastedParagraphsRtf());
+    const QString path = file(QStringLiteral("wciecia.pdf"));
+    ASSERT_TRUE(printVisitCard(kowalski, wizyta, path));
+    PdfReader pdf(path);
+    ASSERT_EQ(pdf.pageCount(), 1);
+    constexpr qreal gap = 2 * 25.4 / 96;
+    checkPastedParagraphs(pdf.words(0), 10 + gap, 190 - 2 * gap);
 }
 
 } // namespace
