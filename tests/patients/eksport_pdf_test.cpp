@@ -8,6 +8,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/widgets/data_grid.h"
+#include "support/pasted_paragraphs.h"
 #include "support/pdf_reader.h"
 
 #include <QDir>
@@ -239,6 +240,28 @@ TEST_F(EksportPdfTest, HistoryRoutineWritesTheFileOrSaysWhyNot)
     EXPECT_EQ(bazowy->zbior, QStringLiteral("p_wizyty"));
     EXPECT_FALSE(bazowy->powod.isEmpty());
     EXPECT_TRUE(PdfReader(plik).isOpen()) << "a failed export leaves the earlier file as it was";
+}
+
+// The history lays a description out as the card does: indents and tab stops where the RTF puts them,
+// from the description's box at the 5 mm margin plus its gap of 2 report pixels.
+TEST_F(EksportPdfTest, ADescriptionPastedFromAWordProcessorKeepsItsIndents)
+{
+    const int nowak = addPatient(QStringLiteral("NOWAK"), QStringLiteral("ADAM"),
+                                 QStringLiteral("44051401359"), QDate(1944, 5, 14));
+    const int id = scalar(QStringLiteral("SELECT GEN_ID(GEN_WIZYTA, 1) FROM RDB$DATABASE")).toInt();
+    sql(QStringLiteral(
+            "INSERT INTO WIZYTA (ID_WIZYTA, PACJENT_ID, PERSONEL_ID, STAN, OPIS) VALUES (%1, %2, 1, "
+            "'OK', '%3')")
+            .arg(id)
+            .arg(nowak)
+            .arg(
+                QString::fromLatin1(pastedParagraphsRtf()).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    const QString plik = home.filePath(QStringLiteral("wciecia.pdf"));
+    ASSERT_EQ(reports::zapisz_historie_wizyt(core::Baza->IB_Baza, nowak, plik), std::nullopt);
+    PdfReader pdf(plik);
+    ASSERT_EQ(pdf.pageCount(), 1);
+    constexpr qreal gap = 2 * 25.4 / 96;
+    checkPastedParagraphs(pdf.words(0), 5 + gap, 200 - 2 * gap);
 }
 
 } // namespace

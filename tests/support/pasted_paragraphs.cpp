@@ -72,15 +72,17 @@ void checkPastedParagraphs(const QVector<Word> &words, qreal x0, qreal width)
     EXPECT_NEAR(leftmost(betaLater), x0 + twips(1440), kTolerance);
     // \ri2835: the lines end 5 cm before the right edge, and do reach close to it.
     const QRectF cisnienie = boxOf(words, QStringLiteral("Ciśnienie"));
-    qreal right = gamma.right();
-    int lines = 1;
-    for (const Word &w : laterLines(words, gamma, cisnienie)) {
+    qreal right = 0;
+    int lines = 0;
+    for (const Word &w : words) {
+        if (w.boxMm.center().y() < gamma.top() || w.boxMm.center().y() > cisnienie.top())
+            continue;
         right = qMax(right, w.boxMm.right());
         lines += w.boxMm.left() < x0 + 1 ? 1 : 0;
     }
     EXPECT_GE(lines, 2) << "the paragraph wraps at its right indent";
     EXPECT_LE(right, x0 + width - twips(2835) + kTolerance);
-    EXPECT_GE(right, x0 + width - twips(2835) - 30);
+    EXPECT_GE(right, x0 + width - twips(2835) - 15);
     // \tx2268\tx4536\tqr\tx9072: left stops at 4 and 8 cm, a right stop at 16 cm.
     EXPECT_NEAR(cisnienie.left(), x0, kTolerance);
     EXPECT_NEAR(boxOf(words, QStringLiteral("RR")).left(), x0 + twips(2268), kTolerance);
