@@ -151,11 +151,13 @@ void blokWizyty(DataBand &w)
     w.setAllowSplit(true);
 }
 
-void obrazek(Band &wiersz, const QString &name, const QString &zbior)
+// Under a drug on a prescription or a printed document, its mark: the row's WYDRUK holds the picture of
+// a tick (RYSUNKI row 2) when it is done. The tick is drawn in lines, 5 mm high under the line's text,
+// instead of that bitmap stretched across the page.
+void znacznik(Band &wiersz, const QString &name, const QString &zbior)
 {
-    Band &child = wiersz.addChild(name + QStringLiteral("_pasek"), 30);
-    auto &picture = child.add<report::PictureObject>(name, QRectF(0, 0, 190, 30));
-    picture.setField(zbior, QStringLiteral("WYDRUK"));
+    Band &child = wiersz.addChild(name + QStringLiteral("_pasek"), 6);
+    child.add<report::TickObject>(name, QRectF(5, 0.5, 5, 5));
     child.setPrintIf([zbior](const Context &c) {
         return !c.value(zbior, QStringLiteral("WYDRUK")).toByteArray().isEmpty();
     });
@@ -190,7 +192,7 @@ void leki(DataBand &w)
     lek.style().html = true;
     lek.setStretch(report::Stretch::Content);
     d.setAllowSplit(true);
-    obrazek(d, QStringLiteral("Picture_lek"), zbiory_wizyt::leki);
+    znacznik(d, QStringLiteral("Picture_lek"), zbiory_wizyt::leki);
 }
 
 void druki(DataBand &w)
@@ -204,7 +206,7 @@ void druki(DataBand &w)
     lista.style().html = true;
     lista.setStretch(report::Stretch::Content);
     d.setAllowSplit(true);
-    obrazek(d, QStringLiteral("Picture_druk"), zbiory_wizyt::skierowanie);
+    znacznik(d, QStringLiteral("Picture_druk"), zbiory_wizyt::skierowanie);
 }
 
 } // namespace

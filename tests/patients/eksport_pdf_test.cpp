@@ -12,6 +12,7 @@
 #include "support/pdf_reader.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTest>
 
 using kalvora::patients::TF_wizyta;
@@ -240,6 +241,46 @@ TEST_F(EksportPdfTest, HistoryRoutineWritesTheFileOrSaysWhyNot)
     EXPECT_EQ(bazowy->zbior, QStringLiteral("p_wizyty"));
     EXPECT_FALSE(bazowy->powod.isEmpty());
     EXPECT_TRUE(PdfReader(plik).isOpen()) << "a failed export leaves the earlier file as it was";
+}
+
+// A drug on a prescription and a printed document carry their tick under them, drawn in lines: the file
+// holds no picture at all, and the rendered page shows a small dark mark under each line's start.
+TEST_F(EksportPdfTest, TicksUnderPrescribedDrugsAndPrintedDocumentsAreDrawnNotPictures)
+{
+    sql({QStringLiteral("UPDATE WIZYTA_LEKI SET RECEPTA_ID = 7"),
+         QStringLiteral("UPDATE WIZYTA_SKIEROWANIE SET DRUK = 1")});
+    const QString plik = home.filePath(QStringLiteral("znaczki.pdf"));
+    ASSERT_EQ(reports::zapisz_historie_wizyt(core::Baza->IB_Baza, kowalski, plik), std::nullopt);
+
+    QProcess pdfimages;
+    pdfimages.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), plik});
+    ASSERT_TRUE(pdfimages.waitForFinished(30000));
+    const QStringList listed =
+        QString::fromUtf8(pdfimages.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(listed.size(), 2) << "the heading of the list and its rule, no image: "
+                                << listed.join(QLatin1Char('\n')).toStdString();
+
+    PdfReader pdf(plik);
+    ASSERT_EQ(pdf.pageCount(), 1);
+    const QVector<Word> words = pdf.words(0);
+    constexpr qreal dpi = 300;
+    const QImage page = pdf.render(0, dpi);
+    for (const char *line : {"APAP", "SKIEROWANIE"}) {
+        SCOPED_TRACE(line);
+        const Word *w = findWord(words, QString::fromLatin1(line));
+        ASSERT_NE(w, nullptr);
+        // The mark's 5 mm box under the line's band, 5 mm in from the list's left edge (10 mm on the
+        // page); nothing dark beside it, where the stretched picture was.
+        const auto dark = [&](qreal left, qreal right) {
+            int count = 0;
+            for (qreal y = w->boxMm.bottom() + 0.5; y < w->boxMm.bottom() + 6.5; y += 0.1)
+                for (qreal x = left; x < right; x += 0.1)
+                    count += qGray(page.pixel(int(x * dpi / 25.4), int(y * dpi / 25.4))) < 128 ? 1 : 0;
+            return count;
+        };
+        EXPECT_GT(dark(10, 15), 100);
+        EXPECT_EQ(dark(20, 60), 0);
+    }
 }
 
 // The history lays a description out as the card does: indents and tab stops where the RTF puts them,

@@ -151,6 +151,11 @@ DrawablePtr ShapeObject::make(const Context &) const
     return std::make_shared<RectDrawable>(frame_, fill_);
 }
 
+DrawablePtr TickObject::make(const Context &) const
+{
+    return std::make_shared<TickDrawable>(colour_);
+}
+
 BarcodeObject::BarcodeObject(QString name, QRectF rectMm, QString text)
     : ReportObject(std::move(name), rectMm), text_(std::move(text))
 {

@@ -171,6 +171,20 @@ private:
     QColor fill_;
 };
 
+// A tick mark ("done", "printed") drawn as lines.
+class TickObject : public ReportObject
+{
+public:
+    TickObject(QString name, QRectF rectMm, QColor colour = Qt::black)
+        : ReportObject(std::move(name), rectMm), colour_(std::move(colour))
+    {
+    }
+    DrawablePtr make(const Context &context) const override;
+
+private:
+    QColor colour_;
+};
+
 // Interleaved 2 of 5 of the digits its text gives (expressions as in a memo).
 class BarcodeObject : public ReportObject
 {
