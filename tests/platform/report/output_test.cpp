@@ -1,5 +1,6 @@
 // Where prepared pages go besides a PDF: the print seam, rendered images and
 // the embeddable preview.
+#include "platform/report/pdfexport.h"
 #include "platform/report/previewwidget.h"
 #include "platform/report/printing.h"
 #include "platform/report/render.h"
@@ -133,6 +134,13 @@ TEST(Printing, EveryPrintoutKeepsItsOwnPaperWhateverTheDialogChose)
         ASSERT_EQ(sizes.size(), 1);
         EXPECT_NEAR(sizes[0].width(), c.paper.width(), 0.2);
         EXPECT_NEAR(sizes[0].height(), c.paper.height(), 0.2);
+        // Exported without a dialog, the file has the same sheet.
+        const QString exported = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral("_eksport.pdf"));
+        ASSERT_TRUE(exportPdf(pages, exported, {}));
+        const QVector<QSizeF> exportedSizes = kalvora::test::pdfinfoPageSizes(exported);
+        ASSERT_EQ(exportedSizes.size(), 1);
+        EXPECT_NEAR(exportedSizes[0].width(), c.paper.width(), 0.2);
+        EXPECT_NEAR(exportedSizes[0].height(), c.paper.height(), 0.2);
         // The text stands where the template puts it, 7 mm in from the sheet's corner.
         PdfReader reader(path);
         const auto words = reader.words(0);
