@@ -472,6 +472,45 @@ TEST_F(LekiWizytaTest, ThePrescriptionAndTheDosageSheetComeOutOnTheirOwnPaperThr
     }
 }
 
+// A patient's name and first name of 30 wide letters each do not fit the patient block's line even in the
+// smallest type. The print asks first: on No nothing is printed and the number goes back to the pool;
+// on Yes the prescription prints and is confirmed as usual.
+TEST_F(LekiWizytaTest, APrescriptionWhoseTextDoesNotFitIsPrintedOnlyAfterTheUserAgrees)
+{
+    setNumbered(true);
+    sql(QStringLiteral("UPDATE WIZYTA_PACJENT SET NAZWISKO = '%1', IMIE = '%1' WHERE WIZYTA_ID = %2")
+            .arg(QString(30, QLatin1Char('W')))
+            .arg(wizyta));
+    const int lek = addDrug(QStringLiteral("Apap"));
+    int first = 1;
+    for (const bool zgoda : {false, true}) {
+        SCOPED_TRACE(zgoda ? "Tak" : "Nie");
+        sql(QStringLiteral("DELETE FROM WIZYTA_LEKI"));
+        sql(QStringLiteral("UPDATE RECEPTA_PULA SET DOMYSLNY = 'N'"));
+        addPool(zgoda ? QStringLiteral("Druga") : QStringLiteral("Pierwsza"), first, 3);
+        const QString numer = number(first);
+        first += 100;
+        const int a = addVisitDrug(lek);
+        printsToPdf();
+        boxes.shown.clear();
+        boxes.answer(zgoda ? QMessageBox::Yes : QMessageBox::No);
+        if (zgoda)
+            boxes.answer(QMessageBox::Yes); // "Wydruk prawidłowy ?"
+        auto okno = open();
+        tick(*okno, 0);
+        QTest::keyClick(okno.get(), Qt::Key_F10);
+        ASSERT_GE(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("nie mieści się")))
+            << boxes.shown[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("Drukować mimo to ?")));
+        EXPECT_EQ(QFile::exists(printedPdf), zgoda);
+        EXPECT_EQ(boxes.shown.size(), zgoda ? 2u : 1u) << shownTexts(boxes.shown).toStdString();
+        EXPECT_EQ(numberState(numer), zgoda ? QStringLiteral("TN") : QStringLiteral("NN"));
+        EXPECT_TRUE(printedState(a).endsWith(QStringLiteral("/0")));
+        EXPECT_EQ(printedState(a).startsWith(QLatin1Char('-')), !zgoda);
+    }
+}
+
 TEST_F(LekiWizytaTest, DictionaryEntriesAreAddedEditedAndRemovedFromTheWindow)
 {
     const int stary = addDrug(QStringLiteral("Stary"));
