@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kalvora::report
 {
@@ -108,19 +109,26 @@ QList<QTextOption::Tab> stopsFromLineStart(const QTextBlockFormat &f, qreal text
 void useLayoutUnits(QTextDocument &document)
 {
     constexpr qreal scale = kLayoutDpi / kDocumentDpi;
-    const qreal textWidth = document.textWidth() / scale;
-    QTextCursor all(&document);
-    all.beginEditBlock();
+    std::vector<QTextBlock> changed;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat f = block.blockFormat();
-        const bool tabbed = block.text().contains(QLatin1Char('\t'));
-        if (f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0 && !tabbed)
-            continue;
+        if (f.leftMargin() != 0 || f.rightMargin() != 0 || f.textIndent() != 0 ||
+            block.text().contains(QLatin1Char('\t')))
+            changed.push_back(block);
+    }
+    if (changed.empty())
+        return;
+    const qreal textWidth = document.textWidth() / scale;
+    // One change for the layout to follow, not one for each paragraph.
+    QTextCursor all(&document);
+    all.beginEditBlock();
+    for (const QTextBlock &block : changed) {
+        const QTextBlockFormat f = block.blockFormat();
         QTextBlockFormat scaled = f;
         scaled.setLeftMargin(f.leftMargin() * scale);
         scaled.setRightMargin(f.rightMargin() * scale);
         scaled.setTextIndent(f.textIndent() * scale);
-        if (tabbed)
+        if (block.text().contains(QLatin1Char('\t')))
             scaled.setTabPositions(stopsFromLineStart(f, textWidth));
         QTextCursor(block).setBlockFormat(scaled);
     }
