@@ -14,6 +14,7 @@
 #include "platform/widgets/smooth_button.h"
 #include "prescriptions/lek_edycja.h"
 #include "prescriptions/wizyta_prosta_recepta.h"
+#include "reports/dopasowanie.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -584,7 +585,7 @@ void TF_leki_wizyta::A_wydruk()
                                         QLatin1Char('\r') +
                                         QStringLiteral("Proszę zmniejszyć ilość leków do wydruku."),
                                     QStringLiteral("O"));
-                } else {
+                } else if (reports::drukowac_mimo_przepelnienia(strony)) {
                     report::PrintRequest zadanie;
                     zadanie.printerName = core::podaj_drukarke(QStringLiteral("RECEPTA"));
                     zadanie.documentName = QStringLiteral("Recepta");
@@ -610,7 +611,7 @@ void TF_leki_wizyta::A_dawkowanie()
         TF_wizyta_prosta_recepta wydruk;
         if (wydruk.zaladuj_dane(ID_WIZYTA)) {
             report::PreparedReport strony;
-            if (wydruk.przygotuj_dawkowanie(strony)) {
+            if (wydruk.przygotuj_dawkowanie(strony) && reports::drukowac_mimo_przepelnienia(strony)) {
                 report::PrintRequest zadanie;
                 zadanie.printerName = core::podaj_drukarke(QStringLiteral("DAWKOWANIE"));
                 zadanie.documentName = QStringLiteral("Dawkowanie");

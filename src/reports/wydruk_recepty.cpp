@@ -2,6 +2,7 @@
 
 #include "platform/report/context.h"
 #include "platform/report/report.h"
+#include "reports/dopasowanie.h"
 
 #include <algorithm>
 
@@ -39,11 +40,14 @@ TextObject &napis(Band &band, const QString &name, QRectF rect, const QString &t
     return t;
 }
 
+// A value printed on the form: the drugs, their dosage, the patient, the practice and the doctor fit their
+// boxes, in smaller type where they must.
 TextObject &pole(Band &band, const QString &name, QRectF rect, report::TextFunction f, qreal pt)
 {
     auto &t = band.add<TextObject>(name, rect);
     t.setText(std::move(f));
     styl(t, pt);
+    dopasuj(t);
     return t;
 }
 
