@@ -21,6 +21,11 @@ class LookupCombo;
 class SmoothButton;
 } // namespace kalvora::widgets
 
+namespace kalvora::core
+{
+class ZapisWiersza;
+}
+
 namespace kalvora::patients
 {
 
@@ -78,6 +83,7 @@ private:
     void przed_zapisem(db::DataSet &zapytanie);
 
     widgets::ActionList *akcje = nullptr;
+    std::unique_ptr<core::ZapisWiersza> zapis;
 };
 
 } // namespace kalvora::patients

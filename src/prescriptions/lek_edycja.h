@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -17,6 +18,11 @@ class ActionList;
 class BoundLineEdit;
 class SmoothButton;
 } // namespace kalvora::widgets
+
+namespace kalvora::core
+{
+class ZapisWiersza;
+}
 
 namespace kalvora::prescriptions
 {
@@ -57,10 +63,9 @@ public:
 private:
     void zbuduj_okno();
     void przed_zapisem(db::DataSet &q);
-    // After a failed save the row is opened again with what was typed.
-    void przywroc(bool nowy, int id, const std::vector<QVariant> &wpisane);
 
     widgets::ActionList *akcje = nullptr;
+    std::unique_ptr<core::ZapisWiersza> zapis;
 };
 
 } // namespace kalvora::prescriptions

@@ -4,6 +4,7 @@
 #include "core/funkcje.h"
 #include "core/naglowek_okna.h"
 #include "core/przyciski_dialogu.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/bound_edits.h"
@@ -107,6 +108,41 @@ void TF_edycja_skierowania::wpisz_wspolne(db::DataSet &wiersz, int rodzaj, const
     wiersz.setValue(QStringLiteral("ROZPOZNANIE"), rozpoznanie->toPlainText());
     wiersz.setValue(QStringLiteral("DRUK"), 0);
     wiersz.setValue(QStringLiteral("STAN"), QStringLiteral("OK"));
+}
+
+void TF_edycja_skierowania::przygotuj_zapis(db::DataSet &wiersz, std::function<void()> po_odczycie,
+                                            std::function<int()> nowy_klucz)
+{
+    core::ZapisWiersza::Ustawienia ustawienia;
+    ustawienia.klucz = QStringLiteral("ID_WIZYTA_SKIEROWANIE");
+    ustawienia.otworz = [&wiersz](int id) {
+        if (!core::otworz_z_parametrem(id, wiersz))
+            return false;
+        if (id == 0) {
+            wiersz.append();
+            return true;
+        }
+        if (wiersz.isEmpty())
+            return false;
+        wiersz.edit();
+        return true;
+    };
+    ustawienia.podpisy = {{QStringLiteral("NAZWA_PORADNI"), QStringLiteral("Nazwa jednostki")},
+                          {QStringLiteral("ADRES"), QStringLiteral("Adres")},
+                          {QStringLiteral("PORADNIA_ID"), QStringLiteral("Poradnia / oddział")},
+                          {QStringLiteral("KOD_ICD10"), QStringLiteral("Kod ICD10")},
+                          {QStringLiteral("ROZPOZNANIE"), QStringLiteral("Rozpoznanie")},
+                          {QStringLiteral("CEL"), QStringLiteral("Cel porady")},
+                          {QStringLiteral("BADANIA_DODATKOWE"), QStringLiteral("Badania wykonane")},
+                          {QStringLiteral("UWAGI"), QStringLiteral("Badanie")},
+                          {QStringLiteral("DATA_WYSTAWIENIA"), QStringLiteral("Data")},
+                          {QStringLiteral("RODZAJ_PORADY"), QStringLiteral("Rodzaj porady")},
+                          {QStringLiteral("DRUK"), QStringLiteral("Wydruk")},
+                          {QStringLiteral("STAN"), QStringLiteral("Stan")}};
+    ustawienia.po_odczycie = std::move(po_odczycie);
+    if (nowy_klucz)
+        ustawienia.nowy_klucz = [nowy_klucz] { return QVariant(nowy_klucz()); };
+    zapis = std::make_unique<core::ZapisWiersza>(wiersz, std::move(ustawienia));
 }
 
 void TF_edycja_skierowania::A_Anuluj()

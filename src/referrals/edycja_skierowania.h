@@ -6,6 +6,8 @@
 #include "platform/db/transaction.h"
 
 #include <QDialog>
+#include <functional>
+#include <memory>
 
 class QBoxLayout;
 class QLabel;
@@ -18,6 +20,11 @@ class BoundMemo;
 class LookupCombo;
 class SmoothButton;
 } // namespace kalvora::widgets
+
+namespace kalvora::core
+{
+class ZapisWiersza;
+}
 
 namespace kalvora::referrals
 {
@@ -66,6 +73,14 @@ protected:
     // code chosen in `icd` (from p_sl_rozpoznanie) and the diagnosis; not printed yet, state "OK".
     void wpisz_wspolne(db::DataSet &wiersz, int rodzaj, const QString &jednostka,
                        const widgets::LookupCombo *icd, const widgets::BoundMemo *rozpoznanie);
+
+    // The row's save (`zapis`): in t_skierowanie, never over another desk's newer change, and keeping what
+    // was typed when the database refuses it, so "Zapisz" can be pressed again. `po_odczycie` shows the
+    // row again in the controls not bound to it; a new row gets a fresh key from `nowy_klucz` (empty: the
+    // data set draws it itself).
+    void przygotuj_zapis(db::DataSet &wiersz, std::function<void()> po_odczycie,
+                         std::function<int()> nowy_klucz = {});
+    std::unique_ptr<core::ZapisWiersza> zapis;
 
 private:
     widgets::ActionList *akcje = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/bound_edits.h"
@@ -73,6 +74,15 @@ TF_Skierowanie_pracownia_diagnostyczna::TF_Skierowanie_pracownia_diagnostyczna(Q
     form->addRow(QStringLiteral("Badania wykonane "), M_badania);
     zbuduj(form);
     resize(640, 480);
+    przygotuj_zapis(
+        p_skierowanie_wizyta_edycja,
+        [this] {
+            db::DataSet &w = p_skierowanie_wizyta_edycja;
+            CB_jednostka->pokaz(w.field(QStringLiteral("NAZWA_PORADNI")).toString());
+            cb_diag->pokaz(w.field(QStringLiteral("UWAGI")).toString());
+            CB_icd->setKeyValue(w.value(QStringLiteral("KOD_ICD10")));
+        },
+        [this] { return nowy_klucz(); });
 }
 
 int TF_Skierowanie_pracownia_diagnostyczna::nowy_klucz()
@@ -104,6 +114,7 @@ bool TF_Skierowanie_pracownia_diagnostyczna::zaladuj_dane(int zadanie, int ID, i
         if (w.isEmpty())
             return false;
         w.edit();
+        zapis->zapamietaj();
         // A unit or test typed freely is not among the suggestions; it is shown as stored all the same,
         // so that saving the referral unchanged keeps it.
         CB_jednostka->pokaz(w.field(QStringLiteral("NAZWA_PORADNI")).toString());
@@ -119,7 +130,7 @@ void TF_Skierowanie_pracownia_diagnostyczna::A_zapisz()
         return;
     wpisz_wspolne(w, 3, CB_jednostka->tekst(), CB_icd, M_rozpoznanie);
     w.setValue(QStringLiteral("UWAGI"), cb_diag->tekst());
-    if (zapisz_zachowujac(w, QStringLiteral("ID_WIZYTA_SKIEROWANIE"), [this] { return nowy_klucz(); }))
+    if (zapis->zapisz())
         accept();
 }
 

@@ -1,6 +1,7 @@
 #include "referrals/skierowanie_szpital_edycja.h"
 
 #include "core/funkcje.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/lookup_combo.h"
@@ -95,6 +96,12 @@ TF_Skierowanie_szpital_edycja::TF_Skierowanie_szpital_edycja(QWidget *parent)
     form->addRow(QStringLiteral("Data przyjęcia"), E_data);
     zbuduj(form);
     resize(640, 440);
+    przygotuj_zapis(p_skier_szpital, [this] {
+        CB_jednostka->pokaz(p_skier_szpital.field(QStringLiteral("NAZWA_PORADNI")).toString());
+        CB_adres->pokaz(p_skier_szpital.field(QStringLiteral("ADRES")).toString());
+        CB_oddzial->setKeyValue(p_skier_szpital.value(QStringLiteral("PORADNIA_ID")));
+        CB_icd->setKeyValue(p_skier_szpital.value(QStringLiteral("KOD_ICD10")));
+    });
 }
 
 bool TF_Skierowanie_szpital_edycja::zaladuj_dane(int zadanie, int ID, int wizyta)
@@ -119,6 +126,7 @@ bool TF_Skierowanie_szpital_edycja::zaladuj_dane(int zadanie, int ID, int wizyta
         CB_jednostka->pokaz(p_skier_szpital.field(QStringLiteral("NAZWA_PORADNI")).toString());
         CB_adres->pokaz(p_skier_szpital.field(QStringLiteral("ADRES")).toString());
         p_skier_szpital.edit();
+        zapis->zapamietaj();
     }
     return true;
 }
@@ -135,7 +143,7 @@ void TF_Skierowanie_szpital_edycja::A_zapisz()
         QStringLiteral("PORADNIA_ID"),
         klucz_wyboru(CB_oddzial, p_oddzial, w, QStringLiteral("PORADNIA_ID"), QStringLiteral("ID_ODDZIAL")));
     NOWY_ID = w.field(QStringLiteral("ID_WIZYTA_SKIEROWANIE")).toInt();
-    if (zapisz_zachowujac(w, QStringLiteral("ID_WIZYTA_SKIEROWANIE")))
+    if (zapis->zapisz())
         accept();
 }
 
