@@ -18,6 +18,19 @@ bool pytanie(const QString &tekst)
                         QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
 }
 
+Zmiany pytanie_o_zmiany(const QString &tekst)
+{
+    switch (showMessage({QStringLiteral("Pytanie..."), tekst, QMessageBox::Question,
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel})) {
+    case QMessageBox::Save:
+        return Zmiany::Zapisz;
+    case QMessageBox::Discard:
+        return Zmiany::Porzuc;
+    default:
+        return Zmiany::Wroc;
+    }
+}
+
 bool czy_usunac()
 {
     return showMessage({QStringLiteral("Pytanie..."), QStringLiteral("Czy na pewno usunąć ?"),

@@ -12,6 +12,12 @@ namespace kalvora::core
 // "Pytanie..." with a question mark, Yes and No; true on Yes.
 bool pytanie(const QString &tekst);
 
+// What the user chose when a window with unsaved changes was about to close.
+enum class Zmiany { Zapisz, Porzuc, Wroc };
+
+// "Pytanie..." with Save, Discard and Cancel (back to the window); closing the box goes back too.
+Zmiany pytanie_o_zmiany(const QString &tekst);
+
 // "Czy na pewno usunąć ?" captioned "Pytanie...", information icon, Yes and No; true on Yes.
 bool czy_usunac();
 

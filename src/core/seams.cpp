@@ -63,7 +63,11 @@ ScriptedMessages::ScriptedMessages()
             return button;
         }
         ++unanswered;
-        return (request.buttons & QMessageBox::No) ? QMessageBox::No : firstButton(request.buttons);
+        if (request.buttons & QMessageBox::No)
+            return QMessageBox::No;
+        if (request.buttons & QMessageBox::Cancel)
+            return QMessageBox::Cancel;
+        return firstButton(request.buttons);
     });
 }
 

@@ -34,7 +34,8 @@ QMessageBox::StandardButton showMessage(const MessageRequest &request);
 MessageHandler setMessageHandler(MessageHandler handler);
 
 // Answers boxes from a queue and records every box shown while it lives. A box with no queued answer
-// gets No when it offers No, otherwise its first button; tests check `shown` and `unanswered`.
+// gets No when it offers No, else Cancel when it offers Cancel, otherwise its first button; tests check
+// `shown` and `unanswered`.
 class ScriptedMessages
 {
 public:
