@@ -290,7 +290,9 @@ bool TF_pacjent::zaladuj_dane(int ID)
         CB_uprawnienia->setKeyValue(core::podaj_domyslny(p_uprawnienia));
         CB_kasa_chorych->setKeyValue(core::podaj_domyslny(p_kasa_chorych));
         E_data_urodzenia->setBoundDate(core::currentDate());
+        zapis->zapamietaj();
     }
+    plec_wczytana = CB_plec->currentIndex();
     return p_pacjent.isOpen();
 }
 
@@ -390,7 +392,25 @@ void TF_pacjent::A_zapisz()
 
 void TF_pacjent::A_Anuluj()
 {
-    reject();
+    QDialog::reject();
+}
+
+void TF_pacjent::reject()
+{
+    if (!zapis->zmieniony() && CB_plec->currentIndex() == plec_wczytana) {
+        QDialog::reject();
+        return;
+    }
+    switch (core::pytanie_o_zmiany(QStringLiteral("Dane pacjenta zostały zmienione. Zapisać zmiany ?"))) {
+    case core::Zmiany::Zapisz:
+        A_zapisz();
+        break;
+    case core::Zmiany::Porzuc:
+        QDialog::reject();
+        break;
+    case core::Zmiany::Wroc:
+        break;
+    }
 }
 
 } // namespace kalvora::patients

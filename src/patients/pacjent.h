@@ -72,6 +72,10 @@ public:
     void A_zapisz();
     void A_Anuluj();
 
+    // Escape and the close box: a changed record is never dropped without "Pytanie..." (save, discard
+    // or go back to it). "Anuluj" drops it.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -84,6 +88,7 @@ private:
 
     widgets::ActionList *akcje = nullptr;
     std::unique_ptr<core::ZapisWiersza> zapis;
+    int plec_wczytana = 0;
 };
 
 } // namespace kalvora::patients

@@ -163,9 +163,11 @@ bool TF_lek_edycja::zaladuj_dane(int ID)
         setWindowTitle(L_naglowek->text());
     } else {
         p_lek.append();
+        zapis->zapamietaj();
         L_naglowek->setText(QStringLiteral("Dodanie leku"));
         setWindowTitle(L_naglowek->text());
     }
+    refundacja_wczytana = CB_refundacja->currentIndex();
     E_nazwa->setFocus();
     return p_lek.isOpen();
 }
@@ -209,7 +211,25 @@ void TF_lek_edycja::A_zapisz()
 
 void TF_lek_edycja::A_Anuluj()
 {
-    reject();
+    QDialog::reject();
+}
+
+void TF_lek_edycja::reject()
+{
+    if (!zapis->zmieniony() && CB_refundacja->currentIndex() == refundacja_wczytana) {
+        QDialog::reject();
+        return;
+    }
+    switch (core::pytanie_o_zmiany(QStringLiteral("Lek został zmieniony. Zapisać zmiany ?"))) {
+    case core::Zmiany::Zapisz:
+        A_zapisz();
+        break;
+    case core::Zmiany::Porzuc:
+        QDialog::reject();
+        break;
+    case core::Zmiany::Wroc:
+        break;
+    }
 }
 
 } // namespace kalvora::prescriptions

@@ -60,12 +60,17 @@ public:
     void A_zapisz();
     void A_Anuluj();
 
+    // Escape and the close box: a changed entry is never dropped without "Pytanie..." (save, discard
+    // or go back to it). "Anuluj" drops it.
+    void reject() override;
+
 private:
     void zbuduj_okno();
     void przed_zapisem(db::DataSet &q);
 
     widgets::ActionList *akcje = nullptr;
     std::unique_ptr<core::ZapisWiersza> zapis;
+    int refundacja_wczytana = 0;
 };
 
 } // namespace kalvora::prescriptions

@@ -145,9 +145,38 @@ void TF_edycja_skierowania::przygotuj_zapis(db::DataSet &wiersz, std::function<v
     zapis = std::make_unique<core::ZapisWiersza>(wiersz, std::move(ustawienia));
 }
 
+void TF_edycja_skierowania::zapamietaj_wczytane()
+{
+    zapis->zapamietaj();
+    teksty_wczytane = teksty_pol();
+}
+
+bool TF_edycja_skierowania::zmieniony() const
+{
+    return zapis && (zapis->zmieniony() || teksty_pol() != teksty_wczytane);
+}
+
 void TF_edycja_skierowania::A_Anuluj()
 {
-    reject();
+    QDialog::reject();
+}
+
+void TF_edycja_skierowania::reject()
+{
+    if (!zmieniony()) {
+        QDialog::reject();
+        return;
+    }
+    switch (core::pytanie_o_zmiany(QStringLiteral("Skierowanie zostało zmienione. Zapisać zmiany ?"))) {
+    case core::Zmiany::Zapisz:
+        A_zapisz();
+        break;
+    case core::Zmiany::Porzuc:
+        QDialog::reject();
+        break;
+    case core::Zmiany::Wroc:
+        break;
+    }
 }
 
 } // namespace kalvora::referrals

@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -53,7 +54,12 @@ public:
     widgets::SmoothButton *B_anuluj = nullptr;
 
     virtual void A_zapisz() = 0;
+    // Drops what was typed and closes.
     virtual void A_Anuluj();
+
+    // Escape and the close box: a changed referral is never dropped without "Pytanie..." (save,
+    // discard or go back to it).
+    void reject() override;
 
 protected:
     TF_edycja_skierowania(const QString &nazwa, const QString &tytul, QWidget *parent);
@@ -81,9 +87,15 @@ protected:
     void przygotuj_zapis(db::DataSet &wiersz, std::function<void()> po_odczycie,
                          std::function<int()> nowy_klucz = {});
     std::unique_ptr<core::ZapisWiersza> zapis;
+    // The texts of the controls not bound to the row (suggestion boxes, choices), to tell a change.
+    virtual QStringList teksty_pol() const { return {}; }
+    // At the end of loading: what a close compares the typed values with.
+    void zapamietaj_wczytane();
+    bool zmieniony() const;
 
 private:
     widgets::ActionList *akcje = nullptr;
+    QStringList teksty_wczytane;
 };
 
 } // namespace kalvora::referrals

@@ -114,12 +114,12 @@ bool TF_Skierowanie_pracownia_diagnostyczna::zaladuj_dane(int zadanie, int ID, i
         if (w.isEmpty())
             return false;
         w.edit();
-        zapis->zapamietaj();
         // A unit or test typed freely is not among the suggestions; it is shown as stored all the same,
         // so that saving the referral unchanged keeps it.
         CB_jednostka->pokaz(w.field(QStringLiteral("NAZWA_PORADNI")).toString());
         cb_diag->pokaz(w.field(QStringLiteral("UWAGI")).toString());
     }
+    zapamietaj_wczytane();
     return true;
 }
 
@@ -151,6 +151,11 @@ void TF_Skierowanie_pracownia_diagnostyczna::done(int result)
 {
     p_sl_rozpoznanie.close();
     TF_edycja_skierowania::done(result);
+}
+
+QStringList TF_Skierowanie_pracownia_diagnostyczna::teksty_pol() const
+{
+    return {CB_jednostka->tekst(), cb_diag->tekst()};
 }
 
 } // namespace kalvora::referrals

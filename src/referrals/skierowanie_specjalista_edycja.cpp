@@ -123,11 +123,11 @@ bool TF_Skierowanie_specjalista_edycja::zaladuj_dane(int zadanie, int ID, int wi
         if (p_skierowanie_wizyta_edycja.isEmpty())
             return false;
         p_skierowanie_wizyta_edycja.edit();
-        zapis->zapamietaj();
         (p_skierowanie_wizyta_edycja.field(QStringLiteral("RODZAJ_PORADY")).toInt() == 0 ? RB_porada
                                                                                          : RB_leczenie)
             ->setChecked(true);
     }
+    zapamietaj_wczytane();
     return true;
 }
 
@@ -159,6 +159,11 @@ void TF_Skierowanie_specjalista_edycja::dodaj_poradnie()
     }
     if (otworz_slownik(p_sl_poradnia))
         CB_poradnia->setKeyValue(nowa);
+}
+
+QStringList TF_Skierowanie_specjalista_edycja::teksty_pol() const
+{
+    return {RB_porada->isChecked() ? QStringLiteral("porada") : QStringLiteral("leczenie")};
 }
 
 } // namespace kalvora::referrals

@@ -126,8 +126,8 @@ bool TF_Skierowanie_szpital_edycja::zaladuj_dane(int zadanie, int ID, int wizyta
         CB_jednostka->pokaz(p_skier_szpital.field(QStringLiteral("NAZWA_PORADNI")).toString());
         CB_adres->pokaz(p_skier_szpital.field(QStringLiteral("ADRES")).toString());
         p_skier_szpital.edit();
-        zapis->zapamietaj();
     }
+    zapamietaj_wczytane();
     return true;
 }
 
@@ -151,7 +151,7 @@ void TF_Skierowanie_szpital_edycja::A_Anuluj()
 {
     if (w_edycji(p_skier_szpital))
         p_skier_szpital.cancel();
-    reject();
+    QDialog::reject();
 }
 
 void TF_Skierowanie_szpital_edycja::dodaj_oddzial()
@@ -165,6 +165,11 @@ void TF_Skierowanie_szpital_edycja::dodaj_oddzial()
     }
     if (otworz_slownik(p_oddzial))
         CB_oddzial->setKeyValue(nowy);
+}
+
+QStringList TF_Skierowanie_szpital_edycja::teksty_pol() const
+{
+    return {CB_jednostka->tekst(), CB_adres->tekst()};
 }
 
 } // namespace kalvora::referrals

@@ -370,5 +370,43 @@ TEST_F(EdytoryTest, SuggestionBoxTakesCapitalsAndAHundredCharacters)
     EXPECT_EQ(box.currentText(), QString(100, QLatin1Char('A')));
 }
 
+TEST_F(EdytoryTest, AReferralChangedAtAnotherDeskIsShownBeforeItIsWrittenOverAndEscapeAsks)
+{
+    const int id = addReferral(2, {{QStringLiteral("NAZWA_PORADNI"), QStringLiteral("'SZPITAL WOJEWÓDZKI'")},
+                                   {QStringLiteral("ADRES"), QStringLiteral("'UL. SZOPENA 2'")},
+                                   {QStringLiteral("KOD_ICD10"), QStringLiteral("'J06'")},
+                                   {QStringLiteral("PORADNIA_ID"), QStringLiteral("1")}});
+    {
+        auto okno = open<TF_Skierowanie_szpital_edycja>(2, id);
+        QTest::keyClick(okno.get(), Qt::Key_Escape);
+        EXPECT_FALSE(okno->isVisible()) << "an untouched referral closes at once";
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    auto okno = open<TF_Skierowanie_szpital_edycja>(2, id);
+    okno->CB_adres->lineEdit()->selectAll();
+    type(okno->CB_adres, QStringLiteral("ul. łąkowa 1"));
+    QTest::keyClick(okno.get(), Qt::Key_Escape);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Pytanie..."));
+    EXPECT_TRUE(okno->isVisible());
+
+    // The other desk renames the unit; this desk's address stays on top, the unit shows the new name.
+    sql(QStringLiteral("UPDATE WIZYTA_SKIEROWANIE SET NAZWA_PORADNI = 'SZPITAL MIEJSKI' WHERE "
+                       "ID_WIZYTA_SKIEROWANIE = %1")
+            .arg(id));
+    boxes.shown.clear();
+    QTest::keyClick(okno.get(), Qt::Key_F9);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Nazwa jednostki: SZPITAL MIEJSKI")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(okno->CB_jednostka->currentText(), QStringLiteral("SZPITAL MIEJSKI"));
+    EXPECT_EQ(okno->CB_adres->currentText(), QStringLiteral("UL. ŁĄKOWA 1"));
+    EXPECT_EQ(column(id, QStringLiteral("ADRES")).toString(), QStringLiteral("UL. SZOPENA 2"));
+    QTest::keyClick(okno.get(), Qt::Key_F9);
+    ASSERT_EQ(okno->result(), QDialog::Accepted);
+    EXPECT_EQ(column(id, QStringLiteral("NAZWA_PORADNI || '/' || ADRES")).toString(),
+              QStringLiteral("SZPITAL MIEJSKI/UL. ŁĄKOWA 1"));
+}
+
 } // namespace
 } // namespace kalvora::test
