@@ -6,6 +6,7 @@
 #include "core/funkcje.h"
 #include "core/hasla.h"
 #include "core/program_folder.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "insurance/lq_ewus.h"
 #include "insurance/lq_ewus_settings.h"
@@ -123,6 +124,65 @@ TF_konfiguracja::TF_konfiguracja(QWidget *parent)
     layout->addWidget(Zakladki);
     connect(Zakladki, &QTabWidget::currentChanged, this, &TF_konfiguracja::ZakladkiChange);
     setFixedSize(489, 407);
+    przygotuj_zapisy();
+}
+
+void TF_konfiguracja::przygotuj_zapisy()
+{
+    const auto zapis = [this](db::DataSet &zapytanie, const char *klucz, QHash<QString, QString> podpisy,
+                              std::function<void()> po_odczycie) {
+        core::ZapisWiersza::Ustawienia u;
+        u.klucz = QLatin1String(klucz);
+        u.otworz = [&zapytanie](int) {
+            if (!core::otworz_zapytanie(zapytanie))
+                return false;
+            otworz_do_edycji(zapytanie);
+            return zapytanie.state() == db::DataSet::State::Edit;
+        };
+        u.podpisy = std::move(podpisy);
+        u.pomijane = {QStringLiteral("DATA_MODYFIKACJI"), QStringLiteral("OSOBA_ID"),
+                      QStringLiteral("DATA_DODANIA")};
+        // A password, even enciphered or digested, is never shown.
+        u.tekst = [](const QString &pole, const QVariant &wartosc) {
+            if (pole == QLatin1String("HASLO"))
+                return wartosc.isNull() ? QStringLiteral("(puste)") : QStringLiteral("(zmienione)");
+            return QString();
+        };
+        u.po_odczycie = std::move(po_odczycie);
+        return std::make_unique<core::ZapisWiersza>(zapytanie, std::move(u));
+    };
+    zapis_nazwy = zapis(p_nazwa_kalvora, "ID_KALVORA_NAZWA",
+                        {{QStringLiteral("NAZWA"), QStringLiteral("Nazwa")},
+                         {QStringLiteral("NIP"), QStringLiteral("NIP")},
+                         {QStringLiteral("REGON"), QStringLiteral("Regon")},
+                         {QStringLiteral("LINIA1"), QStringLiteral("Miejscowość")}},
+                        {});
+    zapis_personelu = zapis(p_personel, "ID_PERSONEL",
+                            {{QStringLiteral("IMIE"), QStringLiteral("Imię")},
+                             {QStringLiteral("NAZWA"), QStringLiteral("Login")},
+                             {QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko")},
+                             {QStringLiteral("NR_PRAWA_KOD"), QStringLiteral("Nr prawa")},
+                             {QStringLiteral("HASLO"), QStringLiteral("Hasło")}},
+                            {});
+    zapis_ewus = zapis(p_ewus, "ID_EWUS_DANE",
+                       {{QStringLiteral("UZYTKOWNIK"), QStringLiteral("Login")},
+                        {QStringLiteral("HASLO"), QStringLiteral("Hasło")},
+                        {QStringLiteral("ZAKLAD_OPIEKI"), QStringLiteral("Kod personelu")},
+                        {QStringLiteral("CZY_LEKARZ"), QStringLiteral("Czy lekarz")},
+                        {QStringLiteral("KASA_CHORYCH_ID"), QStringLiteral("Oddział NFZ")},
+                        {QStringLiteral("AUTOMAT"), QStringLiteral("Weryfikacja automatyczna")}},
+                       [this] {
+                           CHK_lekarz->setChecked(p_ewus.field(QStringLiteral("CZY_LEKARZ")).toInt() == 1);
+                           CHK_AUTOMAT->setChecked(p_ewus.field(QStringLiteral("AUTOMAT")).toInt() == 1);
+                           const QString haslo = p_ewus.field(QStringLiteral("HASLO")).toString();
+                           E_haslo_3->setText(haslo.isEmpty() ? QString() : core::odszyfruj_haslo(haslo));
+                       });
+}
+
+void TF_konfiguracja::otworz_wiersz(db::DataSet &zapytanie, core::ZapisWiersza &zapis)
+{
+    otworz_do_edycji(zapytanie);
+    zapis.zapamietaj();
 }
 
 TF_konfiguracja::~TF_konfiguracja()
@@ -331,14 +391,14 @@ void TF_konfiguracja::ZakladkiChange(int strona)
     m_strona = strona;
     switch (strona) {
     case Podstawowe:
-        otworz_do_edycji(p_nazwa_kalvora);
+        otworz_wiersz(p_nazwa_kalvora, *zapis_nazwy);
         break;
     case Uzytkownik:
         if (!p_personel.isOpen()) {
             E_haslo1->clear();
             E_haslo2->clear();
         }
-        otworz_do_edycji(p_personel);
+        otworz_wiersz(p_personel, *zapis_personelu);
         break;
     case Ewus: {
         if (!p_kasa_chorych.isOpen())
@@ -346,7 +406,7 @@ void TF_konfiguracja::ZakladkiChange(int strona)
         if (core::otworz_zapytanie(p_ewus)) {
             core::otworz_zapytanie(p_kasa_chorych);
             JvDBLookupCombo4->reloadList();
-            otworz_do_edycji(p_ewus);
+            otworz_wiersz(p_ewus, *zapis_ewus);
         }
         const bool jest = p_ewus.isOpen() && !p_ewus.isEmpty();
         CHK_lekarz->setChecked(jest && p_ewus.field(QStringLiteral("CZY_LEKARZ")).toInt() == 1);
@@ -385,8 +445,8 @@ bool TF_konfiguracja::eventFilter(QObject *obiekt, QEvent *zdarzenie)
 void TF_konfiguracja::AdvSmoothButton1Click()
 {
     if (edytowany(p_nazwa_kalvora)) {
-        if (!core::zapisz_rekord_wlasny(p_nazwa_kalvora))
-            return; // the error is shown; what was typed stays for another try
+        if (!zapis_nazwy->zapisz())
+            return; // shown; what was typed stays for another try
         core::otworz_zapytanie(p_nazwa_kalvora);
     }
     close();
@@ -399,16 +459,16 @@ void TF_konfiguracja::AdvSmoothButton2Click()
             pokaz(QStringLiteral("Różne hasła !"));
         } else {
             if (!edytowany(p_personel))
-                otworz_do_edycji(p_personel);
+                otworz_wiersz(p_personel, *zapis_personelu);
             if (edytowany(p_personel))
                 p_personel.setValue(QStringLiteral("HASLO"), core::hashStaffPassword(E_haslo1->text()));
         }
     }
     if (edytowany(p_personel)) {
-        if (!core::zapisz_rekord_wlasny(p_personel))
+        if (!zapis_personelu->zapisz())
             return;
         if (core::otworz_zapytanie(p_personel))
-            otworz_do_edycji(p_personel);
+            otworz_wiersz(p_personel, *zapis_personelu);
     }
     close();
 }
@@ -421,11 +481,15 @@ void TF_konfiguracja::AdvSmoothButton5Click()
         p_ewus.edit();
     p_ewus.setValue(QStringLiteral("CZY_LEKARZ"), CHK_lekarz->isChecked() ? 1 : 0);
     p_ewus.setValue(QStringLiteral("AUTOMAT"), CHK_AUTOMAT->isChecked() ? 1 : 0);
-    p_ewus.setValue(QStringLiteral("HASLO"), core::szyfruj_haslo(E_haslo_3->text()));
-    if (!core::zapisz_rekord_wlasny(p_ewus))
+    // The stored cipher text stays when the password is the same, so that only a real change counts.
+    const QString zapisane = p_ewus.field(QStringLiteral("HASLO")).toString();
+    if (zapisane.isEmpty() ? !E_haslo_3->text().isEmpty()
+                           : core::odszyfruj_haslo(zapisane) != E_haslo_3->text())
+        p_ewus.setValue(QStringLiteral("HASLO"), core::szyfruj_haslo(E_haslo_3->text()));
+    if (!zapis_ewus->zapisz())
         return;
     if (core::otworz_zapytanie(p_ewus))
-        otworz_do_edycji(p_ewus);
+        otworz_wiersz(p_ewus, *zapis_ewus);
 
     const QString uzytkownik = p_ewus.field(QStringLiteral("UZYTKOWNIK")).toString();
     const QString haslo = core::odszyfruj_haslo(p_ewus.field(QStringLiteral("HASLO")).toString());

@@ -74,6 +74,24 @@ TEST_F(KonfiguracjaTest, ThePracticesTownIsSavedAndTheWindowCloses)
     EXPECT_LT(qAbs(changed.secsTo(QDateTime::currentDateTime())), 120);
 }
 
+TEST_F(KonfiguracjaTest, APracticeRowChangedElsewhereIsShownFirstAndTheTypedTownKept)
+{
+    retype(okno->DBAdvEdit2, QStringLiteral("Rzeszów"));
+    sql(QStringLiteral("UPDATE KALVORA_NAZWA SET REGON = '180000000'"));
+    boxes.shown.clear();
+    okno->AdvSmoothButton1->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Regon: 180000000")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(okno->isVisible()) << "the window stays until the user has seen the change";
+    EXPECT_EQ(okno->E_regon->text(), QStringLiteral("180000000"));
+    EXPECT_EQ(okno->DBAdvEdit2->text(), QStringLiteral("Rzeszów"));
+    okno->AdvSmoothButton1->click();
+    EXPECT_FALSE(okno->isVisible());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT REGON || ' ' || LINIA1 FROM KALVORA_NAZWA")).toString(),
+              QStringLiteral("180000000 Rzeszów"));
+}
+
 TEST_F(KonfiguracjaTest, ThePasswordChangesOnlyWhenTypedTwiceAlike)
 {
     const QString before =
