@@ -11,7 +11,7 @@
 # Optional: KALVORA_DATABASE (default /var/lib/firebird/3.0/data/BAZA_KALVORA.FDB), KALVORA_SERVER_NAME
 # (what the desks call this machine; default its host name), KALVORA_BIND_ADDRESS (the address the server
 # listens on; default every address of the machine), KALVORA_CIPHER_KEY (when the installation has its
-# own key), KALVORA_BIN (a built kalvora; otherwise it is built here).
+# own key), KALVORA_BIN (a built kalvora; otherwise the installed one, or in a checkout it is built here).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -57,6 +57,10 @@ ask KALVORA_ADMIN_FIRSTNAME "First name of the first member of staff"
 ask KALVORA_ADMIN_LOGIN "Login of the first member of staff"
 ask KALVORA_ADMIN_PASSWORD "Password of the first member of staff" secret
 
+# The installed package's copy of this script uses the installed program.
+if [ -z "${KALVORA_BIN:-}" ] && [ ! -f "$repo/CMakeLists.txt" ] && command -v kalvora >/dev/null; then
+    KALVORA_BIN=$(command -v kalvora)
+fi
 if [ -z "${KALVORA_BIN:-}" ]; then
     echo "Building the program..."
     bash "$repo/scripts/install-deps.sh"

@@ -5,6 +5,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/hasla.h"
+#include "core/okna.h"
 #include "core/program_folder.h"
 #include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
@@ -31,12 +32,6 @@ namespace
 {
 
 enum Strona { Podstawowe = 0, Uzytkownik = 1, Ewus = 2, Recepty = 3, Eksport = 4 };
-
-std::function<void(QWidget *)> &oknoPul()
-{
-    static std::function<void(QWidget *)> okno;
-    return okno;
-}
 
 const QString selectNazwa = QStringLiteral(
     "SELECT a.ID_KALVORA_NAZWA, a.NAZWA, a.NIP, a.REGON, a.DATA_DODANIA, a.DATA_MODYFIKACJI, a.OSOBA_ID, "
@@ -93,11 +88,6 @@ bool edytowany(const db::DataSet &zapytanie)
 }
 
 } // namespace
-
-void TF_konfiguracja::ustaw_okno_pul(std::function<void(QWidget *)> okno)
-{
-    oknoPul() = std::move(okno);
-}
 
 TF_konfiguracja::TF_konfiguracja(QWidget *parent)
     : QDialog(parent), tran_nazwa_kalvora(core::Baza->IB_Baza), p_nazwa_kalvora(tran_nazwa_kalvora, this),
@@ -530,8 +520,8 @@ void TF_konfiguracja::AdvOfficeCheckBox1Click()
 
 void TF_konfiguracja::AdvSmoothButton3Click()
 {
-    if (oknoPul())
-        oknoPul()(this);
+    if (core::okna().pulaRecept)
+        core::okna().pulaRecept(this);
 }
 
 void TF_konfiguracja::blokuj_eksport(bool trwa)

@@ -43,9 +43,6 @@ public:
     // Makes "Podstawowe dane" the page shown, which opens its data.
     bool zaladuj_dane();
 
-    // The prescription pools window the "Recepty" button opens; the program installs it.
-    static void ustaw_okno_pul(std::function<void(QWidget *parent)> okno);
-
     db::Transaction tran_nazwa_kalvora;
     db::DataSet p_nazwa_kalvora;
     db::DataSet p_personel;

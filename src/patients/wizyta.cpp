@@ -3,6 +3,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/naglowek_okna.h"
+#include "core/okna.h"
 #include "core/program_folder.h"
 #include "core/szukanie.h"
 #include "core/zapytania.h"
@@ -32,12 +33,6 @@ namespace
 
 const QString domyslneSortowanie = QStringLiteral("NAZWISKO, IMIE");
 
-TF_wizyta::OknoBadania &oknoBadania()
-{
-    static TF_wizyta::OknoBadania okno;
-    return okno;
-}
-
 } // namespace
 
 const QList<PoleListy> &pola_listy_pacjentow()
@@ -60,11 +55,6 @@ const QList<PoleListy> &pola_listy_pacjentow()
         {QStringLiteral("MIEJSCE_URODZENIA"), QString(), QStringLiteral("MIEJSCE URODZENIA")},
     };
     return pola;
-}
-
-TF_wizyta::OknoBadania TF_wizyta::ustaw_okno_badania(OknoBadania okno)
-{
-    return std::exchange(oknoBadania(), std::move(okno));
 }
 
 TF_wizyta::TF_wizyta(QWidget *parent) : QDialog(parent), p_lista_pacjentow(core::Baza->IBTransaction1, this)
@@ -336,8 +326,8 @@ void TF_wizyta::A_Wizyta()
         request.buttons = QMessageBox::Ok;
         core::showMessage(request);
     }
-    if (oknoBadania())
-        oknoBadania()(this, id);
+    if (core::okna().badanie)
+        core::okna().badanie(this, id);
     Label1->clear();
     przebuduj_zapytanie();
     core::otworz_zapytanie(p_lista_pacjentow);

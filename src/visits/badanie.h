@@ -2,6 +2,7 @@
 // patient's earlier visits, a new visit, the editors of the open visit, copying and printing.
 #pragma once
 
+#include "core/weryfikacja_ubezpieczenia.h"
 #include "platform/db/dataset.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -30,26 +31,12 @@ class SmoothButton;
 namespace kalvora::visits
 {
 
-// The practice's eWUŚ account as the insurance check logs in with it, the password deciphered.
-struct OsobaEwus {
-    QString AUserName;
-    QString APassword;
-    QString AIdentyfikator;
-    bool ALekarz = false;
-    QString AOddzialNFZ;
-};
+using core::OsobaEwus;
 
 class TF_badanie : public QDialog
 {
     Q_OBJECT
 public:
-    // The insurance check of the viewed visit, started after "Nowa wizyta" when automatic
-    // verification is on and by SpeedButton1. It takes what it needs from the window (osoba,
-    // biezacy_pesel, biezacy_pacjent, NOWA_WIZYTA), stores its row in karta.IBT_ewus, sets l_ewus and
-    // calls pokaz_karte_wizyty when it ends. Installed by the program; empty: no check is made.
-    using Weryfikacja = std::function<void(TF_badanie &okno)>;
-    static Weryfikacja ustaw_weryfikacje(Weryfikacja weryfikacja);
-
     // The pause after each history move, in which presses of the keys are swallowed; 700 ms.
     using Pauza = std::function<void(int ms)>;
     static Pauza ustaw_pauze(Pauza pauza);
@@ -69,7 +56,9 @@ public:
     int biezacy_pacjent() const;
     QString biezacy_pesel() const;
 
-    // Starts the insurance check (the installed one), as SpeedButton1 and "Nowa wizyta" do.
+    // Starts the insurance check (core/okna.h), as SpeedButton1 and "Nowa wizyta" do: it is given
+    // osoba, the viewed visit's PESEL and patient, NOWA_WIZYTA and karta.IBT_ewus for its row, and
+    // its outcome comes back to zastosuj_weryfikacje. Not installed: no check is made.
     void uruchom_weryfikacje();
 
     int PACJENT_ID = 0;
@@ -143,6 +132,7 @@ private:
     bool przenies_do_wizyty(int idPoprzedniej, int typ);
     void czytaj_ewus();
     void czytaj_osobe();
+    void zastosuj_weryfikacje(const core::WynikWeryfikacjiWizyty &wynik);
 
     bool wstrzymane = false;
 };

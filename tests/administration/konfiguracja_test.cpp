@@ -13,6 +13,7 @@
 #include "support/gui.h"
 #include "support/https_service.h"
 #include "support/schema_database.h"
+#include "support/windows.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -184,12 +185,12 @@ TEST_F(KonfiguracjaTest, NumberedPrescriptionsSwitchAtOnce)
     EXPECT_EQ(okno->AdvSmoothButton3->isVisible(), was);
 
     int opened = 0;
-    administration::TF_konfiguracja::ustaw_okno_pul([&](QWidget *) { ++opened; });
+    test::KeptWindows kept;
+    core::okna().pulaRecept = [&](QWidget *) { ++opened; };
     if (!okno->AdvOfficeCheckBox1->isChecked())
         okno->AdvOfficeCheckBox1->click();
     okno->AdvSmoothButton3->click();
     EXPECT_EQ(opened, 1);
-    administration::TF_konfiguracja::ustaw_okno_pul({});
 }
 
 TEST_F(KonfiguracjaTest, TheNameBlockTakesSixLines)

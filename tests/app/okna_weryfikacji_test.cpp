@@ -3,6 +3,7 @@
 #include "app/hooks.h"
 #include "app/subsystems.h"
 #include "insurance/weryfikacja_wizyty.h"
+#include "support/windows.h"
 #include "visits_fixture.h"
 
 #include <QDialog>
@@ -22,18 +23,17 @@ protected:
     {
         VisitWindowTest::SetUp();
         app::hooks() = {};
-        previous = visits::TF_badanie::ustaw_weryfikacje({});
+        core::okna() = {};
         app::zainstaluj_podsystemy();
     }
     void TearDown() override
     {
         app::hooks() = {};
-        visits::TF_badanie::ustaw_weryfikacje(previous);
         VisitWindowTest::TearDown();
     }
 
 private:
-    visits::TF_badanie::Weryfikacja previous;
+    KeptWindows kept;
 };
 
 TEST_F(OknaWeryfikacjiTest, TheButtonRunsTheEwusCheckOfTheVisit)

@@ -6,6 +6,7 @@
 #include "platform/text/ini.h"
 #include "support/fixtures.h"
 #include "support/https_service.h"
+#include "support/windows.h"
 #include "visits_fixture.h"
 
 #include <QDialog>
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         VisitWindowTest::SetUp();
-        previousCheck = TF_badanie::ustaw_weryfikacje(&TWeryfikacjaWizyty::uruchom);
+        core::okna().weryfikacjaWizyty = &TWeryfikacjaWizyty::uruchom;
         // No real seconds: a pause returns at once unless a test holds the worker in it.
         previousPause = insurance::ustaw_pauze_weryfikacji([this](int ms) {
             EXPECT_EQ(ms, 1000);
@@ -49,7 +50,6 @@ protected:
     {
         gate.release(100);
         insurance::ustaw_pauze_weryfikacji(previousPause);
-        TF_badanie::ustaw_weryfikacje(previousCheck);
         VisitWindowTest::TearDown();
     }
 
@@ -104,7 +104,7 @@ protected:
     QSemaphore gate;
 
 private:
-    TF_badanie::Weryfikacja previousCheck;
+    KeptWindows kept;
     insurance::PauzaWeryfikacji previousPause;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/text/ini.h"
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/data_grid.h"
+#include "support/windows.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -292,10 +293,11 @@ TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
                                  QDate(1960, 1, 1), QStringLiteral("OK"), QStringLiteral("Alergia na jod"));
     QList<int> opened;
     std::size_t boxesWhenOpened = 0;
-    const auto previous = TF_wizyta::ustaw_okno_badania([&](QWidget *, int id) {
+    KeptWindows kept;
+    core::okna().badanie = [&](QWidget *, int id) {
         opened << id;
         boxesWhenOpened = boxes.shown.size();
-    });
+    };
     auto okno = open();
 
     typeText(okno->S_01, QStringLiteral("adam"));
@@ -324,7 +326,6 @@ TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
     QTest::keyClick(okno->S_01, Qt::Key_Return);
     EXPECT_EQ(opened.size(), 3);
     EXPECT_EQ(okno->Label1->text(), QStringLiteral("qqq"));
-    TF_wizyta::ustaw_okno_badania(previous);
 }
 
 } // namespace

@@ -1,17 +1,17 @@
 // The visit's documents window on a real database, driven by keys: the three lists, adding through
 // the editor of the tab, the lock of a printed referral, removing, printing with and without the
 // confirmation, and the visit card printed afterwards: its documents with the mark of the printed one.
-#include "app/okna_skierowan.h"
+#include "app/okna.h"
 #include "referrals/skierowanie_specjalista.h"
 #include "referrals/skierowanie_specjalista_edycja.h"
 #include "referrals/skierowanie_szpital_edycja.h"
 #include "referrals_fixture.h"
 #include "support/pdf_reader.h"
 #include "visit_card_fixture.h"
-#include "visits/edytory_wizyty.h"
 
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/lookup_combo.h"
+#include "support/windows.h"
 
 #include <QFile>
 #include <QRadioButton>
@@ -329,18 +329,18 @@ TEST_F(SkierowanieSpecjalistaTest, TheVisitCardListsTheDocumentsWithTheMarkOnlyB
 
 TEST_F(SkierowanieSpecjalistaTest, TheVisitWindowOpensTheDocumentsThroughItsHook)
 {
-    app::podlacz_okna_skierowan();
-    ASSERT_TRUE(visits::edytory_wizyty().dokumenty);
+    KeptWindows kept;
+    app::zainstaluj_okna();
+    ASSERT_TRUE(core::okna().dokumentyWizyty);
     specialist(kardiologia);
     int listed = -1;
     auto ran = whenModal<TF_skierowanie_specjalista>([&listed](TF_skierowanie_specjalista &d) {
         listed = d.p_skierowanie_wizyta.rowCount();
         QTest::keyClick(&d, Qt::Key_F9);
     });
-    EXPECT_TRUE(visits::edytory_wizyty().dokumenty(nullptr, wizyta));
+    EXPECT_TRUE(core::okna().dokumentyWizyty(nullptr, wizyta));
     EXPECT_TRUE(*ran);
     EXPECT_EQ(listed, 1);
-    visits::edytory_wizyty().dokumenty = nullptr;
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("siatka.ini")))) << "closing saves the grids' columns";
     EXPECT_TRUE(bytesOf(QStringLiteral("siatka.ini")).contains("[S_10]"));
 }

@@ -6,8 +6,9 @@
 #include "platform/report/previewwidget.h"
 #include "platform/report/printing.h"
 #include "support/gui.h"
-#include "visits/edytory_wizyty.h"
+#include "support/windows.h"
 #include "visits/opis.h"
+#include "visits/rozpoznanie_wizyta.h"
 
 #include "platform/richtext/richtextedit.h"
 #include "platform/widgets/smooth_button.h"
@@ -120,17 +121,32 @@ TEST_F(BadanieTest, NewVisitShowsTheDoctorAndTheNumberTheDatabaseGave)
 TEST_F(BadanieTest, NewVisitStartsTheInsuranceCheckWhenVerificationIsAutomatic)
 {
     sql(QStringLiteral("UPDATE EWUS_DANE SET AUTOMAT = 1"));
+    KeptWindows kept;
     QList<int> checked;
-    const auto previous = TF_badanie::ustaw_weryfikacje([&](TF_badanie &okno) {
-        checked << okno.NOWA_WIZYTA;
-        EXPECT_EQ(okno.biezacy_pesel(), pesel);
-        EXPECT_EQ(okno.biezacy_pacjent(), kowalski);
-    });
+    core::ZlecenieWeryfikacji zlecenie;
+    core::okna().weryfikacjaWizyty = [&](QDialog *, const core::ZlecenieWeryfikacji &z) {
+        checked << z.wizytaId;
+        zlecenie = z;
+    };
     auto okno = openWindow(kowalski);
     QTest::mouseClick(okno->B_nowa_wizyta, Qt::LeftButton);
-    TF_badanie::ustaw_weryfikacje(previous);
     EXPECT_EQ(checked, QList<int>{okno->NOWA_WIZYTA});
+    EXPECT_EQ(zlecenie.pesel, pesel);
+    EXPECT_EQ(zlecenie.pacjentId, kowalski);
+    EXPECT_EQ(zlecenie.osoba.AUserName, okno->osoba.AUserName);
+    EXPECT_EQ(zlecenie.transakcja, &okno->karta.IBT_ewus);
     EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("Ewuś"));
+
+    // The window applies the outcome it is handed: the caption, and the card when asked.
+    ASSERT_TRUE(zlecenie.zakonczona);
+    addCheck(okno->NOWA_WIZYTA, kowalski, QStringLiteral("Ubezpieczony"), QStringLiteral("2026-12-22 09:05"),
+             QStringLiteral("OP-7"));
+    zlecenie.zakonczona({QString(), false});
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("Ewuś"));
+    EXPECT_FALSE(cardText(*okno).contains(QStringLiteral("OP-7")));
+    zlecenie.zakonczona({QStringLiteral("EWUŚ - Ubezpieczony"), true});
+    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    EXPECT_TRUE(cardText(*okno).contains(QStringLiteral("OP-7"))) << cardText(*okno).toStdString();
 }
 
 TEST_F(BadanieTest, InsuranceLabelComesFromTheOpenVisitsNewestCheckAndGuardsTheButton)
@@ -159,12 +175,12 @@ TEST_F(BadanieTest, InsuranceLabelComesFromTheOpenVisitsNewestCheckAndGuardsTheB
         addCheck(c.checkOfThisVisit ? wizyta : 0, patient, QString::fromUtf8(c.info),
                  QStringLiteral("2026-12-22 09:05"), QStringLiteral("OP-1"));
         int started = 0;
-        const auto previous = TF_badanie::ustaw_weryfikacje([&](TF_badanie &) { ++started; });
+        KeptWindows kept;
+        core::okna().weryfikacjaWizyty = [&](QDialog *, const core::ZlecenieWeryfikacji &) { ++started; };
         auto okno = openWindow(patient);
         EXPECT_EQ(okno->l_ewus->text(), QString::fromUtf8(c.label));
         boxes.shown.clear();
         QTest::mouseClick(okno->SpeedButton1, Qt::LeftButton);
-        TF_badanie::ustaw_weryfikacje(previous);
         EXPECT_EQ(started, c.starts ? 1 : 0);
         if (!c.starts) {
             ASSERT_EQ(boxes.shown.size(), 1u);
@@ -324,29 +340,34 @@ TEST_F(BadanieTest, F12PrintsTheCardOnTheCardPrinter)
 TEST_F(BadanieTest, EditorKeysOpenTheEditorsOfTheViewedVisit)
 {
     const int open = addVisit(kowalski, QStringLiteral("NOWY"), now());
-    auto &edytory = visits::edytory_wizyty();
-    const visits::EdytoryWizyty previous = edytory;
+    KeptWindows kept;
+    auto &edytory = core::okna();
     QStringList calls;
-    edytory.rozpoznanie = [&](QWidget *, int id) {
-        calls << QStringLiteral("rozpoznanie %1").arg(id);
-        addDiagnosis(id, QStringLiteral("I10"), QStringLiteral("Nadciśnienie tętnicze"));
-    };
-    edytory.leki = [&](QWidget *, int id) {
+    // The diagnoses are a window of the visits' own: F2 opens it on the viewed visit.
+    auto diagnoses = whenModal<visits::TF_rozpoznanie_wizyta>([&](visits::TF_rozpoznanie_wizyta &d) {
+        calls << QStringLiteral("rozpoznanie %1").arg(d.ID_WIZYTA);
+        addDiagnosis(d.ID_WIZYTA, QStringLiteral("I10"), QStringLiteral("Nadciśnienie tętnicze"));
+        QTest::keyClick(&d, Qt::Key_F9);
+    });
+    edytory.lekiWizyty = [&](QWidget *, int id) {
         calls << QStringLiteral("leki %1").arg(id);
         return false;
     };
-    edytory.dokumenty = [&](QWidget *, int id) {
+    edytory.dokumentyWizyty = [&](QWidget *, int id) {
         calls << QStringLiteral("dokumenty %1").arg(id);
         addDocument(id, QStringLiteral("Morfologia"), QStringLiteral("D50"));
         return true;
     };
     auto okno = openWindow(kowalski);
     press(*okno, Qt::Key_F2);
+    EXPECT_TRUE(*diagnoses);
+    // The keys reach the window again once the diagnoses window has closed.
+    QApplication::setActiveWindow(okno.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(okno.get()));
     EXPECT_TRUE(cardText(*okno).contains(QStringLiteral("Nadciśnienie tętnicze"))) << "the card is reloaded";
     press(*okno, Qt::Key_F3);
     press(*okno, Qt::Key_F4);
     EXPECT_TRUE(cardText(*okno).contains(QStringLiteral("SKIEROWANIE NA BADANIE: Morfologia; D50")));
-    edytory = previous;
     EXPECT_EQ(calls,
               QStringList({QStringLiteral("rozpoznanie %1").arg(open), QStringLiteral("leki %1").arg(open),
                            QStringLiteral("dokumenty %1").arg(open)}));
