@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -22,6 +23,8 @@ struct MessageRequest {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // Captions of the program's own in place of the standard ones ("Wróć" for Cancel).
+    std::vector<std::pair<QMessageBox::StandardButton, QString>> buttonTexts = {};
 };
 
 using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest &)>;
