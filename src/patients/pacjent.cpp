@@ -86,6 +86,9 @@ bool refusedInPesel(const QKeyEvent *event)
     const QString text = event->text();
     if (text.isEmpty())
         return false;
+    // Shortcuts (Ctrl+A, copy, paste, undo) work as in every other field.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     const QChar c = text.front();
     if (c == QLatin1Char('\b') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
         c == QLatin1Char('\n') || c == QChar(27))
