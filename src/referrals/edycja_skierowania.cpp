@@ -9,6 +9,7 @@
 #include "platform/db/db_error.h"
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/function_key_actions.h"
+#include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/smooth_button.h"
 #include "referrals/wspolne.h"
 
@@ -94,6 +95,16 @@ bool TF_edycja_skierowania::w_edycji(const db::DataSet &wiersz)
     return wiersz.state() == db::DataSet::State::Insert || wiersz.state() == db::DataSet::State::Edit;
 }
 
+bool TF_edycja_skierowania::wybrano(widgets::LookupCombo *combo, db::DataSet &wiersz, const QString &pole,
+                                    const QString &komunikat)
+{
+    if (!klucz_wyboru(combo, wiersz, pole).isNull())
+        return true;
+    core::komunikat(komunikat, QStringLiteral("I"));
+    combo->setFocus();
+    return false;
+}
+
 void TF_edycja_skierowania::wpisz_wspolne(db::DataSet &wiersz, int rodzaj, const QString &jednostka,
                                           const widgets::LookupCombo *icd,
                                           const widgets::BoundMemo *rozpoznanie)
@@ -102,9 +113,7 @@ void TF_edycja_skierowania::wpisz_wspolne(db::DataSet &wiersz, int rodzaj, const
     wiersz.setValue(QStringLiteral("SKIEROWANIE_ID"), 1);
     wiersz.setValue(QStringLiteral("NAZWA_PORADNI"), jednostka);
     wiersz.setValue(QStringLiteral("RODZAJ_PORADY"), 0);
-    wiersz.setValue(
-        QStringLiteral("KOD_ICD10"),
-        klucz_wyboru(icd, p_sl_rozpoznanie, wiersz, QStringLiteral("KOD_ICD10"), QStringLiteral("KOD")));
+    wiersz.setValue(QStringLiteral("KOD_ICD10"), klucz_wyboru(icd, wiersz, QStringLiteral("KOD_ICD10")));
     wiersz.setValue(QStringLiteral("ROZPOZNANIE"), rozpoznanie->toPlainText());
     wiersz.setValue(QStringLiteral("DRUK"), 0);
     wiersz.setValue(QStringLiteral("STAN"), QStringLiteral("OK"));

@@ -77,6 +77,10 @@ protected:
     static bool w_edycji(const db::DataSet &wiersz);
     // What a laboratory and a hospital referral store alike: its kind `rodzaj`, the unit, the ICD-10
     // code chosen in `icd` (from p_sl_rozpoznanie) and the diagnosis; not printed yet, state "OK".
+    // True when `combo` has an entry chosen, or the row a stored one in `pole`; otherwise tells
+    // `komunikat` ("Wybierz rozpoznanie !") and puts the focus on the choice.
+    static bool wybrano(widgets::LookupCombo *combo, db::DataSet &wiersz, const QString &pole,
+                        const QString &komunikat);
     void wpisz_wspolne(db::DataSet &wiersz, int rodzaj, const QString &jednostka,
                        const widgets::LookupCombo *icd, const widgets::BoundMemo *rozpoznanie);
 

@@ -128,6 +128,9 @@ void TF_Skierowanie_pracownia_diagnostyczna::A_zapisz()
     db::DataSet &w = p_skierowanie_wizyta_edycja;
     if (!w_edycji(w))
         return;
+    // An ICD-10 code ends up on a medical document: only one the doctor chose.
+    if (!wybrano(CB_icd, w, QStringLiteral("KOD_ICD10"), QStringLiteral("Wybierz rozpoznanie !")))
+        return;
     wpisz_wspolne(w, 3, CB_jednostka->tekst(), CB_icd, M_rozpoznanie);
     w.setValue(QStringLiteral("UWAGI"), cb_diag->tekst());
     if (zapis->zapisz())

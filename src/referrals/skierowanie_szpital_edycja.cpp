@@ -136,12 +136,14 @@ void TF_Skierowanie_szpital_edycja::A_zapisz()
     db::DataSet &w = p_skier_szpital;
     if (!w_edycji(w))
         return;
+    // A ward and an ICD-10 code end up on a medical document: only those the doctor chose.
+    if (!wybrano(CB_oddzial, w, QStringLiteral("PORADNIA_ID"), QStringLiteral("Wybierz oddział !")) ||
+        !wybrano(CB_icd, w, QStringLiteral("KOD_ICD10"), QStringLiteral("Wybierz rozpoznanie !")))
+        return;
     wpisz_wspolne(w, 2, CB_jednostka->tekst(), CB_icd, M_rozpoznanie);
     w.setValue(QStringLiteral("ADRES"), CB_adres->tekst());
     w.setValue(QStringLiteral("BADANIA_DODATKOWE"), QString());
-    w.setValue(
-        QStringLiteral("PORADNIA_ID"),
-        klucz_wyboru(CB_oddzial, p_oddzial, w, QStringLiteral("PORADNIA_ID"), QStringLiteral("ID_ODDZIAL")));
+    w.setValue(QStringLiteral("PORADNIA_ID"), klucz_wyboru(CB_oddzial, w, QStringLiteral("PORADNIA_ID")));
     NOWY_ID = w.field(QStringLiteral("ID_WIZYTA_SKIEROWANIE")).toInt();
     if (zapis->zapisz())
         accept();

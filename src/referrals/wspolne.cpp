@@ -90,17 +90,11 @@ void podlacz_wybor_icd(widgets::LookupCombo *combo, db::DataSet &p_sl_rozpoznani
                      });
 }
 
-QVariant klucz_wyboru(const widgets::LookupCombo *combo, db::DataSet &lista, db::DataSet &wiersz,
-                      const QString &pole, const QString &pole_listy)
+QVariant klucz_wyboru(const widgets::LookupCombo *combo, db::DataSet &wiersz, const QString &pole)
 {
     if (!combo->keyValue().isNull())
         return combo->keyValue();
-    const QVariant zapisany = wiersz.value(pole);
-    if (!zapisany.isNull() && wiersz.state() == db::DataSet::State::Edit)
-        return zapisany;
-    if (lista.isOpen() && lista.first())
-        return lista.value(pole_listy);
-    return zapisany;
+    return wiersz.value(pole);
 }
 
 } // namespace kalvora::referrals

@@ -47,9 +47,8 @@ void przygotuj_slownik_icd(db::DataSet &p_sl_rozpoznanie);
 // The combo is bound to KOD_ICD10 of the row.
 void podlacz_wybor_icd(widgets::LookupCombo *combo, db::DataSet &p_sl_rozpoznanie, db::DataSet &wiersz);
 
-// The key a choice list gives at saving: the entry chosen, or for a new referral where nothing was
-// chosen the list's first entry. A correction keeps its stored value when nothing else was chosen.
-QVariant klucz_wyboru(const widgets::LookupCombo *combo, db::DataSet &lista, db::DataSet &wiersz,
-                      const QString &pole, const QString &pole_listy);
+// The key a choice list gives at saving: the entry chosen, else the row's stored value (null when a new
+// referral has none: the editor then asks for a choice, it never takes one the doctor did not make).
+QVariant klucz_wyboru(const widgets::LookupCombo *combo, db::DataSet &wiersz, const QString &pole);
 
 } // namespace kalvora::referrals

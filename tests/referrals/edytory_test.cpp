@@ -223,7 +223,7 @@ TEST_F(EdytoryTest, AFailedSaveKeepsWhatWasTypedForAnotherTry)
     }
 }
 
-TEST_F(EdytoryTest, NewHospitalReferralTakesTheFirstWardAndCodeAndTypedCapitals)
+TEST_F(EdytoryTest, NewHospitalReferralNeedsAChosenWardAndCodeAndTakesTypedCapitals)
 {
     addReferral(2, {{QStringLiteral("NAZWA_PORADNI"), QStringLiteral("'SZPITAL WOJEWÓDZKI'")},
                     {QStringLiteral("ADRES"), QStringLiteral("'UL. SZOPENA 2, RZESZÓW'")},
@@ -238,14 +238,34 @@ TEST_F(EdytoryTest, NewHospitalReferralTakesTheFirstWardAndCodeAndTypedCapitals)
     EXPECT_EQ(okno->CB_jednostka->currentText(), QStringLiteral("SZPITAL MIEJSKI"));
     type(okno->CB_adres, QStringLiteral("ul. Łąkowa 1"));
     type(okno->M_rozpoznanie, QStringLiteral("ból brzucha"));
+    // Nothing the doctor did not choose goes on the document: first the ward, then the code.
+    const QString oddzial = firstWardKey();
+    const std::pair<QString, QWidget *> refusals[] = {
+        {QStringLiteral("Wybierz oddział !"), okno->CB_oddzial},
+        {QStringLiteral("Wybierz rozpoznanie !"), okno->CB_icd}};
+    for (const auto &[tekst, wybor] : refusals) {
+        boxes.shown.clear();
+        QTest::keyClick(okno.get(), Qt::Key_F9);
+        EXPECT_TRUE(okno->isVisible());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, tekst);
+        EXPECT_TRUE(wybor->hasFocus());
+        EXPECT_EQ(
+            referralCount(QStringLiteral("SL_SKIEROWANIE_ID = 2 AND NAZWA_PORADNI = 'SZPITAL MIEJSKI'")), 0);
+        if (wybor == okno->CB_oddzial)
+            choose(okno->CB_oddzial, oddzial.toInt());
+    }
+    choose(okno->CB_icd, QStringLiteral("A09"));
+    // Choosing the code writes its description over the diagnosis typed before.
+    okno->M_rozpoznanie->selectAll();
+    type(okno->M_rozpoznanie, QStringLiteral("ból brzucha"));
     QTest::keyClick(okno.get(), Qt::Key_F9);
     ASSERT_EQ(okno->result(), QDialog::Accepted);
     const int id = okno->NOWY_ID;
     EXPECT_EQ(column(id, QStringLiteral("NAZWA_PORADNI")).toString(), QStringLiteral("SZPITAL MIEJSKI"));
     EXPECT_EQ(column(id, QStringLiteral("ADRES")).toString(), QStringLiteral("UL. ŁĄKOWA 1"));
     EXPECT_EQ(column(id, QStringLiteral("PORADNIA_ID")).toString(), firstWardKey());
-    EXPECT_EQ(column(id, QStringLiteral("KOD_ICD10")).toString(), QStringLiteral("A09"))
-        << "the dictionary's first code";
+    EXPECT_EQ(column(id, QStringLiteral("KOD_ICD10")).toString(), QStringLiteral("A09"));
     EXPECT_EQ(column(id, QStringLiteral("ROZPOZNANIE")).toString(), QStringLiteral("ból brzucha"));
     EXPECT_EQ(column(id, QStringLiteral(
                              "SL_SKIEROWANIE_ID || '/' || SKIEROWANIE_ID || '/' || RODZAJ_PORADY || '/' || "
@@ -324,6 +344,22 @@ TEST_F(EdytoryTest, LaboratoryReferralIsAddedWithATestFromTheDictionaryOrANewOne
             .toString(),
         QStringLiteral("3/1/0/OK/PRACOWNIA RTG/Densytometria/I10/kontrola"));
     EXPECT_EQ(column(id, QStringLiteral("ID_WIZYTA")).toInt(), wizyta);
+}
+
+TEST_F(EdytoryTest, LaboratoryReferralNeedsAChosenCode)
+{
+    auto okno = open<TF_Skierowanie_pracownia_diagnostyczna>(1, 0);
+    type(okno->CB_jednostka, QStringLiteral("pracownia rtg"));
+    QTest::keyClick(okno.get(), Qt::Key_F9);
+    EXPECT_TRUE(okno->isVisible());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Wybierz rozpoznanie !"));
+    EXPECT_TRUE(okno->CB_icd->hasFocus());
+    EXPECT_EQ(referralCount(), 0);
+    choose(okno->CB_icd, QStringLiteral("J06"));
+    QTest::keyClick(okno.get(), Qt::Key_F9);
+    ASSERT_EQ(okno->result(), QDialog::Accepted);
+    EXPECT_EQ(referralCount(QStringLiteral("KOD_ICD10 = 'J06' AND NAZWA_PORADNI = 'PRACOWNIA RTG'")), 1);
 }
 
 TEST_F(EdytoryTest, LaboratoryTestTypedFreelyIsShownAndKept)
