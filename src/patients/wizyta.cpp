@@ -288,7 +288,7 @@ void TF_wizyta::edytuj_pacjenta(int ID)
         TF_pacjent okno(this);
         zaladowane = okno.zaladuj_dane(ID);
         if (zaladowane && okno.exec() == QDialog::Accepted) {
-            const int nowy = okno.NOWY_ID;
+            const int nowy = okno.nowy_id();
             // The dialog's own transaction has committed the row; the list reloads in a fresh one.
             zaladuj_dane(nowy);
         }

@@ -61,6 +61,18 @@ public:
     // its outcome comes back to zastosuj_weryfikacje. Not installed: no check is made.
     void uruchom_weryfikacje();
 
+    // The loaded patient, the patient's open visit (NOWA_WIZYTA, 0 when there is none), the practice's
+    // eWUŚ account and the visit card. The window's parts are found by their object names, the
+    // members' names.
+    int pacjent() const { return PACJENT_ID; }
+    int otwarta_wizyta() const { return NOWA_WIZYTA; }
+    const OsobaEwus &konto_ewus() const { return osoba; }
+    reports::KartaWizyty &karta_wizyty() { return karta; }
+
+    // Whether the history actions are suspended (during a move and its pause).
+    bool historia_wstrzymana() const { return wstrzymane; }
+
+private:
     int PACJENT_ID = 0;
     // The patient's open visit, 0 when there is none.
     int NOWA_WIZYTA = 0;
@@ -102,10 +114,6 @@ public:
     QLabel *l_ewus = nullptr;
     report::PreviewWidget *frxPreview1 = nullptr;
 
-    // Whether the history actions are suspended (during a move and its pause).
-    bool historia_wstrzymana() const { return wstrzymane; }
-
-private:
     // The window's actions: their keys, and the conditions under which they act.
     void zbuduj_akcje();
     void zbuduj_okno();

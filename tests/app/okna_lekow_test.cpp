@@ -19,8 +19,7 @@ using OknaLekowTest = SchemaDatabaseTest;
 
 TEST_F(OknaLekowTest, TheDrugsHookOpensTheDrugsWindowOfTheVisit)
 {
-    const int pacjent = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                                   QStringLiteral("85031512344"), QDate(1985, 3, 15));
+    const int pacjent = addKowalski();
     const int wizyta = addVisit(pacjent, QStringLiteral("NOWY"));
     KeptWindows kept;
     app::zainstaluj_okna();

@@ -3,6 +3,7 @@
 #include "app/hooks.h"
 #include "app/subsystems.h"
 #include "insurance/weryfikacja_wizyty.h"
+#include "support/gui.h"
 #include "support/windows.h"
 #include "visits_fixture.h"
 
@@ -40,7 +41,7 @@ TEST_F(OknaWeryfikacjiTest, TheButtonRunsTheEwusCheckOfTheVisit)
 {
     addVisit(kowalski, QStringLiteral("NOWY"), now());
     auto okno = openWindow(kowalski);
-    QTest::mouseClick(okno->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(*okno, "SpeedButton1"), Qt::LeftButton);
     insurance::TWeryfikacjaWizyty *check = insurance::TWeryfikacjaWizyty::okna(*okno);
     ASSERT_NE(check, nullptr);
     ASSERT_TRUE(check->JvThreadAnimateDialog1);

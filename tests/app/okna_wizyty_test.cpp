@@ -21,8 +21,7 @@ using OknaWizytyTest = SchemaDatabaseTest;
 
 TEST_F(OknaWizytyTest, WizytaOpensTheVisitWindowOfTheChosenPatient)
 {
-    const int kowalski = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                                    QStringLiteral("85031512344"), QDate(1985, 3, 15));
+    const int kowalski = addKowalski();
     baza->ID_login = 1;
     KeptWindows kept;
     app::zainstaluj_okna();
@@ -35,8 +34,8 @@ TEST_F(OknaWizytyTest, WizytaOpensTheVisitWindowOfTheChosenPatient)
     int pacjent = 0;
     bool offered = false;
     auto ran = whenModal<visits::TF_badanie>([&](visits::TF_badanie &okno) {
-        pacjent = okno.PACJENT_ID;
-        offered = !okno.G_wizyty->isHidden();
+        pacjent = okno.pacjent();
+        offered = !named<QGroupBox>(okno, "G_wizyty")->isHidden();
         EXPECT_EQ(okno.windowTitle(), QStringLiteral("Wizyta"));
         QTest::keyClick(&okno, Qt::Key_F9);
         EXPECT_FALSE(okno.isVisible()) << "F9 closes the window";

@@ -21,8 +21,7 @@ using PrzejdzDoWizytyTest = SchemaDatabaseTest;
 
 TEST_F(PrzejdzDoWizytyTest, OpensTheLoadedPatientListForALoggedInUser)
 {
-    addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("85031512344"),
-               QDate(1985, 3, 15));
+    addKowalski();
     KeptWindows kept;
     app::zainstaluj_okna();
     baza->Login = QStringLiteral("ADMIN");

@@ -21,6 +21,7 @@
 
 using namespace kalvora;
 using patients::TF_pacjent;
+using test::named;
 using testdb::DeskProcess;
 
 namespace
@@ -211,10 +212,10 @@ TEST_F(DeskTest, PatientSavedAtOneDeskIsSeenByTheOthersPeselCheck)
     if (atSecondDesk()) {
         ASSERT_TRUE(DeskProcess::waitFromDesk(QStringLiteral("otwarta")));
         auto okno = openPatient(0);
-        retype(okno->E_nazwisko, QStringLiteral("nowak"));
-        retype(okno->E_imie, QStringLiteral("anna"));
-        retype(okno->E_pesel, pesel);
-        QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+        retype(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), QStringLiteral("nowak"));
+        retype(named<widgets::BoundLineEdit>(*okno, "E_imie"), QStringLiteral("anna"));
+        retype(named<widgets::BoundLineEdit>(*okno, "E_pesel"), pesel);
+        QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F9);
         EXPECT_EQ(okno->result(), QDialog::Accepted);
         EXPECT_TRUE(boxes.shown.empty());
         DeskProcess::signalFromDesk(QStringLiteral("zapisana"));
@@ -223,15 +224,15 @@ TEST_F(DeskTest, PatientSavedAtOneDeskIsSeenByTheOthersPeselCheck)
 
     // The first desk's record window is open before the other desk saves: its transaction is older.
     auto okno = openPatient(0);
-    retype(okno->E_nazwisko, QStringLiteral("nowakowska"));
-    retype(okno->E_imie, QStringLiteral("ewa"));
+    retype(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), QStringLiteral("nowakowska"));
+    retype(named<widgets::BoundLineEdit>(*okno, "E_imie"), QStringLiteral("ewa"));
     DeskProcess second(QString::fromLatin1(secondDesk), path);
     second.signal(QStringLiteral("otwarta"));
     ASSERT_TRUE(second.waitFor(QStringLiteral("zapisana"))) << second.output().toStdString();
     ASSERT_TRUE(second.finish()) << second.output().toStdString();
 
-    retype(okno->E_pesel, pesel);
-    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    retype(named<widgets::BoundLineEdit>(*okno, "E_pesel"), pesel);
+    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F9);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("PESEL już jest przypisany do innego pacjenta !"));
     EXPECT_TRUE(okno->isVisible());
