@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -83,6 +84,13 @@ void otworz_do_edycji(db::DataSet &zapytanie)
         zapytanie.edit();
 }
 
+// A password shows as a row of "#", whatever the style's own mask.
+void maskuj_haslo(QLineEdit *pole)
+{
+    pole->setEchoMode(QLineEdit::Password);
+    pole->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 35; }"));
+}
+
 bool edytowany(const db::DataSet &zapytanie)
 {
     return zapytanie.state() == db::DataSet::State::Edit || zapytanie.state() == db::DataSet::State::Insert;
@@ -114,6 +122,10 @@ TF_konfiguracja::TF_konfiguracja(QWidget *parent)
     Zakladki->addTab(strona_eksport(), QStringLiteral("Export danych"));
     layout->addWidget(Zakladki);
     connect(Zakladki, &QTabWidget::currentChanged, this, &TF_konfiguracja::ZakladkiChange);
+    // All five tabs stand side by side in the fixed width: none hides behind scroll arrows.
+    Zakladki->setUsesScrollButtons(false);
+    Zakladki->setElideMode(Qt::ElideNone);
+    Zakladki->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 6px; }"));
     setFixedSize(489, 407);
     przygotuj_zapisy();
 }
@@ -258,7 +270,7 @@ QWidget *TF_konfiguracja::strona_uzytkownik()
     E_haslo2 = new QLineEdit(haslo);
     E_haslo2->setObjectName(QStringLiteral("E_haslo2"));
     for (QLineEdit *e : {E_haslo1, E_haslo2})
-        e->setEchoMode(QLineEdit::Password);
+        maskuj_haslo(e);
     fh->addRow(QStringLiteral("Hasło:"), E_haslo1);
     fh->addRow(QStringLiteral("Powtórzone"), E_haslo2);
     l->addWidget(haslo);
@@ -286,7 +298,7 @@ QWidget *TF_konfiguracja::strona_ewus()
     E_Ewus_login->bind(&p_ewus, QStringLiteral("UZYTKOWNIK"));
     E_haslo_3 = new QLineEdit(dane);
     E_haslo_3->setObjectName(QStringLiteral("E_haslo_3"));
-    E_haslo_3->setEchoMode(QLineEdit::Password);
+    maskuj_haslo(E_haslo_3);
     E_Ewus_zaklad = new widgets::BoundLineEdit(dane);
     E_Ewus_zaklad->setObjectName(QStringLiteral("E_Ewus_zaklad"));
     E_Ewus_zaklad->bind(&p_ewus, QStringLiteral("ZAKLAD_OPIEKI"));
@@ -585,10 +597,20 @@ void TF_konfiguracja::AdvSmoothButton9Click()
     const Postep postep = postep_eksportu(1);
     const WynikEksportuPdf wynik = eksportuj_pdf(core::Baza->IB_Baza, katalog, postep);
     blokuj_eksport(false);
+    // The bars go back to rest whatever the end: a full bar would read as work still to be seen.
+    ProgressBar1->setValue(0);
+    ProgressBar2->setValue(0);
     if (!wynik.ok) {
         core::zapisz_w_dzienniku(QStringLiteral("eksport PDF"), wynik.powod);
         core::komunikat(QStringLiteral("Nie można zapisać pliku."), QStringLiteral("O"));
+        return;
     }
+    Label1->setText(QStringLiteral("Export zakończony."));
+    core::komunikat(QStringLiteral("Export PDF zakończony: %1 plików (%2 stron) w folderze %3")
+                        .arg(wynik.plikow)
+                        .arg(wynik.stron)
+                        .arg(QDir::toNativeSeparators(katalog)),
+                    QStringLiteral("I"));
 }
 
 } // namespace kalvora::administration

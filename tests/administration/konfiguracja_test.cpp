@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -221,6 +223,37 @@ TEST_F(KonfiguracjaTest, TheExportButtonsRestWhileAnExportRuns)
     EXPECT_TRUE(named<widgets::SmoothButton>(*okno, "AdvSmoothButton4")->isEnabled());
     EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QStringLiteral("Export zakończony."));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("XML/ListaPACJENT.xml"))));
+}
+
+TEST_F(KonfiguracjaTest, EveryTabIsSeenWholeAndPasswordsAreMaskedWithHashes)
+{
+    auto *zakladki = named<QTabWidget>(*okno, "Zakladki")->tabBar();
+    ASSERT_EQ(zakladki->count(), 5);
+    const QRect last = zakladki->tabRect(4);
+    EXPECT_LE(last.right(), zakladki->width());
+    EXPECT_LE(zakladki->mapTo(okno.get(), last.topRight()).x(), okno->width())
+        << "the fifth tab ends inside the window";
+    EXPECT_FALSE(zakladki->usesScrollButtons());
+    EXPECT_EQ(zakladki->tabText(4), QStringLiteral("Export danych"));
+    for (const char *pole : {"E_haslo1", "E_haslo2", "E_haslo_3"}) {
+        SCOPED_TRACE(pole);
+        auto *haslo = named<QLineEdit>(*okno, pole);
+        haslo->setText(QStringLiteral("tajne"));
+        EXPECT_EQ(haslo->displayText(), QStringLiteral("#####"));
+    }
+}
+
+TEST_F(KonfiguracjaTest, ThePdfExportSaysItHasEndedAndTheBarsRest)
+{
+    page(4);
+    boxes.shown.clear();
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton9")->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Export PDF zakończony: ")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QStringLiteral("Export zakończony."));
+    for (QProgressBar *pasek : okno->findChildren<QProgressBar *>())
+        EXPECT_EQ(pasek->value(), 0);
 }
 
 } // namespace
