@@ -1,9 +1,8 @@
 #include "database/kopia_ekran.h"
 
-#include "core/program_folder.h"
-
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/program_folder.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
 #include "database/kopia.h"
