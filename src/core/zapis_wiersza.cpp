@@ -116,7 +116,9 @@ void ZapisWiersza::nanies(const std::vector<QVariant> &wpisane, bool nowy)
             // A new row draws its key again: the one it had may be what made the save fail.
             if (i != klucz)
                 m_wiersz.setValue(i, wpisana);
-        } else if (i < int(m_wczytane.size()) && !rowne(wpisana, m_wczytane[std::size_t(i)])) {
+        } else if (m_wczytane.empty() ||
+                   (i < int(m_wczytane.size()) && !rowne(wpisana, m_wczytane[std::size_t(i)]))) {
+            // Without the loaded values to tell the user's edits, everything typed goes back.
             m_wiersz.setValue(i, wpisana);
         }
     }
