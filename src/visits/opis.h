@@ -43,7 +43,7 @@ public:
     void Klik_szablon(int idSzablonu);
     // Opens the template editor; the menu is built again when it closes.
     void SZABLON2Click();
-    // "Zapisz jako szablon": the template editor with a new template holding the description as it
+    // "Zapisz jako szablon": the template editor with a new template holding the visit's text as it
     // stands; the menu is built again when it closes.
     void zapisz_jako_szablon();
 
@@ -52,7 +52,7 @@ public:
     // first.
     void A_zamknij();
 
-    // True when the text differs from the description as it was loaded.
+    // True when the text differs from the visit's text as it was loaded.
     bool zmieniony() const;
 
     // Escape and the close box: a changed description is never dropped without "Pytanie..." (save,

@@ -33,7 +33,7 @@ public:
     // A template without a name is not posted and stays in edit mode.
     bool zapisz_szablon();
 
-    // A new template holding `rtf` (the description it is made from); the name is typed next.
+    // A new template holding `rtf` (the visit's text it is made from); the name is typed next.
     void nowy_z_tekstem(const QByteArray &rtf);
 
     // "Zamknij", Escape and the close box: a template being added or edited is never dropped without

@@ -70,7 +70,7 @@ TEST_F(NarzedziaTest, ABackupFromTheWindowLogsItsLinesAndEndsWithOk)
     EXPECT_EQ(lines.value(0), QStringLiteral("Przygotowanie danych...."));
     EXPECT_TRUE(lines.contains(QStringLiteral("OK - KOPIA WYKONANA POMYŚLNIE")));
     EXPECT_FALSE(lines.contains(QStringLiteral("Zamykam program...")))
-        << "the program stays open after a backup from the tools window";
+        << "the program stays open after a backup from Narzędzia";
 
     // The data module's backup goes through the same window; only the one made as the program closes
     // says so.
