@@ -21,6 +21,11 @@
 namespace kalvora::referrals
 {
 
+namespace
+{
+constexpr int przycisk_dodaj_szerokosc = 28;
+}
+
 TF_edycja_skierowania::TF_edycja_skierowania(const QString &nazwa, const QString &tytul, QWidget *parent)
     : QDialog(parent), t_skierowanie(core::Baza->IB_Baza), t_slowniki(core::Baza->IB_Baza),
       p_sl_rozpoznanie(t_slowniki, this)
@@ -62,9 +67,21 @@ QPushButton *TF_edycja_skierowania::przycisk_dodaj(QWidget *parent)
 {
     auto *plus = new QPushButton(QStringLiteral("+"), parent);
     plus->setToolTip(QStringLiteral("Dodaj do bazy kod ICD"));
-    plus->setFixedWidth(28);
+    plus->setFixedWidth(przycisk_dodaj_szerokosc);
     plus->setFocusPolicy(Qt::NoFocus);
     return plus;
+}
+
+QLayout *TF_edycja_skierowania::przed_plusem(QWidget *pole)
+{
+    auto *rzad = new QHBoxLayout;
+    rzad->setContentsMargins(0, 0, 0, 0);
+    rzad->addWidget(pole, 1);
+    // An empty place as wide as the "+" keeps the same spacing as the rows that have one.
+    auto *miejsce = new QWidget(this);
+    miejsce->setFixedWidth(przycisk_dodaj_szerokosc);
+    rzad->addWidget(miejsce);
+    return rzad;
 }
 
 widgets::BoundMemo *TF_edycja_skierowania::pole_opisu(db::DataSet &wiersz, const char *nazwa,

@@ -71,6 +71,9 @@ protected:
     widgets::BoundMemo *pole_opisu(db::DataSet &wiersz, const char *nazwa, const char *pole, int dlugosc,
                                    int wysokosc = 60);
     QPushButton *przycisk_dodaj(QWidget *parent);
+    // A row holding `pole` that ends where the boxes with a "+" beside them end: its suggestion list,
+    // as wide as the box, then never covers a "+" below it.
+    QLayout *przed_plusem(QWidget *pole);
     // Opens (or reopens) a choice list in t_slowniki; false when it failed (logged and shown).
     bool otworz_slownik(db::DataSet &slownik);
     // True while the row is being added or edited: "Zapisz" does nothing otherwise.

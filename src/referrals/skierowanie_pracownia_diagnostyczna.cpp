@@ -52,7 +52,7 @@ TF_Skierowanie_pracownia_diagnostyczna::TF_Skierowanie_pracownia_diagnostyczna(Q
     auto *form = new QFormLayout;
     CB_jednostka = new PodpowiedziCombo(this);
     CB_jednostka->setObjectName(QStringLiteral("CB_jednostka"));
-    form->addRow(QStringLiteral("Nazwa jednostki"), CB_jednostka);
+    form->addRow(QStringLiteral("Nazwa jednostki"), przed_plusem(CB_jednostka));
     auto *badanie = new QHBoxLayout;
     cb_diag = new PodpowiedziCombo(this);
     cb_diag->setObjectName(QStringLiteral("cb_diag"));

@@ -66,10 +66,10 @@ TF_Skierowanie_szpital_edycja::TF_Skierowanie_szpital_edycja(QWidget *parent)
     auto *form = new QFormLayout;
     CB_jednostka = new PodpowiedziCombo(this);
     CB_jednostka->setObjectName(QStringLiteral("CB_jednostka"));
-    form->addRow(QStringLiteral("Nazwa jednostki"), CB_jednostka);
+    form->addRow(QStringLiteral("Nazwa jednostki"), przed_plusem(CB_jednostka));
     CB_adres = new PodpowiedziCombo(this);
     CB_adres->setObjectName(QStringLiteral("CB_adres"));
-    form->addRow(QStringLiteral("Adres"), CB_adres);
+    form->addRow(QStringLiteral("Adres"), przed_plusem(CB_adres));
 
     auto *oddzial = new QHBoxLayout;
     CB_oddzial = new widgets::LookupCombo(this);

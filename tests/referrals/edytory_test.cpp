@@ -441,5 +441,34 @@ TEST_F(EdytoryTest, AReferralChangedAtAnotherDeskIsShownBeforeItIsWrittenOverAnd
               QStringLiteral("SZPITAL MIEJSKI/UL. ŁĄKOWA 1"));
 }
 
+TEST_F(EdytoryTest, TheSuggestionListsNeverCoverAPlusButton)
+{
+    for (const char *nazwa : {"'PRACOWNIA RTG'", "'PRACOWNIA USG'", "'PRACOWNIA EKG'", "'PRACOWNIA TK'"}) {
+        addReferral(3, {{QStringLiteral("NAZWA_PORADNI"), QLatin1String(nazwa)}});
+        addReferral(2, {{QStringLiteral("NAZWA_PORADNI"), QLatin1String(nazwa)},
+                        {QStringLiteral("ADRES"), QLatin1String(nazwa)},
+                        {QStringLiteral("PORADNIA_ID"), QStringLiteral("1")}});
+    }
+    const auto globalRect = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const auto check = [&](PodpowiedziCombo *box, const QWidget *plus) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->lineEdit()->clear();
+        type(box, QStringLiteral("prac"));
+        QAbstractItemView *lista = box->completer()->popup();
+        ASSERT_TRUE(lista->isVisible()) << "the suggestions drop down as typing starts";
+        EXPECT_GE(lista->model()->rowCount(), 4);
+        EXPECT_FALSE(globalRect(lista).intersects(globalRect(plus)))
+            << "the list would take the click meant for the + beside the box below";
+        QTest::keyClick(lista, Qt::Key_Escape);
+    };
+    {
+        auto okno = open<TF_Skierowanie_pracownia_diagnostyczna>(1, 0);
+        check(okno->CB_jednostka, okno->B_dodaj_badanie);
+    }
+    auto okno = open<TF_Skierowanie_szpital_edycja>(1, 0);
+    check(okno->CB_jednostka, okno->B_dodaj_oddzial);
+    check(okno->CB_adres, okno->B_dodaj_oddzial);
+}
+
 } // namespace
 } // namespace kalvora::test
