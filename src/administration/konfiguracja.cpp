@@ -124,11 +124,15 @@ TF_konfiguracja::TF_konfiguracja(QWidget *parent)
     Zakladki->addTab(new appointments::TF_godziny_pracy(this), QStringLiteral("Terminarz"));
     layout->addWidget(Zakladki);
     connect(Zakladki, &QTabWidget::currentChanged, this, &TF_konfiguracja::ZakladkiChange);
-    // All five tabs stand side by side in the fixed width: none hides behind scroll arrows.
+    // Every tab stands whole side by side, none behind scroll arrows: the window keeps its 489 pixels
+    // while the tabs fit in them and grows just enough when they do not.
     Zakladki->setUsesScrollButtons(false);
     Zakladki->setElideMode(Qt::ElideNone);
     Zakladki->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 6px; }"));
-    setFixedSize(489, 407);
+    const QMargins marginesy = layout->contentsMargins();
+    const int zakladkiSzerokosc =
+        Zakladki->tabBar()->sizeHint().width() + marginesy.left() + marginesy.right() + 2;
+    setFixedSize(qMax(489, zakladkiSzerokosc), 407);
     przygotuj_zapisy();
 }
 

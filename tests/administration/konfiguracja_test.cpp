@@ -228,13 +228,18 @@ TEST_F(KonfiguracjaTest, TheExportButtonsRestWhileAnExportRuns)
 TEST_F(KonfiguracjaTest, EveryTabIsSeenWholeAndPasswordsAreMaskedWithHashes)
 {
     auto *zakladki = named<QTabWidget>(*okno, "Zakladki")->tabBar();
-    ASSERT_EQ(zakladki->count(), 5);
-    const QRect last = zakladki->tabRect(4);
-    EXPECT_LE(last.right(), zakladki->width());
-    EXPECT_LE(zakladki->mapTo(okno.get(), last.topRight()).x(), okno->width())
-        << "the fifth tab ends inside the window";
-    EXPECT_FALSE(zakladki->usesScrollButtons());
+    ASSERT_GE(zakladki->count(), 5);
     EXPECT_EQ(zakladki->tabText(4), QStringLiteral("Export danych"));
+    EXPECT_FALSE(zakladki->usesScrollButtons());
+    for (int i = 0; i < zakladki->count(); ++i) {
+        SCOPED_TRACE(zakladki->tabText(i).toStdString());
+        const QRect tab = zakladki->tabRect(i);
+        EXPECT_LE(tab.right(), zakladki->width());
+        EXPECT_LE(zakladki->mapTo(okno.get(), tab.topRight()).x(), okno->width())
+            << "the tab ends inside the window";
+        EXPECT_GE(tab.width(), zakladki->fontMetrics().horizontalAdvance(zakladki->tabText(i)))
+            << "the whole caption is seen";
+    }
     for (const char *pole : {"E_haslo1", "E_haslo2", "E_haslo_3"}) {
         SCOPED_TRACE(pole);
         auto *haslo = named<QLineEdit>(*okno, pole);
