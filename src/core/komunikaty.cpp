@@ -19,6 +19,24 @@ bool pytanie(const QString &tekst)
                         QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
 }
 
+Zmiany pytanie_o_zmiany(const QString &tekst)
+{
+    switch (showMessage({QStringLiteral("Pytanie..."),
+                         tekst,
+                         QMessageBox::Question,
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                         {{QMessageBox::Save, QStringLiteral("Zapisz")},
+                          {QMessageBox::Discard, QStringLiteral("Porzuć")},
+                          {QMessageBox::Cancel, QStringLiteral("Wróć")}}})) {
+    case QMessageBox::Save:
+        return Zmiany::Zapisz;
+    case QMessageBox::Discard:
+        return Zmiany::Porzuc;
+    default:
+        return Zmiany::Wroc;
+    }
+}
+
 bool czy_usunac()
 {
     return showMessage({QStringLiteral("Pytanie..."), QStringLiteral("Czy na pewno usunąć ?"),
@@ -44,13 +62,9 @@ QString sciezka_error_txt()
 
 QString linia_dziennika(const QDateTime &when, const QString &nazwa, const QString &tresc)
 {
-    const QLocale locale;
-    // The long time format of some locales ends in a zone name, which the log never carried.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    timeFormat = timeFormat.trimmed();
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(), timeFormat) + QLatin1Char('[') + nazwa + QStringLiteral("] ") + tresc;
+    // The short date and long time of a Polish system, whatever the locale the program runs under.
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('[') + nazwa +
+           QStringLiteral("] ") + tresc;
 }
 
 void dopisz_do_dziennika(const QString &nazwa, const QString &tresc)

@@ -1,5 +1,7 @@
 #include "reports/skierowania.h"
 
+#include "reports/wiek.h"
+
 #include "platform/report/context.h"
 #include "platform/report/report.h"
 #include "platform/report/textdrawable.h"
@@ -75,6 +77,18 @@ void dwie_linie(Band &b, const QString &zbior, const QString &nazwa1, QRectF r1,
     pole(b, nazwa2, r2, zbior, kolumna2).setText([podzial](const Context &c) { return podzial(c).rest; });
 }
 
+// The patient's age in full years on the day the referral is printed.
+TextObject &wiek(Band &b, QRectF r)
+{
+    auto &t = b.add<TextObject>(QStringLiteral("Memo_LATA"), r);
+    t.setText([](const Context &ctx) {
+        return pelne_lata_tekst(ctx.value(zbiory_skierowan::pacjent, QStringLiteral("DATA_URODZENIA")),
+                                ctx.now().date());
+    });
+    styl(t, {});
+    return t;
+}
+
 // A dotted line with a caption in it ("… telefon …"): the caption ends where the value printed after
 // it begins, at x = `koniec`, and dots fill the line on both sides.
 void linia_z_napisem(Band &b, const QString &nazwa, QRectF r, const QString &podpis, qreal koniec)
@@ -133,7 +147,7 @@ void pacjent_i_rozpoznanie(Band &b, const QString &pacjentNapis, const QString &
           pacjentNapis + kropki + QLatin1Char(','));
     pole(b, QStringLiteral("Memo_I_N"), QRectF(30, 41, 126, 5), p, QStringLiteral("I_N"));
     napis(b, QStringLiteral("Memo_lat_napis"), QRectF(158, 42, 17, 5), QStringLiteral("lat ........"));
-    pole(b, QStringLiteral("Memo_LATA"), QRectF(164, 41, 8, 5), p, QStringLiteral("LATA"));
+    wiek(b, QRectF(164, 41, 8, 5));
     napis(b, QStringLiteral("Memo_adres_napis"), QRectF(5, 49, 170, 5), QStringLiteral("Adres: ") + kropki);
     pole(b, QStringLiteral("Memo_ADRES"), QRectF(20, 48, 157, 5), p, QStringLiteral("ADRES"));
     pesel(b, 56, 55.5);
@@ -239,7 +253,7 @@ std::unique_ptr<report::Report> Rap_skierowanie_szpita()
           QStringLiteral("Kieruję Panią (Pana) ") + kropki + QLatin1Char(','));
     pole(b, QStringLiteral("Memo_I_N"), QRectF(54, 31, 102, 5), p, QStringLiteral("I_N"));
     napis(b, QStringLiteral("Memo_lat_napis"), QRectF(158, 33, 17, 5), QStringLiteral("lat ........"));
-    pole(b, QStringLiteral("Memo_LATA"), QRectF(164, 31, 8, 5), p, QStringLiteral("LATA"));
+    wiek(b, QRectF(164, 31, 8, 5));
     napis(b, QStringLiteral("Memo_adres_napis"), QRectF(5, 42, 170, 5), QStringLiteral("Adres: ") + kropki);
     pole(b, QStringLiteral("Memo_ADRES"), QRectF(18, 40, 157, 5), p, QStringLiteral("ADRES"));
     pesel(b, 50, 49.7);

@@ -1,5 +1,7 @@
 #include "reports/wydruk_recepty.h"
 
+#include "reports/wiek.h"
+
 #include "platform/report/context.h"
 #include "platform/report/report.h"
 #include "reports/dopasowanie.h"
@@ -118,7 +120,9 @@ void naglowek_recepty(report::Report &r)
     auto &personalia = pole(
         t, QStringLiteral("PacjentPersonalia"), {0, 42, 67, 19},
         [](const Context &c) {
-            return p(c, "NAZWISKO") + QLatin1Char(' ') + p(c, "IMIE") + QStringLiteral(" l.") + p(c, "LATA") +
+            return p(c, "NAZWISKO") + QLatin1Char(' ') + p(c, "IMIE") + QStringLiteral(" l.") +
+                   pelne_lata_tekst(c.value(zbiory_recepty::pacjent, QStringLiteral("DATA_URODZENIA")),
+                                    c.now().date()) +
                    QLatin1Char('\n') + p(c, "ULICA").trimmed() + QLatin1Char('\n') +
                    (p(c, "KOD_POCZTOWY") + QLatin1Char(' ') + p(c, "MIASTO")).trimmed();
         },

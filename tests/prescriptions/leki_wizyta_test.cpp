@@ -7,12 +7,16 @@
 #include "support/pdf_reader.h"
 #include "support/print_dialog.h"
 
+#include "core/ustawienia.h"
+#include "platform/text/ini.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/function_key_actions.h"
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using kalvora::prescriptions::TF_leki_wizyta;
@@ -550,6 +554,63 @@ TEST_F(LekiWizytaTest, AnEmptyDictionaryStillTakesItsFirstEntry)
     EXPECT_TRUE(*ran);
     EXPECT_EQ(count(QStringLiteral("LEKI"), QStringLiteral("NAZWA = 'Pierwszy'")), 1);
     EXPECT_EQ(dictionaryRows(*okno), 1);
+}
+
+TEST_F(LekiWizytaTest, TheNameColumnTakesTheSpareWidthUnlessSiatkaIniSaysOtherwise)
+{
+    addVisitDrug(addDrug(QStringLiteral("Chlorowodorek ambroksolu")));
+    // Another grid's widths in siatka.ini say nothing about these two.
+    ASSERT_TRUE(text::writeIniInt(core::sciezka_siatka_ini(), "S_01", "0", 50));
+    {
+        auto okno = open();
+        okno->resize(1400, 700);
+        QApplication::processEvents();
+        QHeaderView *naglowek = okno->S_02->horizontalHeader();
+        EXPECT_TRUE(naglowek->isSectionHidden(TF_leki_wizyta::kWydruk));
+        EXPECT_LT(naglowek->sectionSize(0), 40) << "no blank wide column before Druk";
+        int razem = 0;
+        for (int c = 0; c < naglowek->count(); ++c)
+            if (!naglowek->isSectionHidden(c))
+                razem += naglowek->sectionSize(c);
+        EXPECT_GT(naglowek->sectionSize(TF_leki_wizyta::kNazwa), 260);
+        EXPECT_GE(razem, okno->S_02->viewport()->width() - 1) << "no free room left at the right";
+        QHeaderView *slownik = okno->S_03->horizontalHeader();
+        EXPECT_GT(slownik->sectionSize(0), 260);
+        okno->close();
+    }
+    // Widths the user left in siatka.ini are kept as they are.
+    ASSERT_TRUE(text::writeIniInt(core::sciezka_siatka_ini(), "S_03", "0", 150));
+    auto okno = open();
+    okno->resize(1400, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(okno->S_03->horizontalHeader()->sectionSize(0), 150);
+}
+
+TEST_F(LekiWizytaTest, EditingADrugCellThroughItsEditorLeavesNoWarning)
+{
+    const int wiersz = addVisitDrug(addDrug(QStringLiteral("Apap")));
+    auto okno = open();
+    static QStringList ostrzezenia;
+    ostrzezenia.clear();
+    const QtMessageHandler poprzedni = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &tekst) { ostrzezenia << tekst; });
+    const QModelIndex komorka = okno->S_02->gridModel()->index(0, TF_leki_wizyta::kDawkowanie);
+    okno->S_02->setFocus();
+    okno->S_02->setCurrentIndex(komorka);
+    okno->S_02->edit(komorka);
+    auto *edytor = okno->S_02->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(edytor, nullptr);
+    edytor->selectAll();
+    QTest::keyClicks(edytor, QStringLiteral("2 x 1"));
+    QTest::keyClick(edytor, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    qInstallMessageHandler(poprzedni);
+    EXPECT_EQ(ostrzezenia.filter(QStringLiteral("closeEditor")), QStringList());
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT DAWKOWANIE FROM WIZYTA_LEKI WHERE ID_WIZYTA_LEKI = %1").arg(wiersz))
+            .toString(),
+        QStringLiteral("2 x 1"));
 }
 
 } // namespace

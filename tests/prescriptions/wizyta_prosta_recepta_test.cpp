@@ -130,6 +130,27 @@ TEST_F(WydrukReceptyTest, TextsStandWhereTheFormPutsThem)
     EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("DS. 3 x 1")));
 }
 
+TEST_F(WydrukReceptyTest, TheAgeIsInFullYearsOnTheDayOfThePrescription)
+{
+    // The prescription is dated 22 December 2026; unnumbered, so every print is like the first.
+    setNumbered(false);
+    const std::pair<const char *, const char *> cases[] = {
+        {"1985-12-23", " l.40"}, // the birthday is tomorrow
+        {"1985-12-22", " l.41"}, // today
+        {"1984-02-29", " l.42"}, // born on a leap day
+    };
+    for (const auto &[urodzony, wiek] : cases) {
+        SCOPED_TRACE(urodzony);
+        sql(QStringLiteral("UPDATE WIZYTA_PACJENT SET DATA_URODZENIA = '%1' WHERE WIZYTA_ID = %2")
+                .arg(QLatin1String(urodzony))
+                .arg(wizyta));
+        printPrescription();
+        PdfReader pdf(printedPdf);
+        ASSERT_TRUE(pdf.isOpen());
+        EXPECT_TRUE(pdf.text(0).contains(QLatin1String(wiek))) << pdf.text(0).toStdString();
+    }
+}
+
 TEST_F(WydrukReceptyTest, ThePeselCodeAndTheNumberCodeFollowTheSettings)
 {
     struct Case {

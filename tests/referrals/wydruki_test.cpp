@@ -60,9 +60,8 @@ protected:
     void SetUp() override
     {
         ReferralsTest::SetUp();
-        // The form prints the difference of the years as the database counts them today.
-        lata = scalar(QStringLiteral("SELECT EXTRACT(YEAR FROM CURRENT_DATE) - 1985 FROM RDB$DATABASE"))
-                   .toString();
+        // Born on 15 March 1985: 41 full years on the day of the form, 22 December 2026.
+        lata = QStringLiteral("41");
         boxes.answer(QMessageBox::No);
     }
 
