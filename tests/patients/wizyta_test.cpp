@@ -1,6 +1,7 @@
 // The patient list on a real database, driven by keys and header clicks: the incremental search on
 // each column, clearing it, the shared sort direction in the title, the column menu kept in
 // siatka.ini, adding a patient through F2 and opening a visit with Enter.
+#include "database/support/plan.h"
 #include "patients/pacjent.h"
 #include "patients/wizyta.h"
 #include "support/gui.h"
@@ -104,6 +105,57 @@ TEST_F(WizytaTest, ListShowsLivePatientsSortedBySurnameAndFirstName)
     EXPECT_EQ(okno->sortowanie, QStringLiteral("NAZWISKO, IMIE"));
     EXPECT_EQ(okno->ComboBox1->currentText(), QStringLiteral("NAZWISKO"));
     EXPECT_EQ(QApplication::focusWidget(), okno->S_01);
+}
+
+TEST_F(WizytaTest, NamesSortInPolishAlphabeticalOrderThroughTheIndexAndPolishLettersAreFoundInAnyCase)
+{
+    sql(QStringLiteral("DELETE FROM PACJENT"));
+    const char *const names[][2] = {
+        {"DUDEK", "JAN"},    {"DĄBROWSKA", "ZOFIA"},     {"DĄBROWSKA", "ANNA"},  {"GRABOWSKI", "ADAM"},
+        {"GĘŚLARZ", "EWA"},  {"ŁUKASIK", "ŻANETA"},      {"LUKAS", "ZENON"},     {"ŻAK", "ADAM"},
+        {"ZAK", "ADAM"},     {"ŹREBIEC", "ADAM"},        {"ŚLIWA", "ADAM"},      {"SOWA", "ADAM"},
+        {"NOWAK", "ZENON"},  {"NOWAK-KOWALSKA", "ANNA"}, {"NOWAKOWSKA", "ADAM"}, {"ĆWIK", "EWA"},
+        {"CYBULSKI", "JAN"},
+    };
+    for (const auto &name : names)
+        addPatient(QString::fromUtf8(name[0]), QString::fromUtf8(name[1]), QStringLiteral("1"),
+                   QDate(1980, 1, 1));
+    const QStringList polish = {"CYBULSKI",       "ĆWIK",       "DĄBROWSKA", "DĄBROWSKA", "DUDEK",
+                                "GĘŚLARZ",        "GRABOWSKI",  "LUKAS",     "ŁUKASIK",   "NOWAK",
+                                "NOWAK-KOWALSKA", "NOWAKOWSKA", "SOWA",      "ŚLIWA",     "ZAK",
+                                "ŹREBIEC",        "ŻAK"};
+
+    auto okno = open();
+    EXPECT_EQ(surnames(*okno), polish);
+    okno->p_lista_pacjentow.locate(QStringLiteral("NAZWISKO"), QString::fromUtf8("DĄBROWSKA"));
+    EXPECT_EQ(okno->p_lista_pacjentow.field(QStringLiteral("IMIE")).toString(), QStringLiteral("ANNA"));
+    const QString plan = testdb::planOf(baza->IB_Baza, okno->zapytanie_listy());
+    EXPECT_TRUE(plan.contains(QStringLiteral("IDX_PACJENT_NAZWISKO_IMIE_PL"))) << plan.toStdString();
+
+    // The surname's header turns the order round, still in Polish order.
+    clickHeader(*okno, columnOf(*okno, QStringLiteral("NAZWISKO")));
+    EXPECT_EQ(okno->sortowanie, QStringLiteral("NAZWISKO desc"));
+    QStringList reversed(polish.rbegin(), polish.rend());
+    EXPECT_EQ(surnames(*okno), reversed);
+    okno.reset();
+
+    struct Case {
+        const char *typed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"dąb", {"DĄBROWSKA", "DĄBROWSKA"}},
+        {"ŁUK", {"ŁUKASIK"}},
+        {"łuk", {"ŁUKASIK"}},
+        {"ż", {"ŻAK"}},
+        {"gęś", {"GĘŚLARZ"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto szukanie = open();
+        typeText(szukanie->S_01, QString::fromUtf8(c.typed));
+        EXPECT_EQ(surnames(*szukanie), c.expected);
+    }
 }
 
 TEST_F(WizytaTest, TypingSearchesTheChosenColumnAnywhereInAnyCase)
