@@ -15,8 +15,8 @@
 #include "support/rounds.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -158,17 +158,16 @@ int run(int argc, char **argv)
     }
     bench::OpenBaza connected(database.path());
     core::TBaza &baza = connected.baza;
-    patients::TF_wizyta okno;
-    okno.resize(1000, 640);
-    okno.show();
     {
+        patients::TF_wizyta okno;
+        okno.resize(1000, 640);
+        okno.show();
         RawList raw(baza.IB_Baza);
         measure(okno, raw, "without the index of the Polish name order: the server sorts every row");
     }
 
-    // The index on the sort columns lets the server hand over the first rows at once, which leaves
-    // the window's own cost in plain sight.
-    okno.p_lista_pacjentow.close();
+    // The index lets the server hand over the first rows at once, which leaves the window's own cost
+    // in plain sight. The program makes it at login, before any window prepares its statements.
     if (baza.IBTransaction1.isActive())
         baza.IBTransaction1.commit();
     {
@@ -179,6 +178,9 @@ int run(int argc, char **argv)
             .execute();
         t.commit();
     }
+    patients::TF_wizyta okno;
+    okno.resize(1000, 640);
+    okno.show();
     RawList raw(baza.IB_Baza);
     measure(okno, raw, "with the index the program creates for the Polish name order");
     okno.close();
