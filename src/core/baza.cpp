@@ -61,6 +61,11 @@ private:
 TBaza::TBaza(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Baza"));
+    // select_baza only reads: a read-only read-committed transaction sees what other desks committed
+    // at each call, as a new snapshot would, without the synchronous write of the database header
+    // that every start of a snapshot transaction costs.
+    IBTransaction2.setParams(
+        {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
     ustaw_polaczenie(IB_Baza);
     Login.clear();
     ID_login = 0;
