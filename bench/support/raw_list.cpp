@@ -21,6 +21,8 @@ RawList::RawList(db::Connection &c)
 
 RawList::~RawList()
 {
+    if (open_)
+        open_->close(&status_);
     for (auto &[sql, p] : statements_) {
         p.out->release();
         p.in->release();
@@ -50,14 +52,19 @@ RawList::Prepared &RawList::prepared(const QString &sql)
 
 int RawList::read(const QString &sql, const QString &pattern, int rows)
 {
+    // A lazy list keeps its cursor open for the rows below the screen, as the data set does, and
+    // closes it when the list is read again.
+    if (open_) {
+        open_->close(&status_);
+        open_ = nullptr;
+    }
     Prepared &p = prepared(sql);
     if (p.in->getCount(&status_) > 0)
         putText(p.in, p.input, 0, pattern);
-    IResultSet *rs = p.statement->openCursor(&status_, tra_, p.in, p.input.data(), p.out, 0);
+    open_ = p.statement->openCursor(&status_, tra_, p.in, p.input.data(), p.out, 0);
     int n = 0;
-    while (n < rows && rs->fetchNext(&status_, p.buffer.data()) == IStatus::RESULT_OK)
+    while (n < rows && open_->fetchNext(&status_, p.buffer.data()) == IStatus::RESULT_OK)
         ++n;
-    rs->close(&status_);
     return n;
 }
 

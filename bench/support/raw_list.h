@@ -25,7 +25,8 @@ public:
     RawList &operator=(const RawList &) = delete;
 
     // The statement (prepared at its first read), its one parameter (:SZUKAJ) bound to `pattern` when
-    // it has one, a cursor opened and up to `rows` rows fetched; the rows fetched.
+    // it has one, a cursor opened and up to `rows` rows fetched, the cursor left open until the next
+    // read; the rows fetched.
     int read(const QString &sql, const QString &pattern, int rows);
 
 protected:
@@ -44,6 +45,7 @@ protected:
     Firebird::ThrowStatusWrapper status_;
     Firebird::IAttachment *att_;
     Firebird::ITransaction *tra_ = nullptr;
+    Firebird::IResultSet *open_ = nullptr;
     std::map<QString, Prepared> statements_;
 };
 
