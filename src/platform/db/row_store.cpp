@@ -19,39 +19,64 @@ void RowStore::appendMessage(const unsigned char *message, const std::vector<uns
                              const std::vector<unsigned> &dataOffsets)
 {
     if (m_stored % rowsPerBlock == 0) {
-        if (!m_blocks.empty())
+        std::size_t previous = 0;
+        if (!m_blocks.empty()) {
             m_blocks.back().bytes.shrink_to_fit();
+            previous = m_blocks.back().bytes.size();
+        }
         m_blocks.emplace_back();
         m_blocks.back().starts.reserve(rowsPerBlock);
+        // The next block of a long scan holds about as much as the last one.
+        m_blocks.back().bytes.reserve(previous + previous / 16);
+    }
+    // The row's size first, so that it is written in place with one resize.
+    const std::size_t n = m_fields.size();
+    std::size_t size = m_nullBytes;
+    for (std::size_t i = 0; i < n; ++i) {
+        short indicator;
+        std::memcpy(&indicator, message + nullOffsets[i], sizeof indicator);
+        if (indicator)
+            continue;
+        if (const int fixed = m_fixedSize[i]; fixed >= 0) {
+            size += std::size_t(fixed);
+            continue;
+        }
+        unsigned short length;
+        std::memcpy(&length, message + dataOffsets[i], sizeof length);
+        // Most texts are short: one length byte below 128.
+        size += (length < 0x80 ? 1 : 2) + std::size_t(length);
     }
     Block &block = m_blocks.back();
     std::vector<unsigned char> &out = block.bytes;
-    block.starts.push_back(std::uint32_t(out.size()));
-    const std::size_t nullAt = out.size();
-    out.resize(out.size() + m_nullBytes, 0);
-    const std::size_t n = m_fields.size();
+    const std::size_t start = out.size();
+    block.starts.push_back(std::uint32_t(start));
+    out.resize(start + size);
+    unsigned char *nulls = out.data() + start;
+    std::memset(nulls, 0, m_nullBytes);
+    unsigned char *p = nulls + m_nullBytes;
     for (std::size_t i = 0; i < n; ++i) {
         short indicator;
         std::memcpy(&indicator, message + nullOffsets[i], sizeof indicator);
         if (indicator) {
-            out[nullAt + i / 8] |= static_cast<unsigned char>(1u << (i % 8));
+            nulls[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
             continue;
         }
         const unsigned char *data = message + dataOffsets[i];
-        if (const int size = m_fixedSize[i]; size >= 0) {
-            out.insert(out.end(), data, data + size);
+        if (const int fixed = m_fixedSize[i]; fixed >= 0) {
+            std::memcpy(p, data, std::size_t(fixed));
+            p += fixed;
             continue;
         }
         unsigned short length;
         std::memcpy(&length, data, sizeof length);
-        // Most texts are short: one length byte below 128.
         if (length < 0x80) {
-            out.push_back(static_cast<unsigned char>(length));
+            *p++ = static_cast<unsigned char>(length);
         } else {
-            out.push_back(static_cast<unsigned char>(0x80 | (length >> 8)));
-            out.push_back(static_cast<unsigned char>(length & 0xFF));
+            *p++ = static_cast<unsigned char>(0x80 | (length >> 8));
+            *p++ = static_cast<unsigned char>(length & 0xFF);
         }
-        out.insert(out.end(), data + 2, data + 2 + length);
+        std::memcpy(p, data + 2, length);
+        p += length;
     }
     if (m_ordered)
         m_order.push_back(m_stored);
