@@ -158,6 +158,27 @@ TEST_F(WizytaTest, NamesSortInPolishAlphabeticalOrderThroughTheIndexAndPolishLet
     }
 }
 
+TEST_F(WizytaTest, EveryColumnSortsBothWaysAndKeepsEveryPatient)
+{
+    auto okno = open();
+    const QStringList all = surnames(*okno);
+    for (int c = 0; c < okno->S_01->columnCount(); ++c) {
+        if (okno->S_01->columnField(c).isEmpty())
+            continue;
+        okno->S_01->setColumnVisible(c, true);
+        for (int click = 0; click < 2; ++click) {
+            SCOPED_TRACE(okno->S_01->columnField(c).toStdString() + (click ? " ascending" : " descending"));
+            clickHeader(*okno, c);
+            QStringList sorted = surnames(*okno);
+            sorted.sort();
+            QStringList expected = all;
+            expected.sort();
+            EXPECT_EQ(sorted, expected);
+        }
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(WizytaTest, TypingSearchesTheChosenColumnAnywhereInAnyCase)
 {
     struct Case {
