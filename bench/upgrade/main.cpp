@@ -69,6 +69,8 @@ int versionOf(const QString &path)
 constexpr int patientCount = 200000;
 constexpr int visitsPerPatient = 5;
 
+QStringList tablesOf(const QString &path);
+
 // Patients in lower case, as step 137 finds those of an old database, each with its visits (whose
 // trigger copies the patient into WIZYTA_PACJENT).
 bool fill(const QString &path)
@@ -78,9 +80,12 @@ bool fill(const QString &path)
     db::Transaction t(c);
     // A database of an older installation has none of the indexes the program now adds (the referrals'
     // table comes with a later step).
-    for (const char *drop : {"DROP INDEX IDX_WIZYTA_PACJENT_ID", "DROP INDEX IDX_WIZYTA_PACJENT_WIZYTA",
-                             "DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"}) {
-        db::Statement statement(t, QString::fromLatin1(drop));
+    const QStringList tables = tablesOf(path);
+    for (const database::IndexStatement &index : database::neededIndexStatements()) {
+        if (!tables.contains(index.table))
+            continue;
+        const QString name = index.statement.section(QLatin1Char(' '), 2, 2);
+        db::Statement statement(t, QStringLiteral("DROP INDEX ") + name);
         statement.execute();
     }
     t.commit();
