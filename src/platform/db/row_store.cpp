@@ -87,32 +87,39 @@ void RowStore::rawField(int row, int column, const unsigned char **data, unsigne
 {
     const std::uint32_t slot = slotOf(row);
     const Block &block = m_blocks[slot / rowsPerBlock];
-    const unsigned char *p = block.bytes.data() + block.starts[slot % rowsPerBlock];
-    const unsigned char *nulls = p;
-    p += m_nullBytes;
-    for (int i = 0;; ++i) {
-        const bool isNull = nulls[i / 8] & (1u << (i % 8));
-        const int fixed = m_fixedSize[std::size_t(i)];
-        unsigned size = fixed < 0 ? 0 : unsigned(fixed);
-        unsigned prefix = 0;
-        if (!isNull && fixed < 0) {
-            if (p[0] < 0x80) {
-                size = p[0];
-                prefix = 1;
-            } else {
-                size = (unsigned(p[0] & 0x7F) << 8) | p[1];
-                prefix = 2;
+    // The fields of a row are read one after another: its layout is worked out once, as offsets into
+    // the block (whose bytes may move while later rows are appended, but never change).
+    if (slot != m_laidOutSlot) {
+        m_layout.resize(m_fields.size());
+        const std::uint32_t start = block.starts[slot % rowsPerBlock];
+        const unsigned char *nulls = block.bytes.data() + start;
+        std::uint32_t at = start + std::uint32_t(m_nullBytes);
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            FieldPlace &place = m_layout[i];
+            place.null = nulls[i / 8] & (1u << (i % 8));
+            const int fixed = m_fixedSize[i];
+            if (place.null) {
+                place.offset = at;
+                place.length = 0;
+                continue;
             }
+            if (fixed >= 0) {
+                place.offset = at;
+                place.length = std::uint32_t(fixed);
+            } else {
+                const unsigned char *p = block.bytes.data() + at;
+                const bool shortText = p[0] < 0x80;
+                place.length = shortText ? p[0] : (unsigned(p[0] & 0x7F) << 8) | p[1];
+                place.offset = at + (shortText ? 1 : 2);
+            }
+            at = place.offset + place.length;
         }
-        if (i == column) {
-            *null = isNull;
-            *data = p + prefix;
-            *length = isNull ? 0 : size;
-            return;
-        }
-        if (!isNull)
-            p += prefix + size;
+        m_laidOutSlot = slot;
     }
+    const FieldPlace &place = m_layout[std::size_t(column)];
+    *null = place.null;
+    *data = block.bytes.data() + place.offset;
+    *length = place.length;
 }
 
 void RowStore::materializeOrder()
