@@ -8,7 +8,8 @@ cd "$repo"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$repo}
 bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "${KALVORA_JOBS:-$(nproc)}"
+# Only the benchmarks and the libraries they link, not the tests.
+cmake --build --preset dev --target benchmarks -j "${KALVORA_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
 ran=0
 for b in build/dev/bench/*; do

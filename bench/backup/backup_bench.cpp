@@ -6,6 +6,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "support/bench_data.h"
+#include "support/rounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,21 +64,27 @@ int main(int argc, char **argv)
     const auto target = db::ServiceTarget::forDatabase(database.path(), probe.userName(), probe.password());
     const QString dir = database.folder() + QLatin1Char('/');
 
-    timer.restart();
-    db::backupDatabase(target, database.path(), dir + "ours.fbk", {}, [](const QString &) {});
-    const double oursBackup = seconds(timer);
-    const double gbakBackup = runGbak(
-        {"-b", "-v", "-g", "-l", "-nt", "-user", probe.userName(), database.path(), dir + "gbak.fbk"});
-
-    timer.restart();
-    db::restoreDatabase(target, dir + "ours.fbk", dir + "ours.fdb", false, 4096, [](const QString &) {});
-    const double oursRestore = seconds(timer);
-    const double gbakRestore =
-        runGbak({"-c", "-v", "-p", "4096", "-user", probe.userName(), dir + "gbak.fbk", dir + "gbak.fdb"});
-
-    std::printf("backup:  ours %.2f s, gbak %.2f s, ratio %.2f\n", oursBackup, gbakBackup,
-                oursBackup / gbakBackup);
-    std::printf("restore: ours %.2f s, gbak %.2f s, ratio %.2f\n", oursRestore, gbakRestore,
-                oursRestore / gbakRestore);
+    // Five rounds of each, the side that goes first changing every round; the medians.
+    const auto backup = bench::alternate(
+        [&] { db::backupDatabase(target, database.path(), dir + "ours.fbk", {}, [](const QString &) {}); },
+        [&] {
+            QFile::remove(dir + "gbak.fbk");
+            runGbak({"-b", "-v", "-g", "-l", "-nt", "-user", probe.userName(), database.path(),
+                     dir + "gbak.fbk"});
+        });
+    const auto restore = bench::alternate(
+        [&] {
+            QFile::remove(dir + "ours.fdb");
+            db::restoreDatabase(target, dir + "ours.fbk", dir + "ours.fdb", false, 4096,
+                                [](const QString &) {});
+        },
+        [&] {
+            QFile::remove(dir + "gbak.fdb");
+            runGbak(
+                {"-c", "-v", "-p", "4096", "-user", probe.userName(), dir + "gbak.fbk", dir + "gbak.fdb"});
+        });
+    std::printf("medians of %d rounds, sides alternating; gbak is the raw side\n", bench::leastRounds);
+    bench::printAtMost("backup", backup, 1.0);
+    bench::printAtMost("restore", restore, 1.0);
     return 0;
 }

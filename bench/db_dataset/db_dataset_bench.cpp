@@ -1,11 +1,13 @@
 // A data set over a million rows beside the bare Firebird OO API on the same
 // data in the same run: the first 50 rows, a full scan, and the memory held.
+// Aims: first rows <= 1.1x, full scan <= 1.15x, < 30 MB held for 1M rows.
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/text/win1250.h"
 
+#include "support/rounds.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -155,52 +157,55 @@ int main(int argc, char **argv)
     auto rawReader = std::make_unique<RawReader>(c);
     RawReader &raw = *rawReader;
     raw.read(-1); // warm the page cache for both paths
-
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < firstRepeats; ++i)
-        raw.read(firstRows);
-    const double rawFirst = double(timer.nsecsElapsed());
     Transaction t(c);
-    double setFirst = 0;
+    std::printf("rows: %d; medians of %d rounds, sides alternating\n", totalRows,
+                kalvora::bench::leastRounds);
+
     {
-        DataSet ds(t);
-        ds.setSelectSql(QString::fromLatin1(selectSql));
-        timer.restart();
-        for (int i = 0; i < firstRepeats; ++i) {
-            dataSetRead(ds, firstRows);
-            t.commit();
-        }
-        setFirst = double(timer.nsecsElapsed());
+        DataSet first(t);
+        first.setSelectSql(QString::fromLatin1(selectSql));
+        const auto m = kalvora::bench::alternate(
+            [&] {
+                for (int i = 0; i < firstRepeats; ++i) {
+                    dataSetRead(first, firstRows);
+                    t.commit();
+                }
+            },
+            [&] {
+                for (int i = 0; i < firstRepeats; ++i)
+                    raw.read(firstRows);
+            });
+        kalvora::bench::printAtMost(
+            qPrintable(QStringLiteral("first %1 rows, %2 times").arg(firstRows).arg(firstRepeats)), m, 1.1);
     }
 
-    timer.restart();
-    const Sink rawSink = raw.read(-1);
-    const double rawScan = double(timer.nsecsElapsed());
-
-    const long rssBefore = rssKb();
     DataSet ds(t);
     ds.setSelectSql(QString::fromLatin1(selectSql));
-    ds.open();
-    const std::size_t openBytes = ds.memoryUsage();
-    timer.restart();
-    const Sink setSink = dataSetRead(ds, -1);
-    const double setScan = double(timer.nsecsElapsed());
-    const long rssAfter = rssKb();
-
+    Sink rawSink, setSink;
+    const auto scan = kalvora::bench::alternate(
+        [&] {
+            setSink = dataSetRead(ds, -1);
+            ds.close();
+            t.commit();
+        },
+        [&] { rawSink = raw.read(-1); });
     if (rawSink.ids != setSink.ids || rawSink.chars != setSink.chars || rawSink.days != setSink.days) {
         std::printf("MISMATCH between the two paths\n");
         return 1;
     }
-    std::printf("rows: %d (data set fetched %d)\n", totalRows, ds.rowCount());
-    std::printf("first %d rows, %d times: raw %.2f ms, data set %.2f ms, ratio %.2f (aim <= 1.2)\n",
-                firstRows, firstRepeats, rawFirst / 1e6, setFirst / 1e6, setFirst / rawFirst);
-    std::printf("full scan: raw %.0f ms, data set %.0f ms, ratio %.2f (aim <= 1.3)\n", rawScan / 1e6,
-                setScan / 1e6, setScan / rawScan);
-    std::printf("memory: %.1f KB held just after open; %.1f MB held with all rows fetched; RSS delta %.1f MB "
-                "(aim < 50 MB)\n",
-                double(openBytes) / 1024, double(ds.memoryUsage()) / (1024.0 * 1024.0),
-                double(rssAfter - rssBefore) / 1024.0);
+    kalvora::bench::printAtMost("full scan", scan, 1.15);
+
+    const long rssBefore = rssKb();
+    ds.open();
+    const std::size_t openBytes = ds.memoryUsage();
+    dataSetRead(ds, -1);
+    const long rssAfter = rssKb();
+    const double heldMb = double(ds.memoryUsage()) / (1024.0 * 1024.0);
+    std::printf(
+        "  memory: %.1f KB held just after open; %.1f MB held with all %d rows fetched (aim < 30 MB) %s; "
+        "RSS delta %.1f MB\n",
+        double(openBytes) / 1024, heldMb, ds.rowCount(), heldMb < 30 ? "met" : "not met",
+        double(rssAfter - rssBefore) / 1024.0);
     ds.close();
     t.commit();
     rawReader.reset();

@@ -12,6 +12,7 @@
 #include "support/guarded.h"
 #include "support/open_baza.h"
 #include "support/raw_list.h"
+#include "support/rounds.h"
 #include "visits/import_icd10.h"
 #include "visits/rozpoznanie_wizyta.h"
 
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -95,13 +97,13 @@ public:
 
 struct Step {
     QString name;
-    double ours = 0;
-    double raw = 0;
+    std::vector<double> ours, raw;
     int rows = 0;
 };
 
 // Each keystroke up to the moment the grid holds its first screen of rows, against the same
-// statement and as many rows through the OO API.
+// statement and as many rows through the OO API; the side that goes first changes every round, and
+// each keystroke reports its median.
 void measureSearch(visits::TF_rozpoznanie_wizyta &okno, Raw &raw, int column, const QString &typed)
 {
     okno.zaladuj_dane(0);
@@ -115,24 +117,41 @@ void measureSearch(visits::TF_rozpoznanie_wizyta &okno, Raw &raw, int column, co
         QTest::keyClick(okno.S_05, Qt::Key_Backspace);
         QApplication::processEvents();
         for (std::size_t s = 0; s < steps.size(); ++s) {
-            timer.restart();
-            QTest::keyClick(okno.S_05, typed.at(int(s)).toLatin1());
-            steps[s].ours += double(timer.nsecsElapsed()) / repeats;
-            steps[s].rows = okno.p_sl_rozpoznanie.rowCount();
-            const QString sql = okno.zapytanie_slownika();
-            const QString pattern = QLatin1Char('%') + okno.tekst_szukania() + QLatin1Char('%');
-            timer.restart();
-            raw.read(sql, pattern, steps[s].rows);
-            steps[s].raw += double(timer.nsecsElapsed()) / repeats;
+            const QString text = typed.left(int(s) + 1);
+            const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+            const auto ours = [&] {
+                timer.restart();
+                QTest::keyClick(okno.S_05, typed.at(int(s)).toLatin1());
+                steps[s].ours.push_back(double(timer.nsecsElapsed()));
+                steps[s].rows = okno.p_sl_rozpoznanie.rowCount();
+            };
+            const auto rawSide = [&](const QString &sql) {
+                timer.restart();
+                raw.read(sql, pattern, steps[s].rows ? steps[s].rows : 40);
+                steps[s].raw.push_back(double(timer.nsecsElapsed()));
+            };
+            if (r % 2 == 0) {
+                ours();
+                rawSide(okno.zapytanie_slownika());
+            } else {
+                // The statement the window runs after this keystroke.
+                const QString before = okno.Label1->text();
+                okno.Label1->setText(text);
+                const QString sql = okno.zapytanie_slownika();
+                okno.Label1->setText(before);
+                rawSide(sql);
+                ours();
+            }
             QApplication::processEvents();
         }
     }
-    std::printf("search on %s, %d entries; mean of %d runs\n", qPrintable(okno.ComboBox1->currentText()),
-                entryCount, repeats);
-    for (const Step &s : steps)
-        std::printf(
-            "  keystroke %-8s rows %3d  window %7.2f ms  raw %7.2f ms  ratio %.2f (aim <= 1.2, < 30 ms)\n",
-            qPrintable(s.name), s.rows, s.ours / 1e6, s.raw / 1e6, s.ours / s.raw);
+    std::printf("search on %s, %d entries; median of %d rounds, sides alternating\n",
+                qPrintable(okno.ComboBox1->currentText()), entryCount, repeats);
+    for (Step &s : steps) {
+        const bench::Medians m{bench::median(s.ours), bench::median(s.raw)};
+        bench::printAtMost(qPrintable(QStringLiteral("keystroke %1 (%2 rows)").arg(s.name).arg(s.rows)), m,
+                           1.2);
+    }
     std::fflush(stdout);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/db/transaction.h"
 #include "reports/historia_wizyt.h"
 #include "support/bench_data.h"
+#include "support/rounds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,17 +87,16 @@ int main(int argc, char **argv)
 
         const QString dir = big.folder() + QStringLiteral("/");
         for (const QString table : {QStringLiteral("PACJENT"), QStringLiteral("WIZYTA")}) {
-            timer.restart();
-            administration::eksportuj_tabele(*c, table, dir + QStringLiteral("ours.xml"), {});
-            const double ours = seconds(timer);
-            timer.restart();
-            libxml2Table(*c, table, dir + QStringLiteral("libxml2.xml"));
-            const double raw = seconds(timer);
+            const auto m = bench::alternate(
+                [&] { administration::eksportuj_tabele(*c, table, dir + QStringLiteral("ours.xml"), {}); },
+                [&] { libxml2Table(*c, table, dir + QStringLiteral("libxml2.xml")); });
             const double mb = double(sizeOf(dir + QStringLiteral("ours.xml"))) / 1048576.0;
-            std::printf("XML %-8s ours %.2f s (%.1f MB/s), libxml2 %.2f s (%.1f MB/s), ratio %.2f (aim: at "
-                        "most 1.3)\n",
-                        qPrintable(table), ours, mb / ours, raw,
-                        double(sizeOf(dir + QStringLiteral("libxml2.xml"))) / 1048576.0 / raw, ours / raw);
+            std::printf(
+                "XML %-8s ours %.1f MB/s, libxml2 %.1f MB/s (medians of %d rounds, sides alternating)\n",
+                qPrintable(table), mb / (m.ours / 1e9),
+                double(sizeOf(dir + QStringLiteral("libxml2.xml"))) / 1048576.0 / (m.raw / 1e9),
+                bench::leastRounds);
+            bench::printAtMost(qPrintable(QStringLiteral("XML export of %1").arg(table)), m, 1.3);
         }
     }
     if (part == QStringLiteral("xml"))
@@ -110,9 +110,6 @@ int main(int argc, char **argv)
     auto o = one.connect();
     bench::fillPatientsAndVisits(*o, 1, 1000);
 
-    timer.restart();
-    const auto wynik = administration::eksportuj_pdf(*p, pdfs.folder() + QStringLiteral("/PDF"), {});
-    const double bulk = seconds(timer);
     const QString single = one.folder() + QStringLiteral("/jeden.pdf");
     int patient = 0;
     {
@@ -128,26 +125,30 @@ int main(int argc, char **argv)
     reports::OpcjeHistorii opcje;
     // Reading, then every page: the last step's count is the pages and one.
     opcje.postep = [&singlePages](int, int steps) { singlePages = steps - 1; };
-    // The single history takes a fraction of a second: its middle time of five runs is the figure.
-    std::vector<double> runs;
     bool failed = false;
-    for (int run = 0; run < 5; ++run) {
-        timer.restart();
-        failed = failed || reports::zapisz_historie_wizyt(*o, patient, single, opcje).has_value();
-        runs.push_back(seconds(timer));
-    }
-    std::sort(runs.begin(), runs.end());
-    const double alone = runs[runs.size() / 2];
-    if (!wynik.ok || failed) {
+    administration::WynikEksportuPdf wynik;
+    int round = 0;
+    const auto m = bench::alternate(
+        [&] {
+            // Each round into a folder of its own, so that no round replaces files.
+            wynik =
+                administration::eksportuj_pdf(*p, pdfs.folder() + QStringLiteral("/PDF%1").arg(round++), {});
+            failed = failed || !wynik.ok;
+        },
+        [&] { failed = failed || reports::zapisz_historie_wizyt(*o, patient, single, opcje).has_value(); });
+    if (failed) {
         std::fprintf(stderr, "the PDF export failed\n");
         return 1;
     }
-    const double bulkRate = wynik.stron / bulk;
-    const double singleRate = singlePages / alone;
-    std::printf("PDF 1000 histories: %d files, %d pages in %.2f s (%.1f files/s, %.1f pages/s); one history "
-                "of 1000 visits: %d pages in %.2f s, the middle of five runs (%.1f pages/s); ratio %.2f "
-                "(aim: at most 1.2)\n",
-                wynik.plikow, wynik.stron, bulk, wynik.plikow / bulk, bulkRate, singlePages, alone,
-                singleRate, singleRate / bulkRate);
+    const double bulkRate = wynik.stron / (m.ours / 1e9);
+    const double singleRate = singlePages / (m.raw / 1e9);
+    const double ratio = bulkRate / singleRate;
+    std::printf(
+        "PDF 1000 histories: %d files, %d pages, %.1f files/s, %.1f pages/s; one history of 1000 visits: "
+        "%d pages, %.1f pages/s; medians of %d rounds, sides alternating\n",
+        wynik.plikow, wynik.stron, wynik.plikow / (m.ours / 1e9), bulkRate, singlePages, singleRate,
+        bench::leastRounds);
+    std::printf("  pages per second, bulk / one history: %.2f (aim >= 0.80) %s\n", ratio,
+                ratio >= 0.8 ? "met" : "not met");
     return 0;
 }

@@ -2,6 +2,7 @@
 // run: opening the list, and each keystroke of an incremental search (requery and first screen of rows).
 #include "core/baza.h"
 #include "core/program_folder.h"
+#include "database/indeksy.h"
 #include "database/support/fresh_database.h"
 #include "patients/wizyta.h"
 #include "platform/db/connection.h"
@@ -11,9 +12,11 @@
 #include "support/guarded.h"
 #include "support/open_baza.h"
 #include "support/raw_list.h"
+#include "support/rounds.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -35,9 +38,9 @@ void fill(db::Connection &c)
         QStringLiteral(
             "execute block (n integer = :n) as declare i integer = 0; declare s varchar(30); "
             "declare f varchar(30); begin while (i < n) do begin "
-            "s = decode(mod(i * 7919, 20), 0, 'KOWALSKI', 1, 'NOWAK', 2, 'WISNIEWSKI', 3, 'KOWALCZYK', "
+            "s = decode(mod(i * 7919, 20), 0, 'KOWALSKI', 1, 'NOWAK', 2, 'WIŚNIEWSKI', 3, 'KOWALCZYK', "
             "4, 'WOJCIK', 5, 'KAMINSKI', 6, 'LEWANDOWSKI', 7, 'ZIELINSKI', 8, 'SZYMANSKI', 9, 'WOZNIAK', "
-            "10, 'DABROWSKI', 11, 'KOZLOWSKI', 12, 'JANKOWSKI', 13, 'MAZUR', 14, 'KWIATKOWSKI', "
+            "10, 'DĄBROWSKI', 11, 'KOZŁOWSKI', 12, 'JANKOWSKI', 13, 'MAZUR', 14, 'KWIATKOWSKI', "
             "15, 'KRAWCZYK', 16, 'PIOTROWSKI', 17, 'GRABOWSKI', 18, 'NOWAKOWSKI', 'PAWLOWSKI'); "
             "f = decode(mod(i * 31, 10), 0, 'ANNA', 1, 'JAN', 2, 'MARIA', 3, 'PIOTR', 4, 'KATARZYNA', "
             "5, 'ANDRZEJ', 6, 'EWA', 7, 'TOMASZ', 8, 'AGNIESZKA', 'PAWEL'); "
@@ -56,13 +59,13 @@ using bench::RawList;
 
 struct Step {
     QString name;
-    double ours = 0;
-    double raw = 0;
+    std::vector<double> ours, raw;
     int rows = 0;
 };
 
 // Opening the list and each keystroke of a search, up to the moment the grid holds its first screen
-// of rows (painting is timed apart), against the same statement and as many rows through the OO API.
+// of rows (painting is timed apart), against the same statement and as many rows through the OO API;
+// in every round the side that goes first changes, and each step reports its median.
 void measure(patients::TF_wizyta &okno, RawList &raw, const char *title)
 {
     const QString typed = QStringLiteral("kowal");
@@ -79,32 +82,52 @@ void measure(patients::TF_wizyta &okno, RawList &raw, const char *title)
         painting += double(timer.nsecsElapsed());
         ++paints;
     };
+    okno.zaladuj_dane(0);
     raw.read(okno.zapytanie_listy(), {}, 100); // warm the page cache for both paths
-    // The grid the keys go to and the list it shows, found once by their names.
+    // The grid the keys go to, the list it shows and the search label, found once by their names.
     QWidget *S_01 = okno.findChild<QWidget *>(QStringLiteral("S_01"));
     auto *p_lista_pacjentow = okno.findChild<db::DataSet *>(QStringLiteral("p_lista_pacjentow"));
-    for (int r = 0; r < repeats; ++r) {
+    auto *Label1 = okno.findChild<QLabel *>(QStringLiteral("Label1"));
+    for (int r = 0; r < bench::leastRounds; ++r) {
         for (std::size_t s = 0; s < steps.size(); ++s) {
-            timer.restart();
-            if (s == 0)
-                okno.zaladuj_dane(0);
-            else
-                QTest::keyClick(S_01, typed.at(int(s) - 1).toLatin1());
-            steps[s].ours += double(timer.nsecsElapsed()) / repeats;
-            steps[s].rows = p_lista_pacjentow->rowCount();
-            const QString sql = okno.zapytanie_listy();
-            const QString pattern =
-                s == 0 ? QString() : QLatin1Char('%') + okno.tekst_szukania() + QLatin1Char('%');
-            timer.restart();
-            raw.read(sql, pattern, steps[s].rows);
-            steps[s].raw += double(timer.nsecsElapsed()) / repeats;
+            const auto ours = [&] {
+                timer.restart();
+                if (s == 0)
+                    okno.zaladuj_dane(0);
+                else
+                    QTest::keyClick(S_01, typed.at(int(s) - 1).toLatin1());
+                steps[s].ours.push_back(double(timer.nsecsElapsed()));
+                steps[s].rows = p_lista_pacjentow->rowCount();
+            };
+            // The raw side reads what the list reads after the same keystroke.
+            const auto rawSide = [&](const QString &sql, const QString &pattern) {
+                timer.restart();
+                raw.read(sql, pattern, steps[s].rows ? steps[s].rows : 40);
+                steps[s].raw.push_back(double(timer.nsecsElapsed()));
+            };
+            const QString text = s == 0 ? QString() : typed.left(int(s));
+            const QString pattern = s == 0 ? QString() : QLatin1Char('%') + text + QLatin1Char('%');
+            if (r % 2 == 0) {
+                ours();
+                rawSide(okno.zapytanie_listy(), pattern);
+            } else {
+                // The statement the list will run after this keystroke: the same search column and sort.
+                const QString before = Label1->text();
+                Label1->setText(text);
+                const QString sql = okno.zapytanie_listy();
+                Label1->setText(before);
+                rawSide(sql, pattern);
+                ours();
+            }
             paint();
         }
     }
-    std::printf("%d patients, %s; mean of %d runs\n", patientCount, title, repeats);
-    for (const Step &s : steps)
-        std::printf("  %-18s rows %3d  list %8.2f ms  raw %8.2f ms  ratio %.2f (aim <= 1.2)\n",
-                    qPrintable(s.name), s.rows, s.ours / 1e6, s.raw / 1e6, s.ours / s.raw);
+    std::printf("%d patients, %s; median of %d rounds, sides alternating\n", patientCount, title,
+                bench::leastRounds);
+    for (Step &s : steps) {
+        const bench::Medians m{bench::median(s.ours), bench::median(s.raw)};
+        bench::printAtMost(qPrintable(QStringLiteral("%1 (%2 rows)").arg(s.name).arg(s.rows)), m, 1.2);
+    }
     std::printf("  painting the grid afterwards: %.2f ms a time\n", painting / paints / 1e6);
     std::fflush(stdout);
 }
@@ -130,7 +153,7 @@ int run(int argc, char **argv)
         // The first phase shows a database without the index the program now creates.
         {
             db::Transaction t(*c);
-            db::Statement(t, QStringLiteral("DROP INDEX IDX_PACJENT_NAZWISKO_IMIE")).execute();
+            db::Statement(t, QStringLiteral("DROP INDEX IDX_PACJENT_NAZWISKO_IMIE_PL")).execute();
             t.commit();
         }
         std::printf("filling %d patients...\n", patientCount);
@@ -139,25 +162,31 @@ int run(int argc, char **argv)
     }
     bench::OpenBaza connected(database.path());
     core::TBaza &baza = connected.baza;
-    RawList raw(baza.IB_Baza);
+    {
+        patients::TF_wizyta okno;
+        okno.resize(1000, 640);
+        okno.show();
+        RawList raw(baza.IB_Baza);
+        measure(okno, raw, "without the index of the Polish name order: the server sorts every row");
+    }
 
-    patients::TF_wizyta okno;
-    okno.resize(1000, 640);
-    okno.show();
-    measure(okno, raw, "without an index on PACJENT (NAZWISKO, IMIE): the server sorts every row");
-
-    // The index on the sort columns lets the server hand over the first rows at once, which leaves
-    // the window's own cost in plain sight.
-    okno.findChild<db::DataSet *>(QStringLiteral("p_lista_pacjentow"))->close();
+    // The index lets the server hand over the first rows at once, which leaves the window's own cost
+    // in plain sight. The program makes it at login, before any window prepares its statements.
     if (baza.IBTransaction1.isActive())
         baza.IBTransaction1.commit();
     {
         db::Transaction t(baza.IB_Baza);
-        db::Statement(t, QStringLiteral("CREATE INDEX IDX_PACJENT_NAZWISKO_IMIE ON PACJENT (NAZWISKO, IMIE)"))
+        db::Statement(t,
+                      QStringLiteral("CREATE INDEX IDX_PACJENT_NAZWISKO_IMIE_PL ON PACJENT COMPUTED BY (%1)")
+                          .arg(database::polishNameOrder(QString())))
             .execute();
         t.commit();
     }
-    measure(okno, raw, "with the index the program creates on PACJENT (NAZWISKO, IMIE)");
+    patients::TF_wizyta okno;
+    okno.resize(1000, 640);
+    okno.show();
+    RawList raw(baza.IB_Baza);
+    measure(okno, raw, "with the index the program creates for the Polish name order");
     okno.close();
     return 0;
 }

@@ -1,7 +1,9 @@
 // The prescription and the drugs window beside the plain paths on the same data in the same run:
 // 100 prescriptions prepared (number drawn, four bar codes, the form laid out) and written as PDF
-// against QTextDocument::print of the same text; and each keystroke of the dictionary filter over
-// 20,000 drugs (requery and first screen of rows) against the same statement through the OO API.
+// against plain QPainter painting of the same pages into a QPdfWriter, with a pool of 1,000 and then of
+// 1,000,000 free numbers; and each keystroke of the dictionary filter over 20,000 drugs (requery and
+// first screen of rows) against the same statement through the OO API. Sides alternate round by round;
+// each figure is the median of the rounds.
 #include "core/baza.h"
 #include "core/program_folder.h"
 #include "database/support/fresh_database.h"
@@ -9,6 +11,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/report/pdfexport.h"
+#include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/widgets/data_grid.h"
 #include "prescriptions/leki_wizyta.h"
@@ -16,15 +19,16 @@
 #include "support/guarded.h"
 #include "support/open_baza.h"
 #include "support/raw_list.h"
+#include "support/rounds.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPrinter>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
 #include <cstdio>
 #include <vector>
 
@@ -68,16 +72,24 @@ void fill(db::Connection &c, int visit)
     run(c, QStringLiteral("UPDATE KALVORA_NAZWA SET NAZWA = 'Gabinet Lekarski', REGON = '123456785'"));
     run(c, QStringLiteral("UPDATE PERSONEL SET NR_PRAWA_KOD = '1234567' WHERE ID_PERSONEL = 1"));
     run(c, QStringLiteral("UPDATE KONFIGURACJA_RECEPTY SET WARTOSC = 'T' WHERE OBIEKT = 3"));
-    run(c, QStringLiteral(
-               "INSERT INTO RECEPTA_PULA (ID_RECEPTY_PULA, PERSONEL_ID, NAZWA, ZAKRES_OD, ZAKRES_DO, "
-               "DOMYSLNY, ZABLOKOWANA, OSOBA_ID, STAN) VALUES (1, 1, 'Pula', 'a', 'b', 'T', 'N', 1, 'OK')"));
+}
+
+// A new default pool of `numbers` free numbers; the pools before it stop being the default.
+void addPool(db::Connection &c, int pool, int numbers)
+{
+    run(c, QStringLiteral("UPDATE RECEPTA_PULA SET DOMYSLNY = 'N'"));
+    run(c,
+        QStringLiteral("INSERT INTO RECEPTA_PULA (ID_RECEPTY_PULA, PERSONEL_ID, NAZWA, ZAKRES_OD, ZAKRES_DO, "
+                       "DOMYSLNY, ZABLOKOWANA, OSOBA_ID, STAN) VALUES (:P, 1, 'Pula', 'a', 'b', 'T', 'N', 1, "
+                       "'OK')"),
+        {{QStringLiteral("P"), pool}});
     run(c,
         QStringLiteral(
-            "execute block (n integer = :n) as declare i integer = 0; begin while (i < n) do begin "
-            "insert into RECEPTA (ID_RECEPTA, RECEPTY_PULA_ID, NUMER, ZABLOKOWANA, WYSTAWIONA, "
-            "OSOBA_ID, STAN) values (gen_id(GEN_RECEPTA, 1), 1, '1234' || lpad(:i, 16, '0') || '50', "
-            "'N', 'N', 1, 'OK'); i = i + 1; end end"),
-        {{QStringLiteral("n"), prescriptionCount * (repeats + 1)}});
+            "execute block (n integer = :n, p integer = :p) as declare i integer = 0; begin while (i < n) do "
+            "begin insert into RECEPTA (ID_RECEPTA, RECEPTY_PULA_ID, NUMER, ZABLOKOWANA, WYSTAWIONA, "
+            "OSOBA_ID, STAN) values (gen_id(GEN_RECEPTA, 1), :p, lpad(:p, 4, '0') || lpad(:i, 16, '0') || "
+            "'50', 'N', 'N', 1, 'OK'); i = i + 1; end end"),
+        {{QStringLiteral("n"), numbers}, {QStringLiteral("p"), pool}});
 }
 
 int addVisit(db::Connection &c)
@@ -92,15 +104,18 @@ int addVisit(db::Connection &c)
     return 1;
 }
 
-// Each prescription as the drugs window prints it, beside the plain Qt path: the same text in a
-// QTextDocument printed to a PDF printer.
-void measurePrintout(int visit)
+// Each prescription as the drugs window prints it, beside plain QPainter painting of the same page
+// into a QPdfWriter.
+void measurePrintout(int visit, int poolSize)
 {
-    double ours = 0, plain = 0;
-    QString tekst;
-    for (int r = 0; r < repeats; ++r) {
-        QElapsedTimer timer;
-        timer.start();
+    report::PreparedReport sample;
+    {
+        prescriptions::TF_wizyta_prosta_recepta wydruk;
+        wydruk.zaladuj_dane(visit);
+        wydruk.sprawdz_wymiary();
+        wydruk.przygotuj_recepte(sample);
+    }
+    const auto ours = [&] {
         for (int i = 0; i < prescriptionCount; ++i) {
             prescriptions::TF_wizyta_prosta_recepta wydruk;
             wydruk.zaladuj_dane(visit);
@@ -110,32 +125,24 @@ void measurePrintout(int visit)
             QBuffer pdf;
             pdf.open(QIODevice::WriteOnly);
             report::writePdf(strony, pdf);
-            if (tekst.isEmpty()) {
-                QStringList teksty;
-                for (const auto &item : strony.pages.front().items)
-                    teksty << item.text();
-                tekst = teksty.join(QLatin1Char('\n'));
-            }
         }
-        ours += double(timer.nsecsElapsed()) / repeats;
-        QTemporaryDir dir;
-        timer.restart();
+    };
+    const auto plain = [&] {
         for (int i = 0; i < prescriptionCount; ++i) {
-            QTextDocument document;
-            document.setPlainText(tekst);
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(dir.filePath(QStringLiteral("%1.pdf").arg(i)));
-            printer.setPageSize(QPageSize(QSizeF(99, 210), QPageSize::Millimeter));
-            document.print(&printer);
+            QBuffer pdf;
+            pdf.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&pdf);
+            writer.setPageLayout(report::pageLayoutFor(sample.page));
+            QPainter painter(&writer);
+            report::useMillimetres(painter, writer);
+            report::paintPage(painter, sample.pages.front(), report::Target::Paper);
+            painter.end();
         }
-        plain += double(timer.nsecsElapsed()) / repeats;
-    }
-    std::printf("%d prescriptions (number drawn, 4 bar codes, form laid out, PDF written); mean of %d runs\n",
-                prescriptionCount, repeats);
-    std::printf("  prescriptions %8.1f ms  QTextDocument::print %8.1f ms  ratio %.2f (aim <= 1.5)\n",
-                ours / 1e6, plain / 1e6, ours / plain);
-    std::fflush(stdout);
+    };
+    std::printf("%d prescriptions (number drawn from a pool of %d free numbers, 4 bar codes, form laid out, "
+                "PDF written) beside plain QPainter painting of the same pages; median of %d rounds\n",
+                prescriptionCount, poolSize, repeats);
+    bench::printAtMost("prescriptions to PDF", bench::alternate(ours, plain, repeats), 1.5);
 }
 
 using bench::RawList;
@@ -147,7 +154,7 @@ void measureFilter(prescriptions::TF_leki_wizyta &okno, RawList &raw)
     const QString typed = QStringLiteral("asp");
     struct Step {
         QString name;
-        double ours = 0, raw = 0;
+        std::vector<double> ours, raw;
         int rows = 0;
     };
     std::vector<Step> steps(typed.size() + 1);
@@ -159,30 +166,51 @@ void measureFilter(prescriptions::TF_leki_wizyta &okno, RawList &raw)
     QElapsedTimer timer;
     // One untimed round warms the page cache and the engine for both paths.
     for (int r = -1; r < repeats; ++r) {
-        const double weight = r < 0 ? 0.0 : 1.0 / repeats;
         for (std::size_t s = 0; s < steps.size(); ++s) {
-            timer.restart();
-            if (s + 1 < steps.size())
-                QTest::keyClick(okno.S_03, typed.at(int(s)).toLatin1());
-            else
-                QTest::keyClick(okno.S_03, Qt::Key_Backspace);
-            steps[s].ours += double(timer.nsecsElapsed()) * weight;
-            steps[s].rows = okno.p_sl_leki.rowCount();
-            const QString pattern =
-                okno.Panel3->text().isEmpty() ? QString() : okno.Panel3->text() + QLatin1Char('%');
-            timer.restart();
-            raw.read(okno.zapytanie_slownika(), pattern, steps[s].rows);
-            steps[s].raw += double(timer.nsecsElapsed()) * weight;
+            const QString text = s + 1 < steps.size() ? typed.left(int(s) + 1) : QString();
+            const auto ours = [&] {
+                timer.restart();
+                if (s + 1 < steps.size())
+                    QTest::keyClick(okno.S_03, typed.at(int(s)).toLatin1());
+                else
+                    QTest::keyClick(okno.S_03, Qt::Key_Backspace);
+                const double t = double(timer.nsecsElapsed());
+                if (r >= 0)
+                    steps[s].ours.push_back(t);
+                steps[s].rows = okno.p_sl_leki.rowCount();
+            };
+            const auto rawSide = [&](const QString &sql) {
+                const QString pattern = text.isEmpty() ? QString() : text + QLatin1Char('%');
+                timer.restart();
+                raw.read(sql, pattern, steps[s].rows ? steps[s].rows : 40);
+                const double t = double(timer.nsecsElapsed());
+                if (r >= 0)
+                    steps[s].raw.push_back(t);
+            };
+            if (r % 2 == 0) {
+                ours();
+                rawSide(okno.zapytanie_slownika());
+            } else {
+                // The statement the window runs after this keystroke.
+                const QString before = okno.Panel3->text();
+                okno.Panel3->setText(text);
+                const QString sql = okno.zapytanie_slownika();
+                okno.Panel3->setText(before);
+                rawSide(sql);
+                ours();
+            }
             timer.restart();
             QApplication::processEvents();
             painting += double(timer.nsecsElapsed());
             ++paints;
         }
     }
-    std::printf("%d drugs in the dictionary, type-ahead filter; mean of %d runs\n", drugCount, repeats);
-    for (const Step &s : steps)
-        std::printf("  %-16s rows %3d  window %7.2f ms  raw %7.2f ms  ratio %.2f (aim <= 1.2, < 30 ms)\n",
-                    qPrintable(s.name), s.rows, s.ours / 1e6, s.raw / 1e6, s.ours / s.raw);
+    std::printf("%d drugs in the dictionary, type-ahead filter; median of %d rounds, sides alternating\n",
+                drugCount, repeats);
+    for (Step &s : steps) {
+        const bench::Medians m{bench::median(s.ours), bench::median(s.raw)};
+        bench::printAtMost(qPrintable(QStringLiteral("%1 (%2 rows)").arg(s.name).arg(s.rows)), m, 1.2);
+    }
     std::printf("  painting the grid afterwards: %.2f ms a time\n", painting / paints / 1e6);
     std::fflush(stdout);
 }
@@ -201,10 +229,18 @@ int runAll(int argc, char **argv)
         std::fflush(stdout);
         visit = addVisit(*c);
         fill(*c, visit);
+        addPool(*c, 1, 1000);
     }
     bench::OpenBaza connected(database.path());
 
-    measurePrintout(visit);
+    measurePrintout(visit, 1000);
+    {
+        auto c = database.connect();
+        std::printf("adding a pool of 1,000,000 numbers...\n");
+        std::fflush(stdout);
+        addPool(*c, 2, 1000000);
+    }
+    measurePrintout(visit, 1000000);
 
     RawList raw(connected.baza.IB_Baza);
     {

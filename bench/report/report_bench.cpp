@@ -4,6 +4,7 @@
 #include "platform/report/report.h"
 #include "platform/report/rowsource.h"
 
+#include "support/rounds.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -131,16 +132,35 @@ int main(int argc, char **argv)
     engine({documents.begin(), documents.begin() + 2}, dir.filePath(QStringLiteral("warm.pdf")));
     plain(descriptionHtml(0), dir.filePath(QStringLiteral("warm2.pdf")));
 
-    const Result ours = engine(documents, dir.filePath(QStringLiteral("engine.pdf")));
-    const Result raw = plain(all, dir.filePath(QStringLiteral("plain.pdf")));
-
-    const double oursRate = ours.pages * 1000.0 / qMax<qint64>(1, ours.ms);
-    const double rawRate = raw.pages * 1000.0 / qMax<qint64>(1, raw.ms);
-    std::printf("report engine (prepare + PDF + properties): %d pages in %lld ms, %.1f pages/s, %lld bytes\n",
-                ours.pages, static_cast<long long>(ours.ms), oursRate, static_cast<long long>(ours.bytes));
-    std::printf("QTextDocument::print to QPdfWriter:         %d pages in %lld ms, %.1f pages/s, %lld bytes\n",
-                raw.pages, static_cast<long long>(raw.ms), rawRate, static_cast<long long>(raw.bytes));
-    std::printf("ratio plain/engine pages per second: %.2f (aim: at most 1.5)\n",
-                rawRate / qMax(0.001, oursRate));
+    // Five rounds, the side that goes first changing every round; the medians of each side.
+    std::vector<double> oursMs, rawMs;
+    Result ours, raw;
+    for (int r = 0; r < kalvora::bench::leastRounds; ++r) {
+        const auto runOurs = [&] {
+            ours = engine(documents, dir.filePath(QStringLiteral("engine.pdf")));
+            oursMs.push_back(double(ours.ms));
+        };
+        const auto runRaw = [&] {
+            raw = plain(all, dir.filePath(QStringLiteral("plain.pdf")));
+            rawMs.push_back(double(raw.ms));
+        };
+        if (r % 2 == 0) {
+            runOurs();
+            runRaw();
+        } else {
+            runRaw();
+            runOurs();
+        }
+    }
+    const double oursRate = ours.pages * 1000.0 / qMax(1.0, kalvora::bench::median(oursMs));
+    const double rawRate = raw.pages * 1000.0 / qMax(1.0, kalvora::bench::median(rawMs));
+    std::printf("medians of %d rounds, sides alternating\n", kalvora::bench::leastRounds);
+    std::printf("report engine (prepare + PDF + properties): %d pages, %.1f pages/s, %lld bytes\n",
+                ours.pages, oursRate, static_cast<long long>(ours.bytes));
+    std::printf("QTextDocument::print to QPdfWriter:         %d pages, %.1f pages/s, %lld bytes\n", raw.pages,
+                rawRate, static_cast<long long>(raw.bytes));
+    const double ratio = rawRate / qMax(0.001, oursRate);
+    std::printf("ratio plain/engine pages per second: %.2f (aim <= 1.00) %s\n", ratio,
+                ratio <= 1.0 ? "met" : "not met");
     return 0;
 }

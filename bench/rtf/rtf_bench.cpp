@@ -4,6 +4,7 @@
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
 
+#include "support/rounds.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -130,7 +131,18 @@ int main(int argc, char **argv)
     std::printf("write document -> RTF          %8.1f ms  (%.2f MB of RTF)\n", write.ms,
                 written.size() / 1048576.0);
     std::printf("bare  text -> document         %8.1f ms\n", bare.ms);
-    std::printf("ratio read / bare text         %8.2f\n", read.ms / bare.ms);
+    std::printf("ratio read / bare text         %8.2f (first round alone)\n", read.ms / bare.ms);
+    kalvora::bench::printAtMost("read RTF / bare text, median of 5",
+                                kalvora::bench::alternate(
+                                    [&] {
+                                        QTextDocument d;
+                                        kalvora::richtext::readDocument(rtf, d);
+                                    },
+                                    [&] {
+                                        QTextDocument d;
+                                        d.setPlainText(text);
+                                    }),
+                                5.0);
 
     {
         const QByteArray tables = results(1024 * 1024);

@@ -1,6 +1,7 @@
 // The patient list of a desk whose database is on a server: opening the list and each keystroke of its
 // search over TCP to a private local Firebird server, beside the raw OO API over the same connection and
-// beside the embedded engine on the same data, in one run; it prints the ratios.
+// beside the embedded engine on the same data, in one run; it prints the ratios. The raw side keeps
+// its transaction and prepared statement, as the list's own data set does.
 #include "core/baza.h"
 #include "core/program_folder.h"
 #include "database/support/firebird_server.h"
@@ -13,11 +14,13 @@
 #include "support/guarded.h"
 #include "support/open_baza.h"
 #include "support/raw_list.h"
+#include "support/rounds.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -57,7 +60,8 @@ using bench::RawList;
 
 struct Step {
     QString name;
-    double list = 0; // nanoseconds, mean of the runs
+    std::vector<double> listTimes, rawTimes; // nanoseconds, one a round
+    double list = 0;                         // their medians
     double raw = 0;
     int rows = 0;
 };
@@ -77,26 +81,48 @@ std::vector<Step> measure(const std::function<void(db::Connection &)> &configure
         okno.resize(1000, 640);
         okno.show();
         raw.read(okno.zapytanie_listy(), {}, 100); // the page cache is warm for both
-        QElapsedTimer timer;
-        // The grid the keys go to and the list it shows, found once by their names.
+        // The grid the keys go to, the list it shows and the search label, found once by their names.
         QWidget *S_01 = okno.findChild<QWidget *>(QStringLiteral("S_01"));
         auto *p_lista_pacjentow = okno.findChild<db::DataSet *>(QStringLiteral("p_lista_pacjentow"));
+        auto *Label1 = okno.findChild<QLabel *>(QStringLiteral("Label1"));
+        QElapsedTimer timer;
+        // The side that goes first changes every round; each step reports its medians.
         for (int r = 0; r < repeats; ++r) {
             for (std::size_t s = 0; s < steps.size(); ++s) {
-                timer.restart();
-                if (s == 0)
-                    okno.zaladuj_dane(0);
-                else
-                    QTest::keyClick(S_01, typed.at(int(s) - 1).toLatin1());
-                steps[s].list += double(timer.nsecsElapsed()) / repeats;
-                steps[s].rows = p_lista_pacjentow->rowCount();
-                const QString pattern =
-                    s == 0 ? QString() : QLatin1Char('%') + okno.tekst_szukania() + QLatin1Char('%');
-                timer.restart();
-                raw.read(okno.zapytanie_listy(), pattern, steps[s].rows);
-                steps[s].raw += double(timer.nsecsElapsed()) / repeats;
+                const QString text = s == 0 ? QString() : typed.left(int(s));
+                const QString pattern = s == 0 ? QString() : QLatin1Char('%') + text + QLatin1Char('%');
+                const auto list = [&] {
+                    timer.restart();
+                    if (s == 0)
+                        okno.zaladuj_dane(0);
+                    else
+                        QTest::keyClick(S_01, typed.at(int(s) - 1).toLatin1());
+                    steps[s].listTimes.push_back(double(timer.nsecsElapsed()));
+                    steps[s].rows = p_lista_pacjentow->rowCount();
+                };
+                const auto rawSide = [&](const QString &sql) {
+                    timer.restart();
+                    raw.read(sql, pattern, steps[s].rows ? steps[s].rows : 40);
+                    steps[s].rawTimes.push_back(double(timer.nsecsElapsed()));
+                };
+                if (r % 2 == 0) {
+                    list();
+                    rawSide(okno.zapytanie_listy());
+                } else {
+                    // The statement the list runs after this step.
+                    const QString before = Label1->text();
+                    Label1->setText(text);
+                    const QString sql = okno.zapytanie_listy();
+                    Label1->setText(before);
+                    rawSide(sql);
+                    list();
+                }
                 QApplication::processEvents();
             }
+        }
+        for (Step &step : steps) {
+            step.list = bench::median(step.listTimes);
+            step.raw = bench::median(step.rawTimes);
         }
         okno.close();
     }
@@ -130,8 +156,8 @@ int run(int argc, char **argv)
         measure([&](db::Connection &c) { testdb::configureConnection(c, database.path()); });
     const std::vector<Step> tcp = measure([&](db::Connection &c) { server.configure(c, onServer); });
 
-    std::printf("%d patients, mean of %d runs; TCP to a local server on port %d\n", patientCount, repeats,
-                server.port());
+    std::printf("%d patients, medians of %d rounds, sides alternating; TCP to a local server on port %d\n",
+                patientCount, repeats, server.port());
     std::printf("  %-18s %5s %12s %12s %7s %12s %12s %7s %9s\n", "", "rows", "TCP list", "TCP raw", "ratio",
                 "emb. list", "emb. raw", "ratio", "TCP/emb.");
     for (std::size_t s = 0; s < tcp.size(); ++s)
@@ -139,6 +165,12 @@ int run(int argc, char **argv)
                     qPrintable(tcp[s].name), tcp[s].rows, tcp[s].list / 1e6, tcp[s].raw / 1e6,
                     tcp[s].list / tcp[s].raw, embedded[s].list / 1e6, embedded[s].raw / 1e6,
                     embedded[s].list / embedded[s].raw, tcp[s].list / embedded[s].list);
+    for (std::size_t s = 0; s < tcp.size(); ++s) {
+        bench::printAtMost(qPrintable(QStringLiteral("TCP, %1").arg(tcp[s].name)), {tcp[s].list, tcp[s].raw},
+                           1.2);
+        bench::printAtMost(qPrintable(QStringLiteral("embedded, %1").arg(embedded[s].name)),
+                           {embedded[s].list, embedded[s].raw}, 1.2);
+    }
     std::printf("  ratio: the list beside the raw OO API on the same connection (aim <= 1.2); TCP/emb.: the\n"
                 "  list over TCP beside the list on the embedded engine\n");
     return 0;

@@ -13,36 +13,58 @@ namespace kalvora::bench
 RawList::RawList(db::Connection &c)
     : status_(fb_get_master_interface()->getStatus()), att_(c.requireAttachment())
 {
+    // Read committed and read only, as a list that only reads and never holds old versions.
+    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_nowait};
+    tra_ = att_->startTransaction(&status_, sizeof tpb, tpb);
 }
 
 RawList::~RawList()
 {
+    if (open_)
+        open_->close(&status_);
+    for (auto &[sql, p] : statements_) {
+        p.out->release();
+        p.in->release();
+        p.statement->free(&status_);
+    }
+    tra_->commit(&status_);
     status_.dispose();
+}
+
+RawList::Prepared &RawList::prepared(const QString &sql)
+{
+    auto found = statements_.find(sql);
+    if (found != statements_.end())
+        return found->second;
+    // The engine takes positional markers; the lists name their one parameter.
+    const QByteArray text =
+        text::toWin1250(QString(sql).replace(QStringLiteral(":SZUKAJ"), QStringLiteral("?")));
+    Prepared p;
+    p.statement =
+        att_->prepare(&status_, tra_, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    p.in = p.statement->getInputMetadata(&status_);
+    p.input.resize(p.in->getMessageLength(&status_));
+    p.out = p.statement->getOutputMetadata(&status_);
+    p.buffer.resize(p.out->getMessageLength(&status_));
+    return statements_.emplace(sql, std::move(p)).first->second;
 }
 
 int RawList::read(const QString &sql, const QString &pattern, int rows)
 {
-    // The engine takes positional markers; the lists name their one parameter.
-    const QByteArray text =
-        text::toWin1250(QString(sql).replace(QStringLiteral(":SZUKAJ"), QStringLiteral("?")));
-    ITransaction *tra = att_->startTransaction(&status_, 0, nullptr);
-    IStatement *st =
-        att_->prepare(&status_, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata *in = st->getInputMetadata(&status_);
-    std::vector<unsigned char> input(in->getMessageLength(&status_));
-    if (in->getCount(&status_) > 0)
-        putText(in, input, 0, pattern);
-    IMessageMetadata *out = st->getOutputMetadata(&status_);
-    std::vector<unsigned char> buffer(out->getMessageLength(&status_));
-    IResultSet *rs = st->openCursor(&status_, tra, in, input.data(), out, 0);
+    // A lazy list keeps its cursor open for the rows below the screen, as the data set does, and
+    // closes it when the list is read again.
+    if (open_) {
+        open_->close(&status_);
+        open_ = nullptr;
+    }
+    Prepared &p = prepared(sql);
+    if (p.in->getCount(&status_) > 0)
+        putText(p.in, p.input, 0, pattern);
+    open_ = p.statement->openCursor(&status_, tra_, p.in, p.input.data(), p.out, 0);
     int n = 0;
-    while (n < rows && rs->fetchNext(&status_, buffer.data()) == IStatus::RESULT_OK)
+    while (n < rows && open_->fetchNext(&status_, p.buffer.data()) == IStatus::RESULT_OK)
         ++n;
-    rs->close(&status_);
-    out->release();
-    in->release();
-    st->free(&status_);
-    tra->commit(&status_);
     return n;
 }
 

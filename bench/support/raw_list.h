@@ -1,9 +1,11 @@
 // The raw path of the list benchmarks: a window's statement straight through the Firebird OO API on
-// the attachment of our own connection, to set beside the data set on the same data.
+// the attachment of our own connection, to set beside the data set on the same data, as a competent
+// programmer would write it: one transaction kept open, each statement prepared once and kept.
 #pragma once
 
 #include <QString>
 #include <firebird/Interface.h>
+#include <map>
 #include <vector>
 
 namespace kalvora::db
@@ -22,8 +24,9 @@ public:
     RawList(const RawList &) = delete;
     RawList &operator=(const RawList &) = delete;
 
-    // The statement prepared, its one parameter (:SZUKAJ) bound to `pattern` when it has one, a
-    // cursor opened and up to `rows` rows fetched, in a transaction of its own; the rows fetched.
+    // The statement (prepared at its first read), its one parameter (:SZUKAJ) bound to `pattern` when
+    // it has one, a cursor opened and up to `rows` rows fetched, the cursor left open until the next
+    // read; the rows fetched.
     int read(const QString &sql, const QString &pattern, int rows);
 
 protected:
@@ -31,8 +34,19 @@ protected:
     void putText(Firebird::IMessageMetadata *in, std::vector<unsigned char> &input, unsigned index,
                  const QString &value);
 
+    struct Prepared {
+        Firebird::IStatement *statement = nullptr;
+        Firebird::IMessageMetadata *in = nullptr;
+        Firebird::IMessageMetadata *out = nullptr;
+        std::vector<unsigned char> input, buffer;
+    };
+    Prepared &prepared(const QString &sql);
+
     Firebird::ThrowStatusWrapper status_;
     Firebird::IAttachment *att_;
+    Firebird::ITransaction *tra_ = nullptr;
+    Firebird::IResultSet *open_ = nullptr;
+    std::map<QString, Prepared> statements_;
 };
 
 } // namespace kalvora::bench

@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "support/rounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace kalvora;
@@ -67,6 +69,8 @@ int versionOf(const QString &path)
 constexpr int patientCount = 200000;
 constexpr int visitsPerPatient = 5;
 
+QStringList tablesOf(const QString &path);
+
 // Patients in lower case, as step 137 finds those of an old database, each with its visits (whose
 // trigger copies the patient into WIZYTA_PACJENT).
 bool fill(const QString &path)
@@ -76,9 +80,12 @@ bool fill(const QString &path)
     db::Transaction t(c);
     // A database of an older installation has none of the indexes the program now adds (the referrals'
     // table comes with a later step).
-    for (const char *drop : {"DROP INDEX IDX_WIZYTA_PACJENT_ID", "DROP INDEX IDX_WIZYTA_PACJENT_WIZYTA",
-                             "DROP INDEX IDX_PACJENT_NAZWISKO_IMIE"}) {
-        db::Statement statement(t, QString::fromLatin1(drop));
+    const QStringList tables = tablesOf(path);
+    for (const database::IndexStatement &index : database::neededIndexStatements()) {
+        if (!tables.contains(index.table))
+            continue;
+        const QString name = index.statement.section(QLatin1Char(' '), 2, 2);
+        db::Statement statement(t, QStringLiteral("DROP INDEX ") + name);
         statement.execute();
     }
     t.commit();
@@ -137,7 +144,8 @@ struct Times {
     double isql = -1;
 };
 
-Times compare(const QString &isql, const QString &source, const QString &folder, const QByteArray &allSteps)
+Times compare(const QString &isql, const QString &source, const QString &folder, const QByteArray &allSteps,
+              bool isqlFirst)
 {
     Times times;
     const QString ours = folder + QStringLiteral("/big_ours.fdb");
@@ -156,15 +164,24 @@ Times compare(const QString &isql, const QString &source, const QString &folder,
             (tables.contains(index.table) ? before : after) += index.statement.toLatin1() + ";\r\n";
         file.write(before + "commit;\r\n" + allSteps + after + "commit;\r\n");
     }
-    QElapsedTimer timer;
-    timer.start();
-    if (!upgradeWithoutPauses(ours).empty())
+    const auto runOurs = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        if (!upgradeWithoutPauses(ours).empty())
+            return false;
+        times.ours = milliseconds(timer);
+        return true;
+    };
+    const auto runTheirs = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        if (!runIsql(isql, theirs, script))
+            return false;
+        times.isql = milliseconds(timer);
+        return true;
+    };
+    if (isqlFirst ? !(runTheirs() && runOurs()) : !(runOurs() && runTheirs()))
         return times;
-    times.ours = milliseconds(timer);
-    timer.restart();
-    if (!runIsql(isql, theirs, script))
-        return times;
-    times.isql = milliseconds(timer);
     if (versionOf(ours) != database::currentSchemaVersion ||
         versionOf(theirs) != database::currentSchemaVersion)
         times.ours = -1;
@@ -194,12 +211,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create the delivered database: %s\n", qPrintable(error));
         return 1;
     }
-    const QString ours = dir.filePath(QStringLiteral("ours.fdb"));
-    const QString perStep = dir.filePath(QStringLiteral("isql_steps.fdb"));
-    const QString oneScript = dir.filePath(QStringLiteral("isql_one.fdb"));
-    for (const QString &copy : {ours, perStep, oneScript})
-        QFile::copy(delivered, copy);
-
     // The scripts isql gets: each step with its version record, and all of them as one script.
     QByteArray all;
     QStringList stepFiles;
@@ -219,35 +230,53 @@ int main(int argc, char **argv)
         file.write(all);
     }
 
-    QElapsedTimer timer;
-    timer.start();
-    const std::vector<int> failed = upgradeWithoutPauses(ours);
-    if (!failed.empty()) {
-        std::fprintf(stderr, "the upgrade run failed at step %d\n", failed.front());
+    // Five rounds on fresh copies, the order of the three sides turning every round; the medians.
+    const QString ours = dir.filePath(QStringLiteral("ours.fdb"));
+    const QString perStep = dir.filePath(QStringLiteral("isql_steps.fdb"));
+    const QString oneScript = dir.filePath(QStringLiteral("isql_one.fdb"));
+    std::vector<double> times[3];
+    bool ok = true;
+    const std::function<bool()> sides[3] = {
+        [&] { return upgradeWithoutPauses(ours).empty(); },
+        [&] {
+            for (const QString &path : stepFiles)
+                if (!runIsql(isql, perStep, path))
+                    return false;
+            return true;
+        },
+        [&] { return runIsql(isql, oneScript, allPath); },
+    };
+    int versions[3] = {};
+    for (int r = 0; r < bench::leastRounds && ok; ++r) {
+        for (const QString &copy : {ours, perStep, oneScript}) {
+            QFile::remove(copy);
+            QFile::copy(delivered, copy);
+        }
+        for (int k = 0; k < 3 && ok; ++k) {
+            const int which = (r + k) % 3;
+            QElapsedTimer timer;
+            timer.start();
+            ok = sides[which]();
+            times[which].push_back(milliseconds(timer));
+        }
+        versions[0] = versionOf(ours);
+        versions[1] = versionOf(perStep);
+        versions[2] = versionOf(oneScript);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "an upgrade of the delivered database failed\n");
         return 1;
     }
-    const double oursMs = milliseconds(timer);
-
-    timer.restart();
-    for (const QString &path : stepFiles)
-        if (!runIsql(isql, perStep, path))
-            return 1;
-    const double perStepMs = milliseconds(timer);
-
-    timer.restart();
-    if (!runIsql(isql, oneScript, allPath))
-        return 1;
-    const double oneScriptMs = milliseconds(timer);
-
-    const int versions[] = {versionOf(ours), versionOf(perStep), versionOf(oneScript)};
-    std::printf("upgrade 131 -> %d, %d steps, no pauses (versions reached: %d, %d, %d)\n",
-                database::currentSchemaVersion, database::currentSchemaVersion - 131, versions[0],
-                versions[1], versions[2]);
+    const double oursMs = bench::median(times[0]), perStepMs = bench::median(times[1]),
+                 oneScriptMs = bench::median(times[2]);
+    std::printf(
+        "upgrade 131 -> %d, %d steps, no pauses (versions reached: %d, %d, %d); medians of %d rounds, the "
+        "order turning every round\n",
+        database::currentSchemaVersion, database::currentSchemaVersion - 131, versions[0], versions[1],
+        versions[2], bench::leastRounds);
     std::printf("  upgrade run (reconnect after each script step): %8.1f ms\n", oursMs);
-    std::printf("  isql-fb, one process per step:                  %8.1f ms   ratio ours/isql %.2f\n",
-                perStepMs, oursMs / perStepMs);
-    std::printf("  isql-fb, all steps in one script:               %8.1f ms   ratio ours/isql %.2f\n",
-                oneScriptMs, oursMs / oneScriptMs);
+    bench::printAtMost("isql-fb, one process per step", {oursMs * 1e6, perStepMs * 1e6}, 1.0);
+    bench::printAtMost("isql-fb, all steps in one script", {oursMs * 1e6, oneScriptMs * 1e6}, 1.0);
     if (versions[0] != database::currentSchemaVersion || versions[1] != database::currentSchemaVersion ||
         versions[2] != database::currentSchemaVersion)
         return 1;
@@ -257,19 +286,26 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const QString big = dir.filePath(QStringLiteral("big_delivered.fdb"));
     QFile::copy(delivered, big);
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     fill(big);
     std::printf("  filled in %.1f s\n", milliseconds(timer) / 1000);
     std::fflush(stdout);
-    const Times times = compare(isql, big, dir.path(), all);
-    if (times.ours < 0 || times.isql < 0) {
-        std::fprintf(stderr, "the upgrade of the big database failed\n");
-        return 1;
+    std::vector<double> bigOurs, bigIsql;
+    for (int r = 0; r < bench::leastRounds; ++r) {
+        const Times times = compare(isql, big, dir.path(), all, r % 2 == 1);
+        if (times.ours < 0 || times.isql < 0) {
+            std::fprintf(stderr, "the upgrade of the big database failed\n");
+            return 1;
+        }
+        bigOurs.push_back(times.ours);
+        bigIsql.push_back(times.isql);
     }
-    std::printf("upgrade 131 -> %d on %d patients / %d visits (with the indexes the run adds)\n",
-                database::currentSchemaVersion, patientCount, patientCount * visitsPerPatient);
-    std::printf("  upgrade run:                      %8.1f s\n", times.ours / 1000);
-    std::printf("  isql-fb, all steps in one script: %8.1f s   ratio ours/isql %.2f\n", times.isql / 1000,
-                times.ours / times.isql);
+    std::printf("upgrade 131 -> %d on %d patients / %d visits (with the indexes the run adds); medians of %d "
+                "rounds, sides alternating\n",
+                database::currentSchemaVersion, patientCount, patientCount * visitsPerPatient,
+                bench::leastRounds);
+    bench::printAtMost("isql-fb, all steps in one script",
+                       {bench::median(bigOurs) * 1e6, bench::median(bigIsql) * 1e6}, 1.0);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Parsing a 20 MB SOAP-like answer and writing it back: our XML library beside libxml2's
 // tree parser and pugixml, on the same bytes in the same run. Prints MB/s and ratios.
 #include "platform/xml/lq_xml.h"
+#include "support/rounds.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -97,7 +99,7 @@ int main()
     const QByteArray input = soapDocument(20 * 1024 * 1024);
     const double mb = double(input.size()) / (1024.0 * 1024.0);
 
-    const Figures ours = measured([&] {
+    const auto ours = [&] {
         Figures f;
         TlqXML doc;
         f.parse = seconds([&] {
@@ -106,9 +108,9 @@ int main()
         });
         f.write = seconds([&] { f.written = double(doc.SaveToBytes().size()); });
         return f;
-    });
+    };
 
-    const Figures libxml = measured([&] {
+    const auto libxml = [&] {
         Figures f;
         xmlDocPtr doc = nullptr;
         f.parse = seconds([&] {
@@ -126,9 +128,9 @@ int main()
         });
         xmlFreeDoc(doc);
         return f;
-    });
+    };
 
-    const Figures pugi = measured([&] {
+    const auto pugi = [&] {
         Figures f;
         pugi::xml_document doc;
         f.parse = seconds([&] { doc.load_buffer(input.constData(), size_t(input.size())); });
@@ -138,17 +140,36 @@ int main()
             f.written = double(w.out.size());
         });
         return f;
-    });
+    };
 
-    std::printf("document: %.1f MB of SOAP-like text; each library in a fresh process\n", mb);
+    // Five rounds, each library in a fresh process, the order turning round every round; the medians.
+    const std::function<Figures()> libraries[3] = {ours, libxml, pugi};
+    std::vector<double> parse[3], writing[3];
+    Figures last[3];
+    for (int r = 0; r < kalvora::bench::leastRounds; ++r)
+        for (int k = 0; k < 3; ++k) {
+            const int which = (r + k) % 3;
+            last[which] = measured(libraries[which]);
+            parse[which].push_back(last[which].parse);
+            writing[which].push_back(last[which].write);
+        }
+    Figures median[3];
+    for (int k = 0; k < 3; ++k)
+        median[k] = {kalvora::bench::median(parse[k]), kalvora::bench::median(writing[k]), last[k].written,
+                     last[k].peakMb};
+
+    std::printf("document: %.1f MB of SOAP-like text; each library in a fresh process; medians of %d rounds, "
+                "the order turning every round\n",
+                mb, kalvora::bench::leastRounds);
     std::printf("%-10s %12s %12s %14s %12s\n", "", "parse MB/s", "write MB/s", "written bytes", "peak MB");
-    for (const auto &[name, f] :
-         {std::pair{"lqXML", ours}, std::pair{"libxml2", libxml}, std::pair{"pugixml", pugi}})
-        std::printf("%-10s %12.1f %12.1f %14.0f %12.1f\n", name, mb / f.parse, mb / f.write, f.written,
-                    f.peakMb);
-    std::printf("speed ratio lqXML/libxml2: parse %.2f, write %.2f\n", libxml.parse / ours.parse,
-                libxml.write / ours.write);
-    std::printf("speed ratio lqXML/pugixml: parse %.2f, write %.2f\n", pugi.parse / ours.parse,
-                pugi.write / ours.write);
+    const char *const names[3] = {"lqXML", "libxml2", "pugixml"};
+    for (int k = 0; k < 3; ++k)
+        std::printf("%-10s %12.1f %12.1f %14.0f %12.1f\n", names[k], mb / median[k].parse,
+                    mb / median[k].write, median[k].written, median[k].peakMb);
+    std::printf("speed ratio lqXML/libxml2: parse %.2f, write %.2f\n", median[1].parse / median[0].parse,
+                median[1].write / median[0].write);
+    const double parseRatio = median[2].parse / median[0].parse;
+    std::printf("speed ratio lqXML/pugixml: parse %.2f (aim >= 0.70) %s, write %.2f\n", parseRatio,
+                parseRatio >= 0.7 ? "met" : "not met", median[2].write / median[0].write);
     return 0;
 }

@@ -30,8 +30,8 @@ std::vector<Pacjent> lista_pacjentow(db::Connection &baza)
     std::vector<Pacjent> lista;
     db::Transaction t(baza);
     t.start();
-    db::Statement st(
-        t, QStringLiteral("SELECT ID_PACJENT, NAZWISKO, IMIE FROM V_PACJENT order by NAZWISKO, IMIE"));
+    db::Statement st(t, QStringLiteral("SELECT ID_PACJENT, NAZWISKO, IMIE FROM V_PACJENT order by (NAZWISKO "
+                                       "|| ASCII_CHAR(1) || IMIE) COLLATE PXW_PLK"));
     st.open();
     while (st.fetch())
         lista.push_back({st.field(0).toInt(), st.field(1).toString(), st.field(2).toString()});

@@ -56,6 +56,11 @@ private:
 TBaza::TBaza(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Baza"));
+    // select_baza only reads: a read-only read-committed transaction sees what other desks committed
+    // at each call, as a new snapshot would, without the synchronous write of the database header
+    // that every start of a snapshot transaction costs.
+    IBTransaction2.setParams(
+        {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
     ustaw_polaczenie(IB_Baza);
     // After a lost connection the next action attaches again; the user hears of it once.
     IB_Baza.setReconnectedHandler([] {

@@ -26,6 +26,22 @@ QString zapytanie_szukania(const QString &podstawa, const QString &pole, const Q
     return sql + QStringLiteral(" order by ") + sortowanie;
 }
 
+QString porzadek_polski(const QString &sortowanie, const QStringList &nazwy)
+{
+    QStringList czesci;
+    for (const QString &czesc : sortowanie.split(QLatin1Char(','))) {
+        const QString wyraz = czesc.trimmed();
+        const qsizetype spacja = wyraz.indexOf(QLatin1Char(' '));
+        const QString pole = spacja < 0 ? wyraz : wyraz.left(spacja);
+        if (!nazwy.contains(pole))
+            czesci << wyraz;
+        else
+            czesci << pole + QLatin1Char(' ') + QLatin1String(polskie_sortowanie) +
+                          (spacja < 0 ? QString() : wyraz.mid(spacja));
+    }
+    return czesci.join(QStringLiteral(", "));
+}
+
 void przestaw_liste(db::DataSet &lista, const QString &sql, const QString &tekst)
 {
     lista.close();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kalvora::db
 {
@@ -25,6 +26,13 @@ void ustaw_szukanie(db::DataSet &zapytanie, const QString &tekst);
 
 // `podstawa`, the search line on `pole` unless it is empty, and " order by <sortowanie>".
 QString zapytanie_szukania(const QString &podstawa, const QString &pole, const QString &sortowanie);
+
+// The collation of names and descriptions in Polish alphabetical order (Ą after A, Ł after L, Ż last).
+inline constexpr const char *polskie_sortowanie = "COLLATE PXW_PLK";
+
+// `sortowanie` (the window's own field names, each perhaps followed by desc, separated by commas) as
+// an order clause in which each field of `nazwy` sorts in Polish alphabetical order.
+QString porzadek_polski(const QString &sortowanie, const QStringList &nazwy);
 
 // Closes the list, gives it `sql` and binds the search pattern for `tekst`.
 void przestaw_liste(db::DataSet &lista, const QString &sql, const QString &tekst);

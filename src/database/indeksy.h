@@ -23,7 +23,12 @@ namespace kalvora::database
 //   of all visits;
 // - WIZYTA_SKIEROWANIE (ID_WIZYTA): a visit's documents (its list, the card's line, the history) were
 //   found by reading every referral of every visit;
-// - PACJENT (NAZWISKO, IMIE): the patient list sorts by them.
+// - PACJENT (NAZWISKO, IMIE): searches by the surname;
+// - PACJENT on polishNameOrder: the patient list sorts by it;
+// - LEKI on polishDrugOrder: the drug dictionary sorts by it;
+// - RECEPTA on freeNumberKey: SP_RECEPTA finds the next free number of a pool through it, at the same
+//   cost whatever the size of the pool and however many of its numbers are already issued.
+// Then the procedures that read through them (updateNeededProcedures).
 // Throws DbError.
 void createMissingIndexes(db::Connection &connection);
 
@@ -33,6 +38,21 @@ struct IndexStatement {
 };
 // The statement that creates each of them.
 std::vector<IndexStatement> neededIndexStatements();
+
+// The patient list's order: the surname, then the first name, in Polish alphabetical order, as one key
+// that an index holds (the character 1 between them sorts below every letter, space and mark of a name).
+// `alias` prefixes the columns unless it is empty.
+// The keys of an index on an expression keep the types its columns had when it was made, and a column
+// an upgrade step widens would no longer fit them: each expression casts to a width of its own.
+QString polishNameOrder(const QString &alias);
+
+// The drug's name in Polish alphabetical order.
+QString polishDrugOrder();
+
+// A number of RECEPTA that SP_RECEPTA may still draw (neither issued nor spoiled): its pool times 2^32
+// plus its key, so that one pool's free numbers stand in key order between pool * 2^32 - 2^31 and
+// pool * 2^32 + 2^31; NULL for any other number.
+QString freeNumberKey(const QString &alias);
 
 // Whether the database has the table; an older schema may not have every one yet.
 bool tableExists(db::Transaction &transaction, const QString &table);

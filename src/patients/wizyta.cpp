@@ -33,6 +33,26 @@ namespace
 
 const QString domyslneSortowanie = QStringLiteral("NAZWISKO, IMIE");
 
+// The fields of the list that hold names and words, sorted in Polish alphabetical order.
+const QStringList nazwyListy = {QStringLiteral("NAZWISKO"),   QStringLiteral("IMIE"),
+                                QStringLiteral("ULICA"),      QStringLiteral("MIASTO"),
+                                QStringLiteral("OPIS_P_UPR"), QStringLiteral("INFO"),
+                                QStringLiteral("OPIS_K_CH"),  QStringLiteral("MIEJSCE_URODZENIA")};
+
+// The surname, then the first name, in Polish order as one key: the expression of the index
+// IDX_PACJENT_NAZWISKO_IMIE_PL, so that the list's first screen comes without sorting every patient.
+const QString porzadekNazwisk = QStringLiteral(
+    "CAST(NAZWISKO || ASCII_CHAR(1) || IMIE AS VARCHAR(255) CHARACTER SET WIN1250) COLLATE PXW_PLK");
+
+QString porzadek_listy(const QString &sortowanie)
+{
+    QString bez_spacji = sortowanie;
+    bez_spacji.remove(QLatin1Char(' '));
+    if (bez_spacji == QLatin1String("NAZWISKO,IMIE"))
+        return porzadekNazwisk;
+    return core::porzadek_polski(sortowanie, nazwyListy);
+}
+
 } // namespace
 
 const QList<PoleListy> &pola_listy_pacjentow()
@@ -170,7 +190,8 @@ QString TF_wizyta::zapytanie_listy() const
             break;
         }
     }
-    return core::zapytanie_szukania(QStringLiteral("SELECT * FROM V_PACJENT\n"), szukane, sortowanie);
+    return core::zapytanie_szukania(QStringLiteral("SELECT * FROM V_PACJENT\n"), szukane,
+                                    porzadek_listy(sortowanie));
 }
 
 void TF_wizyta::przebuduj_zapytanie()

@@ -5,6 +5,7 @@
 #include "core/komunikaty.h"
 #include "core/naglowek_okna.h"
 #include "core/okna.h"
+#include "core/szukanie.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/db/generator.h"
@@ -358,7 +359,13 @@ QString TF_leki_wizyta::zapytanie_slownika() const
     QString sql = QStringLiteral("SELECT * FROM V_LEKI \n");
     if (!Panel3->text().isEmpty())
         sql += QStringLiteral("WHERE UPPER(NAZWA) like UPPER(CAST(:SZUKAJ AS VARCHAR(100))) \n");
-    return sql + QStringLiteral("order by ") + sortowanie;
+    // The name in Polish order as the index IDX_LEKI_NAZWA_PL holds it, so that the first screen of the
+    // dictionary comes without sorting every drug.
+    if (sortowanie == QLatin1String("NAZWA"))
+        return sql +
+               QStringLiteral("order by CAST(NAZWA AS VARCHAR(255) CHARACTER SET WIN1250) COLLATE PXW_PLK");
+    return sql + QStringLiteral("order by ") +
+           core::porzadek_polski(sortowanie, {QStringLiteral("NAZWA"), QStringLiteral("POSTAC")});
 }
 
 bool TF_leki_wizyta::otworz_slownik()

@@ -78,6 +78,10 @@ TF_wizyta_prosta_recepta::TF_wizyta_prosta_recepta(QObject *parent)
       rap_dawkowanie(reports::wydruk_dawkowania())
 {
     setObjectName(QStringLiteral("F_wizyta_prosta_recepta"));
+    // The printout only reads what the drugs window committed: a read-only read-committed transaction
+    // spares each prescription the synchronous header write of a new snapshot.
+    tran_leki.setParams(
+        {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
     const std::array<std::pair<db::DataSet *, std::pair<const char *, QString>>, 5> zbiory{{
         {&p_pacjent, {"p_pacjent", selectPacjent}},
         {&p_leki, {"p_leki", selectLeki}},

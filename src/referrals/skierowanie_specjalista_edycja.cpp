@@ -40,7 +40,7 @@ const QString modifySkierowanie = QStringLiteral(
 const QString selectPoradnia = QStringLiteral("SELECT a.ID_PORADNIA, a.NAZWA, a.STAN\n"
                                               "FROM SL_PORADNIA a\n"
                                               "where a.STAN='OK'\n"
-                                              "order by a.NAZWA");
+                                              "order by a.NAZWA COLLATE PXW_PLK");
 
 } // namespace
 

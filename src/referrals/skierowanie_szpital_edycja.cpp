@@ -43,7 +43,7 @@ const QString modifySkierowanie = QStringLiteral(
 
 const QString selectOddzial = QStringLiteral("SELECT a.ID_ODDZIAL, a.NAZWA, a.STAN\n"
                                              "FROM SL_ODDZIAL a where a.STAN='OK'\n"
-                                             "order by a.NAZWA ");
+                                             "order by a.NAZWA COLLATE PXW_PLK ");
 
 } // namespace
 

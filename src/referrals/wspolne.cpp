@@ -39,7 +39,8 @@ bool PodpowiedziCombo::wypelnij(int lista)
 {
     try {
         const auto q =
-            core::Baza->select_baza(QStringLiteral("SELECT p.LISTA FROM SP_LISTA_SK_SZPITAL(:LISTA) p"),
+            core::Baza->select_baza(QStringLiteral("SELECT p.LISTA FROM SP_LISTA_SK_SZPITAL(:LISTA) p "
+                                                   "ORDER BY p.LISTA COLLATE PXW_PLK"),
                                     {{QStringLiteral("LISTA"), lista}});
         QStringList wartosci;
         for (bool jest = !q->isEmpty(); jest; jest = q->next()) {

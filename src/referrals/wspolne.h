@@ -30,7 +30,7 @@ public:
     explicit PodpowiedziCombo(QWidget *parent = nullptr);
 
     // Fills the list from "SELECT p.LISTA FROM SP_LISTA_SK_SZPITAL(n) p": the values that are not null,
-    // in the order returned. A result without rows leaves the list as it was; the typed text stays.
+    // in Polish alphabetical order. A result without rows leaves the list as it was; the typed text stays.
     // False when the list could not be read (already logged and shown).
     bool wypelnij(int lista);
 

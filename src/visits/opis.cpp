@@ -36,7 +36,7 @@ const QString updateOpis = QStringLiteral("update WIZYTA\n"
                                           "ID_WIZYTA = :OLD_ID_WIZYTA");
 const QString selectSzablon = QStringLiteral("SELECT a.ID_SZABLON_ROZPOZNANIE, a.NAZWA,a.OPIS\n"
                                              "FROM SZABLON_ROZPOZNANIE a\n"
-                                             "order by a.NAZWA");
+                                             "order by a.NAZWA COLLATE PXW_PLK");
 
 } // namespace
 

@@ -27,7 +27,7 @@ namespace
 const QString selectSzablon =
     QStringLiteral("SELECT a.ID_SZABLON_ROZPOZNANIE, a.PERSONEL_ID, a.NAZWA, a.OPIS, a.STAN, a.RDB$DB_KEY\n"
                    "FROM SZABLON_ROZPOZNANIE a\n"
-                   "order by a.NAZWA");
+                   "order by a.NAZWA COLLATE PXW_PLK");
 const QString insertSzablon = QStringLiteral("insert into SZABLON_ROZPOZNANIE\n"
                                              "  (ID_SZABLON_ROZPOZNANIE, NAZWA, OPIS, PERSONEL_ID, STAN)\n"
                                              "values\n"

@@ -236,7 +236,8 @@ QString TF_rozpoznanie_wizyta::zapytanie_slownika() const
             }
         }
     }
-    return core::zapytanie_szukania(QStringLiteral("SELECT * FROM V_ROZPOZNANIE \n"), szukane, sortowanie);
+    return core::zapytanie_szukania(QStringLiteral("SELECT * FROM V_ROZPOZNANIE \n"), szukane,
+                                    core::porzadek_polski(sortowanie, {QStringLiteral("OPIS")}));
 }
 
 void TF_rozpoznanie_wizyta::przebuduj_zapytanie()

@@ -1,7 +1,9 @@
 // Prescription numbers drawn by SP_RECEPTA and settled by RECEPTA_LEKI: a number reaches at most one
 // prescription, a spoiled one never comes back, and V_RECEPTY_PULA counts what can still be drawn,
 // also while two desks draw at the same moment.
+#include "database/indeksy_procedury.h"
 #include "database/support/fresh_database.h"
+#include "database/support/plan.h"
 #include "database/support/sql.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -209,6 +211,32 @@ TEST_F(PrescriptionNumbers, ANumberIssuedUnderAnOverlappingPoolIsNotDrawnAgain)
     addPool(2, 3, "T");
     EXPECT_EQ(ile(2), 2);
     EXPECT_EQ(draw(*connection).number, QStringLiteral("NR-000002"));
+}
+
+TEST_F(PrescriptionNumbers, ADrawGoesStraightToTheFirstFreeNumberWhateverThePoolHolds)
+{
+    EXPECT_TRUE(testdb::planOf(*connection, database::freeNumbersOfPool())
+                    .contains(QStringLiteral("IDX_RECEPTA_WOLNA")))
+        << testdb::planOf(*connection, database::freeNumbersOfPool()).toStdString();
+
+    addPool(1, 10, "T");
+    const qint64 small =
+        testdb::recordsRead(*connection, QStringLiteral("RECEPTA"), [&] { draw(*connection); });
+    exec(*connection, QStringLiteral("UPDATE RECEPTA_PULA SET DOMYSLNY = 'N'"));
+    // A pool of 30,000 whose first 20,000 numbers are issued or spoiled.
+    addPool(2, 30000, "T", "N", 1000);
+    exec(*connection, QStringLiteral("UPDATE RECEPTA SET WYSTAWIONA = IIF(MOD(ID_RECEPTA, 2) = 0, 'T', 'N'), "
+                                     "ZABLOKOWANA = IIF(MOD(ID_RECEPTA, 2) = 1, 'T', 'N') "
+                                     "WHERE RECEPTY_PULA_ID = 2 AND NUMER < 'NR-021000'"));
+    // Numbers are issued one at a time in a practice, and the engine clears the index entries of their
+    // old versions as it goes; a full read does that for all of them at once here.
+    count(QStringLiteral("SELECT COUNT(*) FROM RECEPTA"));
+    Drawn drawn;
+    const qint64 large =
+        testdb::recordsRead(*connection, QStringLiteral("RECEPTA"), [&] { drawn = draw(*connection); });
+    EXPECT_EQ(drawn.number, QStringLiteral("NR-021000"));
+    EXPECT_LE(large, small + 2) << "records read: " << small << " from 10 numbers, " << large
+                                << " from 30,000";
 }
 
 // Desks drawing in the engine's default transactions, and in read-committed ones that wait for a

@@ -2,6 +2,7 @@
 // step stops the run and a later run resumes at it, and the window that shows it.
 #include "core/seams.h"
 #include "database/aktualizacje.h"
+#include "database/indeksy_procedury.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
 #include "database/support/sql.h"
@@ -264,6 +265,31 @@ TEST(UpgradeRun, CreatesTheMissingSearchIndexesEvenAtTheCurrentVersion)
                   .toString()
                   .trimmed(),
               QStringLiteral("PACJENT"));
+}
+
+TEST(UpgradeRun, GivesTheNumberDrawAnOlderDatabaseHasTheBodyThatReadsThroughItsIndex)
+{
+    testdb::FreshDatabase database;
+    auto connection = database.connect();
+    const QString source =
+        QStringLiteral("SELECT CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)) FROM RDB$PROCEDURES "
+                       "WHERE RDB$PROCEDURE_NAME = 'SP_RECEPTA'");
+    const database::NeededProcedure needed = database::neededProcedures().front();
+    EXPECT_EQ(scalar(*connection, source).toString().trimmed(), needed.source.trimmed());
+
+    // A body of an older program that sorts the whole pool, and the index gone.
+    exec(*connection, QStringLiteral("DROP INDEX IDX_RECEPTA_WOLNA"));
+    exec(*connection, QStringLiteral("ALTER PROCEDURE SP_RECEPTA (RODZAJ VARCHAR(1)) "
+                                     "RETURNS (ID_RECEPTA INTEGER, NUMER VARCHAR(30)) AS BEGIN "
+                                     "FOR SELECT FIRST 1 ID_RECEPTA, NUMER FROM RECEPTA ORDER BY ID_RECEPTA "
+                                     "INTO :ID_RECEPTA, :NUMER DO SUSPEND; END"));
+    Seen seen;
+    EXPECT_FALSE(runUpgrade(*connection, seen).ranSteps);
+    EXPECT_EQ(scalar(*connection, source).toString().trimmed(), needed.source.trimmed());
+    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES "
+                                                 "WHERE RDB$INDEX_NAME = 'IDX_RECEPTA_WOLNA'"))
+                  .toInt(),
+              1);
 }
 
 TEST(UpgradeWindow, ShowsAProgressBarOfTheStepsLeftAndABoxForAFailedStep)

@@ -1,6 +1,7 @@
 // The patient list on a real database, driven by keys and header clicks: the incremental search on
 // each column, clearing it, the shared sort direction in the title, the column menu kept in
 // siatka.ini, adding a patient through F2 and opening a visit with Enter.
+#include "database/support/plan.h"
 #include "patients/pacjent.h"
 #include "patients/wizyta.h"
 #include "support/gui.h"
@@ -94,6 +95,81 @@ TEST_F(WizytaTest, ListShowsLivePatientsSortedBySurnameAndFirstName)
     EXPECT_EQ(okno->sortowanie_listy(), QStringLiteral("NAZWISKO, IMIE"));
     EXPECT_EQ(named<QComboBox>(*okno, "ComboBox1")->currentText(), QStringLiteral("NAZWISKO"));
     EXPECT_EQ(QApplication::focusWidget(), named<widgets::DataGrid>(*okno, "S_01"));
+}
+
+TEST_F(WizytaTest, NamesSortInPolishAlphabeticalOrderThroughTheIndexAndPolishLettersAreFoundInAnyCase)
+{
+    sql(QStringLiteral("DELETE FROM PACJENT"));
+    const char *const names[][2] = {
+        {"DUDEK", "JAN"},    {"DĄBROWSKA", "ZOFIA"},     {"DĄBROWSKA", "ANNA"},  {"GRABOWSKI", "ADAM"},
+        {"GĘŚLARZ", "EWA"},  {"ŁUKASIK", "ŻANETA"},      {"LUKAS", "ZENON"},     {"ŻAK", "ADAM"},
+        {"ZAK", "ADAM"},     {"ŹREBIEC", "ADAM"},        {"ŚLIWA", "ADAM"},      {"SOWA", "ADAM"},
+        {"NOWAK", "ZENON"},  {"NOWAK-KOWALSKA", "ANNA"}, {"NOWAKOWSKA", "ADAM"}, {"ĆWIK", "EWA"},
+        {"CYBULSKI", "JAN"},
+    };
+    for (const auto &name : names)
+        addPatient(QString::fromUtf8(name[0]), QString::fromUtf8(name[1]), QStringLiteral("1"),
+                   QDate(1980, 1, 1));
+    const QStringList polish = {"CYBULSKI",       "ĆWIK",       "DĄBROWSKA", "DĄBROWSKA", "DUDEK",
+                                "GĘŚLARZ",        "GRABOWSKI",  "LUKAS",     "ŁUKASIK",   "NOWAK",
+                                "NOWAK-KOWALSKA", "NOWAKOWSKA", "SOWA",      "ŚLIWA",     "ZAK",
+                                "ŹREBIEC",        "ŻAK"};
+
+    auto okno = otworz<TF_wizyta>(0);
+    EXPECT_EQ(surnames(*okno), polish);
+    named<db::DataSet>(*okno, "p_lista_pacjentow")
+        ->locate(QStringLiteral("NAZWISKO"), QString::fromUtf8("DĄBROWSKA"));
+    EXPECT_EQ(named<db::DataSet>(*okno, "p_lista_pacjentow")->field(QStringLiteral("IMIE")).toString(),
+              QStringLiteral("ANNA"));
+    const QString plan = testdb::planOf(baza->IB_Baza, okno->zapytanie_listy());
+    EXPECT_TRUE(plan.contains(QStringLiteral("IDX_PACJENT_NAZWISKO_IMIE_PL"))) << plan.toStdString();
+
+    // The surname's header turns the order round, still in Polish order.
+    clickHeader(*okno, columnOf(*okno, QStringLiteral("NAZWISKO")));
+    EXPECT_EQ(okno->sortowanie_listy(), QStringLiteral("NAZWISKO desc"));
+    QStringList reversed(polish.rbegin(), polish.rend());
+    EXPECT_EQ(surnames(*okno), reversed);
+    okno.reset();
+
+    struct Case {
+        const char *typed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"dąb", {"DĄBROWSKA", "DĄBROWSKA"}},
+        {"ŁUK", {"ŁUKASIK"}},
+        {"łuk", {"ŁUKASIK"}},
+        {"ż", {"ŻAK"}},
+        {"gęś", {"GĘŚLARZ"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto szukanie = otworz<TF_wizyta>(0);
+        typeText(named<widgets::DataGrid>(*szukanie, "S_01"), QString::fromUtf8(c.typed));
+        EXPECT_EQ(surnames(*szukanie), c.expected);
+    }
+}
+
+TEST_F(WizytaTest, EveryColumnSortsBothWaysAndKeepsEveryPatient)
+{
+    auto okno = otworz<TF_wizyta>(0);
+    const QStringList all = surnames(*okno);
+    for (int c = 0; c < named<widgets::DataGrid>(*okno, "S_01")->columnCount(); ++c) {
+        if (named<widgets::DataGrid>(*okno, "S_01")->columnField(c).isEmpty())
+            continue;
+        named<widgets::DataGrid>(*okno, "S_01")->setColumnVisible(c, true);
+        for (int click = 0; click < 2; ++click) {
+            SCOPED_TRACE(named<widgets::DataGrid>(*okno, "S_01")->columnField(c).toStdString() +
+                         (click ? " ascending" : " descending"));
+            clickHeader(*okno, c);
+            QStringList sorted = surnames(*okno);
+            sorted.sort();
+            QStringList expected = all;
+            expected.sort();
+            EXPECT_EQ(sorted, expected);
+        }
+    }
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(WizytaTest, TypingSearchesTheChosenColumnAnywhereInAnyCase)

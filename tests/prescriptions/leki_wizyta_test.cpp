@@ -1,6 +1,7 @@
 // The drugs of a visit on a real database, driven by keys: the dictionary's type-ahead filter and
 // sort, adding, ordering and removing drugs, the printout's refusals, the pool's state, and what
 // each end of a printout does to the drugs and to the number drawn.
+#include "database/support/plan.h"
 #include "prescriptions/leki_wizyta.h"
 #include "prescriptions/prescriptions_fixture.h"
 #include "support/gui.h"
@@ -108,6 +109,27 @@ TEST_F(LekiWizytaTest, TypingFiltersTheDictionaryByTheStartOfTheNameAndBackspace
     typeText(okno->S_03, QStringLiteral("a'%"));
     EXPECT_EQ(dictionaryRows(*okno), 0);
     EXPECT_TRUE(boxes.shown.empty()) << shownTexts(boxes.shown).toStdString();
+}
+
+TEST_F(LekiWizytaTest, TheDictionarySortsInPolishOrderThroughItsIndexAndFindsPolishLettersInAnyCase)
+{
+    for (const char *n :
+         {"Żel", "Zyrtec", "Łagodny", "Lamisil", "ąbc", "Azimycin", "Ćma", "Cynk", "Śluz", "Sudafed"})
+        addDrug(QString::fromUtf8(n));
+    auto okno = open();
+    QStringList names;
+    okno->p_sl_leki.fetchAll();
+    for (int r = 0; r < okno->p_sl_leki.rowCount(); ++r)
+        names << okno->p_sl_leki.value(r, okno->p_sl_leki.fieldIndex(QStringLiteral("NAZWA"))).toString();
+    EXPECT_EQ(names, QString::fromUtf8("Azimycin ąbc Cynk Ćma Lamisil Łagodny Sudafed Śluz Zyrtec Żel")
+                         .split(QLatin1Char(' ')));
+    const QString plan = testdb::planOf(baza->IB_Baza, okno->zapytanie_slownika());
+    EXPECT_TRUE(plan.contains(QStringLiteral("IDX_LEKI_NAZWA_PL")))
+        << plan.toStdString() << okno->zapytanie_slownika().toStdString();
+
+    typeText(okno->S_03, QString::fromUtf8("ł"));
+    ASSERT_EQ(dictionaryRows(*okno), 1);
+    EXPECT_EQ(okno->p_sl_leki.field(QStringLiteral("NAZWA")).toString(), QString::fromUtf8("Łagodny"));
 }
 
 TEST_F(LekiWizytaTest, AHeaderClickSortsTheDictionaryAndShowsTheSortInTheTitle)

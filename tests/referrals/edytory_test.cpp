@@ -383,6 +383,26 @@ TEST_F(EdytoryTest, LaboratoryTestTypedFreelyIsShownAndKept)
     EXPECT_EQ(column(id, QStringLiteral("UWAGI")).toString(), QStringLiteral("HOLTER 24H"));
 }
 
+TEST_F(EdytoryTest, SuggestionsComeInPolishAlphabeticalOrder)
+{
+    sql(QStringLiteral("DELETE FROM SL_DIAGNOSTYKA"));
+    int id = 0;
+    for (const char *nazwa : {"Żółtaczka - badanie", "Zapalenie - posiew", "Łokieć RTG", "Lipidogram",
+                              "ćwiczenia", "CT brzucha", "Ślina", "Sód"})
+        sql(QStringLiteral("INSERT INTO SL_DIAGNOSTYKA (ID_DIAGNOSTYKA, NAZWA, STAN) VALUES (%1, '%2', 'OK')")
+                .arg(++id)
+                .arg(QString::fromUtf8(nazwa)));
+    PodpowiedziCombo box;
+    ASSERT_TRUE(box.wypelnij(5));
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items << box.itemText(i);
+    EXPECT_EQ(items,
+              QString::fromUtf8("CT brzucha|ćwiczenia|Lipidogram|Łokieć RTG|Sód|Ślina|Zapalenie - posiew|"
+                                "Żółtaczka - badanie")
+                  .split(QLatin1Char('|')));
+}
+
 TEST_F(EdytoryTest, SuggestionBoxTakesCapitalsAndAHundredCharacters)
 {
     PodpowiedziCombo box;

@@ -339,7 +339,28 @@ TEST_F(RozpoznanieWizytaTest, HeaderClickSortsDescendingFirstAndNamesTheSortInTh
     EXPECT_EQ(dictionary(*okno), QStringList({"K30", "J11", "J10", "J02.9", "J00", "I10"}));
     click(1);
     EXPECT_EQ(okno->windowTitle(), QStringLiteral("OPIS"));
-    EXPECT_EQ(dictionary(*okno).first(), QStringLiteral("J11")); // "GRYPA..." before "Grypa..."
+    // Polish order sets case aside, so the space of "Grypa wywołana" comes before the comma of "GRYPA,
+    // wirus".
+    EXPECT_EQ(dictionary(*okno).first(), QStringLiteral("J10"));
+}
+
+TEST_F(RozpoznanieWizytaTest, DescriptionsSortInPolishOrderAndPolishLettersAreFoundInAnyCase)
+{
+    addEntry(QStringLiteral("R17"), QStringLiteral("Żółtaczka, nieokreślona"));
+    addEntry(QStringLiteral("M77.1"), QStringLiteral("Łokieć tenisisty"));
+    addEntry(QStringLiteral("H10"), QStringLiteral("Zapalenie spojówek"));
+    addEntry(QStringLiteral("M54.5"), QStringLiteral("Lędźwiowy ból"));
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
+    QHeaderView *header = okno->S_05->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    ASSERT_EQ(okno->windowTitle(), QStringLiteral("OPIS desc"));
+    EXPECT_EQ(dictionary(*okno),
+              QStringList({"R17", "H10", "I10", "J00", "J02.9", "K30", "M77.1", "M54.5", "J11", "J10"}));
+
+    okno->ComboBox1->setCurrentText(QStringLiteral("OPIS"));
+    typeText(okno->S_05, QString::fromUtf8("żół"));
+    EXPECT_EQ(dictionary(*okno), QStringList({"R17"}));
 }
 
 TEST_F(RozpoznanieWizytaTest, TheDividerKeepsBothHalvesAtTheirLeast)

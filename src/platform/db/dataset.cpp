@@ -7,6 +7,7 @@
 #include "platform/db/sql_params.h"
 #include "platform/db/statement.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kalvora::db
@@ -76,7 +77,7 @@ DataSet::~DataSet()
     for (DataSet *d : details)
         d->setMaster(nullptr);
     setMaster(nullptr);
-    m_select.reset();
+    dropSelects();
     if (m_transaction)
         m_transaction->removeMember(this);
 }
@@ -86,7 +87,7 @@ void DataSet::setTransaction(Transaction *transaction)
     if (transaction == m_transaction)
         return;
     close();
-    m_select.reset();
+    dropSelects();
     if (m_transaction)
         m_transaction->removeMember(this);
     m_transaction = transaction;
@@ -96,9 +97,37 @@ void DataSet::setTransaction(Transaction *transaction)
 
 void DataSet::setSelectSql(const QString &sql)
 {
+    // The prepared statement stays for as long as the text is the same: the next open only binds
+    // and runs it.
     close();
     m_selectSql = sql;
+}
+
+void DataSet::useSelectFor(const QString &sql)
+{
+    if (m_select && m_select->sql() == sql)
+        return;
+    std::unique_ptr<Statement> kept;
+    const auto found = std::find_if(m_keptSelects.begin(), m_keptSelects.end(),
+                                    [&](const std::unique_ptr<Statement> &s) { return s->sql() == sql; });
+    if (found != m_keptSelects.end()) {
+        kept = std::move(*found);
+        m_keptSelects.erase(found);
+    } else {
+        kept = std::make_unique<Statement>(*m_transaction, sql);
+    }
+    if (m_select) {
+        m_keptSelects.insert(m_keptSelects.begin(), std::move(m_select));
+        if (m_keptSelects.size() > keptSelectCount)
+            m_keptSelects.pop_back();
+    }
+    m_select = std::move(kept);
+}
+
+void DataSet::dropSelects()
+{
     m_select.reset();
+    m_keptSelects.clear();
 }
 
 void DataSet::setParam(const QString &name, const QVariant &value)
@@ -136,8 +165,7 @@ void DataSet::open()
     close();
     if (!m_transaction->isActive())
         m_transaction->start();
-    if (!m_select || m_select->sql() != m_selectSql)
-        m_select = std::make_unique<Statement>(*m_transaction, m_selectSql);
+    useSelectFor(m_selectSql);
     m_select->prepare();
     m_select->clearParams();
     const bool masterRow = m_master && m_master->isOpen() && m_master->currentRow() >= 0;
@@ -691,7 +719,7 @@ void DataSet::connectionClosing()
 void DataSet::transactionGone()
 {
     close();
-    m_select.reset();
+    dropSelects();
     m_transaction = nullptr;
 }
 

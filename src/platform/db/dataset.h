@@ -198,6 +198,12 @@ private:
     GeneratorApply m_generatorApply = GeneratorApply::OnPost;
 
     std::unique_ptr<Statement> m_select;
+    // Selects this data set ran before its current one, still prepared, so that a list going back to
+    // a statement it had (a filter cleared, a sort turned back) does not prepare it again.
+    std::vector<std::unique_ptr<Statement>> m_keptSelects;
+    static constexpr std::size_t keptSelectCount = 3;
+    void useSelectFor(const QString &sql);
+    void dropSelects();
     std::vector<FieldDef> m_fields;
     std::unique_ptr<RowStore> m_rows;
     bool m_allFetched = false;

@@ -19,39 +19,64 @@ void RowStore::appendMessage(const unsigned char *message, const std::vector<uns
                              const std::vector<unsigned> &dataOffsets)
 {
     if (m_stored % rowsPerBlock == 0) {
-        if (!m_blocks.empty())
+        std::size_t previous = 0;
+        if (!m_blocks.empty()) {
             m_blocks.back().bytes.shrink_to_fit();
+            previous = m_blocks.back().bytes.size();
+        }
         m_blocks.emplace_back();
         m_blocks.back().starts.reserve(rowsPerBlock);
+        // The next block of a long scan holds about as much as the last one.
+        m_blocks.back().bytes.reserve(previous + previous / 16);
+    }
+    // The row's size first, so that it is written in place with one resize.
+    const std::size_t n = m_fields.size();
+    std::size_t size = m_nullBytes;
+    for (std::size_t i = 0; i < n; ++i) {
+        short indicator;
+        std::memcpy(&indicator, message + nullOffsets[i], sizeof indicator);
+        if (indicator)
+            continue;
+        if (const int fixed = m_fixedSize[i]; fixed >= 0) {
+            size += std::size_t(fixed);
+            continue;
+        }
+        unsigned short length;
+        std::memcpy(&length, message + dataOffsets[i], sizeof length);
+        // Most texts are short: one length byte below 128.
+        size += (length < 0x80 ? 1 : 2) + std::size_t(length);
     }
     Block &block = m_blocks.back();
     std::vector<unsigned char> &out = block.bytes;
-    block.starts.push_back(std::uint32_t(out.size()));
-    const std::size_t nullAt = out.size();
-    out.resize(out.size() + m_nullBytes, 0);
-    const std::size_t n = m_fields.size();
+    const std::size_t start = out.size();
+    block.starts.push_back(std::uint32_t(start));
+    out.resize(start + size);
+    unsigned char *nulls = out.data() + start;
+    std::memset(nulls, 0, m_nullBytes);
+    unsigned char *p = nulls + m_nullBytes;
     for (std::size_t i = 0; i < n; ++i) {
         short indicator;
         std::memcpy(&indicator, message + nullOffsets[i], sizeof indicator);
         if (indicator) {
-            out[nullAt + i / 8] |= static_cast<unsigned char>(1u << (i % 8));
+            nulls[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
             continue;
         }
         const unsigned char *data = message + dataOffsets[i];
-        if (const int size = m_fixedSize[i]; size >= 0) {
-            out.insert(out.end(), data, data + size);
+        if (const int fixed = m_fixedSize[i]; fixed >= 0) {
+            std::memcpy(p, data, std::size_t(fixed));
+            p += fixed;
             continue;
         }
         unsigned short length;
         std::memcpy(&length, data, sizeof length);
-        // Most texts are short: one length byte below 128.
         if (length < 0x80) {
-            out.push_back(static_cast<unsigned char>(length));
+            *p++ = static_cast<unsigned char>(length);
         } else {
-            out.push_back(static_cast<unsigned char>(0x80 | (length >> 8)));
-            out.push_back(static_cast<unsigned char>(length & 0xFF));
+            *p++ = static_cast<unsigned char>(0x80 | (length >> 8));
+            *p++ = static_cast<unsigned char>(length & 0xFF);
         }
-        out.insert(out.end(), data + 2, data + 2 + length);
+        std::memcpy(p, data + 2, length);
+        p += length;
     }
     if (m_ordered)
         m_order.push_back(m_stored);
@@ -62,32 +87,39 @@ void RowStore::rawField(int row, int column, const unsigned char **data, unsigne
 {
     const std::uint32_t slot = slotOf(row);
     const Block &block = m_blocks[slot / rowsPerBlock];
-    const unsigned char *p = block.bytes.data() + block.starts[slot % rowsPerBlock];
-    const unsigned char *nulls = p;
-    p += m_nullBytes;
-    for (int i = 0;; ++i) {
-        const bool isNull = nulls[i / 8] & (1u << (i % 8));
-        const int fixed = m_fixedSize[std::size_t(i)];
-        unsigned size = fixed < 0 ? 0 : unsigned(fixed);
-        unsigned prefix = 0;
-        if (!isNull && fixed < 0) {
-            if (p[0] < 0x80) {
-                size = p[0];
-                prefix = 1;
-            } else {
-                size = (unsigned(p[0] & 0x7F) << 8) | p[1];
-                prefix = 2;
+    // The fields of a row are read one after another: its layout is worked out once, as offsets into
+    // the block (whose bytes may move while later rows are appended, but never change).
+    if (slot != m_laidOutSlot) {
+        m_layout.resize(m_fields.size());
+        const std::uint32_t start = block.starts[slot % rowsPerBlock];
+        const unsigned char *nulls = block.bytes.data() + start;
+        std::uint32_t at = start + std::uint32_t(m_nullBytes);
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            FieldPlace &place = m_layout[i];
+            place.null = nulls[i / 8] & (1u << (i % 8));
+            const int fixed = m_fixedSize[i];
+            if (place.null) {
+                place.offset = at;
+                place.length = 0;
+                continue;
             }
+            if (fixed >= 0) {
+                place.offset = at;
+                place.length = std::uint32_t(fixed);
+            } else {
+                const unsigned char *p = block.bytes.data() + at;
+                const bool shortText = p[0] < 0x80;
+                place.length = shortText ? p[0] : (unsigned(p[0] & 0x7F) << 8) | p[1];
+                place.offset = at + (shortText ? 1 : 2);
+            }
+            at = place.offset + place.length;
         }
-        if (i == column) {
-            *null = isNull;
-            *data = p + prefix;
-            *length = isNull ? 0 : size;
-            return;
-        }
-        if (!isNull)
-            p += prefix + size;
+        m_laidOutSlot = slot;
     }
+    const FieldPlace &place = m_layout[std::size_t(column)];
+    *null = place.null;
+    *data = block.bytes.data() + place.offset;
+    *length = place.length;
 }
 
 void RowStore::materializeOrder()

@@ -54,6 +54,15 @@ private:
     std::vector<std::uint32_t> m_order;
     std::unordered_map<std::uint32_t, std::vector<QVariant>> m_local;
     std::uint32_t m_nextLocal = localSlot;
+
+    // Where each field of the row read last lies in its block.
+    struct FieldPlace {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        bool null = true;
+    };
+    mutable std::uint32_t m_laidOutSlot = 0xFFFFFFFFu;
+    mutable std::vector<FieldPlace> m_layout;
 };
 
 } // namespace kalvora::db

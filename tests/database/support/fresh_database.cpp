@@ -5,6 +5,7 @@
 #include "core/ustawienia.h"
 #include "database/first_start.h"
 #include "database/indeksy.h"
+#include "database/indeksy_procedury.h"
 #include "database/scripts.h"
 #include "database/upgrade_run.h"
 #include "database/upgrade_steps.h"
@@ -36,6 +37,8 @@ QString templateFolder()
             digest.addData(database::stepAsScript(step));
         for (const database::IndexStatement &index : database::neededIndexStatements())
             digest.addData(index.statement.toLatin1());
+        for (const database::NeededProcedure &procedure : database::neededProcedures())
+            digest.addData(procedure.statement);
         const QString path = QStringLiteral(KALVORA_TEST_DATABASE_CACHE) + QLatin1Char('/') +
                              QString::fromLatin1(digest.result().toHex().left(16));
         QDir().mkpath(path);

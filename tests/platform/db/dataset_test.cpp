@@ -93,6 +93,59 @@ TEST_F(DataSetTest, OpensLazilyOnALargeSelect)
     EXPECT_TRUE(ds.eof());
 }
 
+// The engine's own keys of the statements prepared on this attachment with exactly this text.
+QList<qint64> preparedAs(Connection &connection, const QString &text)
+{
+    Transaction t(connection);
+    Statement st(t,
+                 "select MON$STATEMENT_ID from MON$STATEMENTS where MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                 "and cast(MON$SQL_TEXT as varchar(200)) = :T");
+    st.param("T").setString(text);
+    st.open();
+    QList<qint64> ids;
+    while (st.fetch())
+        ids << st.field(0).toVariant().toLongLong();
+    return ids;
+}
+
+TEST_F(DataSetTest, KeepsItsPreparedSelectWhileTheTextStaysAndTheLastFewItRan)
+{
+    const QString all = "select id, nazwisko from p order by nazwisko";
+    const QString filtered = "select id, nazwisko from p where nazwisko like :SZUKAJ order by nazwisko";
+    Transaction t(db.connection());
+    DataSet ds(t);
+    ds.setSelectSql(all);
+    ds.open();
+    const QList<qint64> first = preparedAs(db.connection(), all);
+    ASSERT_EQ(first.size(), 1);
+
+    // The same text set again and opened in a new transaction: bound and run, not prepared again.
+    ds.setSelectSql(all);
+    t.commit();
+    ds.open();
+    EXPECT_EQ(preparedAs(db.connection(), all), first);
+    ds.fetchAll();
+    EXPECT_EQ(ds.rowCount(), 3);
+
+    // Another shape and back: the first one was kept.
+    for (const char *pattern : {"K%", "N%"}) {
+        ds.setSelectSql(filtered);
+        ds.setParam("SZUKAJ", QString::fromLatin1(pattern));
+        ds.open();
+        ds.fetchAll();
+        EXPECT_EQ(ds.rowCount(), 1) << pattern;
+    }
+    EXPECT_EQ(ds.field("NAZWISKO").toString(), "NOWAK");
+    // The engine is given the text with a positional marker.
+    EXPECT_EQ(preparedAs(db.connection(), QString(filtered).replace(":SZUKAJ", "?")).size(), 1);
+    ds.setSelectSql(all);
+    ds.open();
+    EXPECT_EQ(preparedAs(db.connection(), all), first);
+    ds.fetchAll();
+    EXPECT_EQ(ds.rowCount(), 3);
+    EXPECT_EQ(ds.field("NAZWISKO").toString(), "KOWALSKI");
+}
+
 TEST_F(DataSetTest, WalksAndReadsTypedFields)
 {
     Transaction t(db.connection());
