@@ -1,5 +1,6 @@
 #include "app/okna.h"
 
+#include "audit/dziennik_pacjenta.h"
 #include "core/okna.h"
 
 namespace kalvora::app
@@ -7,7 +8,12 @@ namespace kalvora::app
 
 void zainstaluj_okna()
 {
-    [[maybe_unused]] core::Okna &o = core::okna();
+    core::Okna &o = core::okna();
+    o.dziennikPacjenta = [](QWidget *parent, int idPacjenta) {
+        audit::TF_dziennik okno(parent);
+        if (okno.zaladuj_dane(idPacjenta))
+            okno.exec();
+    };
 }
 
 } // namespace kalvora::app

@@ -4,13 +4,14 @@
 #include "app/mg.h"
 #include "app/okna.h"
 #include "app/okna_administracji.h"
+#include "app/okna_lekow.h"
 #include "app/okna_pacjentow.h"
 #include "app/okna_recept.h"
 #include "app/okna_rozpoznan.h"
 #include "app/okna_skierowan.h"
-#include "app/okna_lekow.h"
 #include "app/okna_weryfikacji.h"
 #include "app/okna_wizyty.h"
+#include "audit/eksport_dziennika.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/komunikaty.h"
@@ -111,6 +112,15 @@ void zainstaluj_podsystemy()
          [](const QStringList &argumenty) {
              return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
                  return visits::importuj_icd10_polecenie(c, argumenty, out, err);
+             });
+         }});
+    h.polecenia.push_back(
+        {QStringLiteral("--audit-log"), QStringLiteral("[--pesel PESEL] [--from DATE] [--to DATE] [FILE]"),
+         QStringLiteral(
+             "dziennik zmian i odczytów (CSV, UTF-8) do pliku FILE albo na wyjście; daty RRRR-MM-DD"),
+         [](const QStringList &argumenty) {
+             return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                 return audit::eksport_dziennika_polecenie(c, argumenty, out, err);
              });
          }});
     h.polecenia.push_back(

@@ -2,6 +2,7 @@
 
 #include "core/hasla.h"
 #include "core/komunikaty.h"
+#include "core/sesja.h"
 #include "core/zapytania.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
@@ -147,6 +148,8 @@ bool TBaza::autoryzacja(const QString &osoba, const QString &haslo)
         return false;
     Login = name;
     ID_login = id;
+    // From here on every change the triggers log carries this member of staff, also after a reconnect.
+    IB_Baza.setSessionValue(QString::fromLatin1(sesjaPersonel), QString::number(id));
     if (check.needsRehash)
         upgradeStoredPassword(id, haslo);
     return true;

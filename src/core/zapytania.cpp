@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/komunikaty.h"
+#include "core/sesja.h"
 #include "core/ustawienia.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -10,6 +11,7 @@
 #include "platform/db/transaction.h"
 
 #include <QFileInfo>
+#include <QSysInfo>
 
 namespace kalvora::core
 {
@@ -102,6 +104,8 @@ void ustaw_polaczenie(db::Connection &baza)
     baza.setParams({QStringLiteral("USER_NAME=") + u.login, QStringLiteral("PASSWORD=") + u.haslo,
                     QStringLiteral("lc_ctype=WIN1250")});
     baza.setSqlDialect(3);
+    baza.setSessionValue(QString::fromLatin1(sesjaStanowisko),
+                         u.stanowisko.isEmpty() ? QSysInfo::machineHostName() : u.stanowisko);
 }
 
 bool otworz_zapytanie(db::DataSet &zapytanie)

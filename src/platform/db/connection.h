@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Firebird
@@ -61,6 +62,11 @@ public:
     // True for a name the embedded engine opens (no server part).
     static bool isLocalName(const QString &name);
 
+    // A value of the attachment's USER_SESSION context (what RDB$GET_CONTEXT reads in triggers), set
+    // again after every attach so that a reconnect keeps it, and at once when the connection is open.
+    // An empty value removes the name. Throws DbError when setting it on the open connection fails.
+    void setSessionValue(const QString &name, const QString &value);
+
     void open();
     void close();
     bool isOpen() const { return m_attachment != nullptr; }
@@ -99,6 +105,7 @@ private:
     std::vector<unsigned char> buildDpb(bool forCreate) const;
     // Attaches to the named database, or creates it first.
     void attach(bool create);
+    void applySessionValue(const QString &name, const QString &value);
 
     QString m_databaseName;
     QString m_userName;
@@ -111,6 +118,7 @@ private:
     Firebird::IAttachment *m_attachment = nullptr;
     std::thread::id m_thread;
     std::vector<Transaction *> m_transactions;
+    std::vector<std::pair<QString, QString>> m_sessionValues;
 };
 
 } // namespace kalvora::db
