@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace kalvora::widgets
 {
 class SmoothButton;
@@ -22,6 +24,8 @@ public:
     widgets::SmoothButton *AdvSmoothButton1 = nullptr; // "Konfiguracja"
     widgets::SmoothButton *AdvSmoothButton2 = nullptr; // "Narzędzia"
     widgets::SmoothButton *AdvSmoothButton3 = nullptr; // "Koniec"
+    // Who is logged in ("Zalogowany: ..."), or "Nikt nie jest zalogowany".
+    QLabel *L_zalogowany = nullptr;
 
     // Shows the login dialog modally; true when somebody logged in.
     bool pokaz_logowanie();
@@ -36,6 +40,7 @@ private:
     void konfiguracja();
     void narzedzia();
     bool zalogowany() const;
+    void pokaz_zalogowanego();
 };
 
 // The one main window while the program runs.

@@ -13,8 +13,9 @@ namespace
 
 const QString zrodlo = QStringLiteral("Dziennik odczytów");
 
-// The text columns are cut to their width rather than refusing the entry.
-bool dopisz(db::Connection &connection, const QString &sql, int idPacjenta, const QString &co,
+// `klucz` is the statement's :KLUCZ (a patient or a visit), none when 0. The text columns are cut to
+// their width rather than refusing the entry.
+bool dopisz(db::Connection &connection, const QString &sql, int klucz, const QString &co,
             const QString &szczegoly)
 {
     try {
@@ -22,8 +23,8 @@ bool dopisz(db::Connection &connection, const QString &sql, int idPacjenta, cons
         writing.start();
         {
             db::Statement st(writing, sql);
-            if (idPacjenta > 0)
-                st.param(QStringLiteral("PACJENT")).setInt(idPacjenta);
+            if (klucz > 0)
+                st.param(QStringLiteral("KLUCZ")).setInt(klucz);
             st.param(QStringLiteral("CO")).setString(co.left(50));
             if (szczegoly.isEmpty())
                 st.param(QStringLiteral("SZCZEGOLY")).setNull();
@@ -47,7 +48,7 @@ bool zapisz_odczyt(db::Connection &connection, int idPacjenta, const QString &co
         return true;
     return dopisz(connection,
                   QStringLiteral("INSERT INTO DZIENNIK_ODCZYTOW (PACJENT_ID, CO, SZCZEGOLY) "
-                                 "VALUES (:PACJENT, :CO, :SZCZEGOLY)"),
+                                 "VALUES (:KLUCZ, :CO, :SZCZEGOLY)"),
                   idPacjenta, co, szczegoly);
 }
 
@@ -55,6 +56,17 @@ void zapisz_odczyt(int idPacjenta, const QString &co, const QString &szczegoly)
 {
     if (core::Baza)
         zapisz_odczyt(core::Baza->IB_Baza, idPacjenta, co, szczegoly);
+}
+
+void zapisz_odczyt_wizyty(int idWizyty, const QString &co, const QString &szczegoly)
+{
+    if (!core::Baza || idWizyty <= 0)
+        return;
+    dopisz(core::Baza->IB_Baza,
+           QStringLiteral("INSERT INTO DZIENNIK_ODCZYTOW (PACJENT_ID, CO, SZCZEGOLY) "
+                          "SELECT w.PACJENT_ID, CAST(:CO AS VARCHAR(50)), CAST(:SZCZEGOLY AS VARCHAR(255)) "
+                          "FROM WIZYTA w WHERE w.ID_WIZYTA = :KLUCZ AND w.PACJENT_ID IS NOT NULL"),
+           idWizyty, co, szczegoly);
 }
 
 bool zapisz_odczyt_wszystkich(db::Connection &connection, const QString &co, const QString &szczegoly)

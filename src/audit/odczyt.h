@@ -35,6 +35,9 @@ void zapisz_odczyt(int idPacjenta, const QString &co, const QString &szczegoly =
 bool zapisz_odczyt(db::Connection &connection, int idPacjenta, const QString &co,
                    const QString &szczegoly = {});
 
+// The same for the patient of a visit, found by the statement itself (still one insert).
+void zapisz_odczyt_wizyty(int idWizyty, const QString &co, const QString &szczegoly = {});
+
 // One entry for every patient not removed, in one statement: an export that reads them all.
 bool zapisz_odczyt_wszystkich(db::Connection &connection, const QString &co, const QString &szczegoly = {});
 
