@@ -1,10 +1,12 @@
-# The layers of the design, enforced: every #include in a library's sources names a header of its own
-# folder or of a library it links (directly or through the libraries it links). The allowed folders
-# come from the targets themselves, so a new folder is checked as soon as it joins the build.
+# The layers of the design, enforced: every library links and includes only libraries of the floors
+# below its own (KALVORA_FLOORS) or those KALVORA_SIDEWAYS names on its own floor, and every #include in
+# its sources names a header of its own folder or of a library it links (directly or through the
+# libraries it links). The allowed folders come from the targets themselves, so a new folder is checked
+# as soon as it joins the build.
 #
 #   kalvora_include_check()
 #       Call once, after every library has been defined. Adds the target include_check to the
-#       default build; a wrong include fails it with the file and the include named.
+#       default build; a wrong link or include fails it with the library, file and include named.
 
 # The kalvora libraries `target` links, itself left out, through every level of linking.
 function(_kalvora_linked_libraries target out)
@@ -31,12 +33,46 @@ function(_kalvora_linked_libraries target out)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# The index in KALVORA_FLOORS of the floor `folder` stands on, empty when it stands on none.
+function(_kalvora_floor_of folder out)
+    set(index 0)
+    set(found "")
+    foreach(floor IN LISTS KALVORA_FLOORS)
+        string(REPLACE " " ";" floor_folders "${floor}")
+        if(folder IN_LIST floor_folders)
+            set(found ${index})
+            break()
+        endif()
+        math(EXPR index "${index} + 1")
+    endforeach()
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The folders of the kalvora libraries `target` links itself, in its own CMakeLists.txt.
+function(_kalvora_direct_links target out)
+    set(folders)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(links)
+        foreach(link IN LISTS links)
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+            if(TARGET ${link} AND NOT link STREQUAL target)
+                get_target_property(folder ${link} KALVORA_FOLDER)
+                if(folder)
+                    list(APPEND folders ${folder})
+                endif()
+            endif()
+        endforeach()
+    endif()
+    set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
 function(kalvora_include_check)
     get_property(libraries GLOBAL PROPERTY KALVORA_LIBRARIES)
     set(manifest ${CMAKE_BINARY_DIR}/include_check_layers.cmake)
     set(content "# Written by CMake: each library's folder, the folders it may include, its sources.\n")
     string(APPEND content "set(KALVORA_SOURCE_ROOT \"${PROJECT_SOURCE_DIR}/src\")\n")
     string(APPEND content "set(KALVORA_LIBRARIES \"${libraries}\")\n")
+    string(APPEND content "set(KALVORA_SIDEWAYS \"${KALVORA_SIDEWAYS}\")\n")
     set(all_sources)
     foreach(library IN LISTS libraries)
         get_target_property(folder ${library} KALVORA_FOLDER)
@@ -60,6 +96,10 @@ function(kalvora_include_check)
         list(APPEND all_sources ${files})
         string(APPEND content "set(KALVORA_${library}_FOLDER \"${folder}\")\n")
         string(APPEND content "set(KALVORA_${library}_ALLOWED \"${allowed}\")\n")
+        _kalvora_floor_of(${folder} floor)
+        _kalvora_direct_links(${library} direct)
+        string(APPEND content "set(KALVORA_${library}_FLOOR \"${floor}\")\n")
+        string(APPEND content "set(KALVORA_${library}_LINKS \"${direct}\")\n")
         string(APPEND content "set(KALVORA_${library}_SOURCES \"${files}\")\n")
     endforeach()
     file(CONFIGURE OUTPUT ${manifest} CONTENT "${content}" @ONLY)
@@ -71,7 +111,7 @@ function(kalvora_include_check)
         COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest} -P ${script}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${manifest} ${script} ${all_sources}
-        COMMENT "Checking that every library includes only its own layers"
+        COMMENT "Checking that every library links and includes only its own layers"
         VERBATIM)
     add_custom_target(include_check ALL DEPENDS ${stamp})
 endfunction()

@@ -1,12 +1,16 @@
 # Run by the include_check target: cmake -DMANIFEST=<layers file> -P check_includes.cmake
-# Fails, naming every offending file and include, when a library includes a header of a folder that
-# is neither its own nor one of a library it links. Includes outside src/ (Qt, the system) pass.
+# Fails, naming every offending library, file and include, when a library links or includes one on a
+# higher floor, or one on its own floor that KALVORA_SIDEWAYS does not name, or includes a header of a
+# folder that is neither its own nor one of a library it links. Includes outside src/ (Qt, the system)
+# pass.
 cmake_minimum_required(VERSION 3.25)
 include(${MANIFEST})
 
 set(folders)
 foreach(library IN LISTS KALVORA_LIBRARIES)
-    list(APPEND folders ${KALVORA_${library}_FOLDER})
+    set(folder ${KALVORA_${library}_FOLDER})
+    list(APPEND folders ${folder})
+    set(floor_of_${folder} "${KALVORA_${library}_FLOOR}")
 endforeach()
 
 # The library folder a header of src/ lies in: the longest folder its path starts with.
@@ -23,10 +27,36 @@ function(folder_of path out)
     set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+# Why `user` may not use `used` ("" when it may): `used` is on a higher floor, or on the same floor
+# without a declared sideways link.
+function(direction_problem user used out)
+    set(problem "")
+    set(own "${floor_of_${user}}")
+    set(other "${floor_of_${used}}")
+    if(NOT used STREQUAL user AND NOT own STREQUAL "" AND NOT other STREQUAL "")
+        if(other GREATER own)
+            set(problem "a higher floor")
+        elseif(other EQUAL own AND NOT "${user}:${used}" IN_LIST KALVORA_SIDEWAYS)
+            set(problem "its own floor, not named in KALVORA_SIDEWAYS")
+        endif()
+    endif()
+    set(${out} "${problem}" PARENT_SCOPE)
+endfunction()
+
+set(link_problems)
 set(problems)
 foreach(library IN LISTS KALVORA_LIBRARIES)
     set(own ${KALVORA_${library}_FOLDER})
     set(allowed ${KALVORA_${library}_ALLOWED})
+    if("${floor_of_${own}}" STREQUAL "")
+        list(APPEND link_problems "${library} (src/${own}) stands on no floor of KALVORA_FLOORS")
+    endif()
+    foreach(linked IN LISTS KALVORA_${library}_LINKS)
+        direction_problem(${own} ${linked} why)
+        if(why)
+            list(APPEND link_problems "${library} links ${linked}/, which is on ${why}")
+        endif()
+    endforeach()
     foreach(file IN LISTS KALVORA_${library}_SOURCES)
         if(NOT EXISTS ${file})
             continue()
@@ -42,20 +72,38 @@ foreach(library IN LISTS KALVORA_LIBRARIES)
                 file(RELATIVE_PATH path ${KALVORA_SOURCE_ROOT} ${resolved})
             endif()
             folder_of("${path}" target)
-            if(target STREQUAL "" OR target IN_LIST allowed)
+            if(target STREQUAL "")
                 continue()
             endif()
             file(RELATIVE_PATH shown ${KALVORA_SOURCE_ROOT} ${file})
-            list(APPEND problems
-                 "src/${shown}: #include \"${header}\" reaches into ${target}/, which ${library} does not link")
+            if(NOT target IN_LIST allowed)
+                list(APPEND problems
+                     "src/${shown}: #include \"${header}\" reaches into ${target}/, which ${library} does not link")
+                continue()
+            endif()
+            direction_problem(${own} ${target} why)
+            if(why)
+                list(APPEND problems "src/${shown}: #include \"${header}\" reaches into ${target}/, on ${why}")
+            endif()
         endforeach()
     endforeach()
 endforeach()
 
+set(text "")
+if(link_problems)
+    list(LENGTH link_problems count)
+    list(JOIN link_problems "\n  " listed)
+    string(APPEND text "${count} link(s) go against the floors:\n  ${listed}\n"
+                       "Link only libraries of a lower floor (KALVORA_FLOORS in CMakeLists.txt), name a link "
+                       "between subsystems in KALVORA_SIDEWAYS, or move the shared piece down a floor.\n")
+endif()
 if(problems)
     list(LENGTH problems count)
-    list(JOIN problems "\n  " text)
-    message(FATAL_ERROR "${count} include(s) cross the layers:\n  ${text}\n"
-                        "Include only the folder's own headers and those of the libraries it links "
-                        "(its CMakeLists.txt), or move the shared piece down a layer.")
+    list(JOIN problems "\n  " listed)
+    string(APPEND text "${count} include(s) cross the layers:\n  ${listed}\n"
+                       "Include only the folder's own headers and those of the libraries it links "
+                       "(its CMakeLists.txt), or move the shared piece down a layer.")
+endif()
+if(text)
+    message(FATAL_ERROR "${text}")
 endif()

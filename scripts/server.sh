@@ -21,7 +21,7 @@
 # Optional: KALVORA_DATABASE (default /var/lib/firebird/3.0/data/BAZA_KALVORA.FDB), KALVORA_SERVER_NAME
 # (what the desks call this machine; default its host name), KALVORA_BIND_ADDRESS (the address the server
 # listens on; default every address of the machine), KALVORA_CIPHER_KEY (when the installation has its
-# own key), KALVORA_BIN (a built kalvora; otherwise it is built here).
+# own key), KALVORA_BIN (a built kalvora; otherwise the installed one, or in a checkout it is built here).
 set -euo pipefail
 mode=new
 case "${1:-}" in
@@ -94,6 +94,10 @@ if [ -z "${KALVORA_DB_PASSWORD:-}" ]; then
 fi
 export KALVORA_DB_PASSWORD
 
+# The installed package's copy of this script uses the installed program.
+if [ -z "${KALVORA_BIN:-}" ] && [ ! -f "$repo/CMakeLists.txt" ] && command -v kalvora >/dev/null; then
+    KALVORA_BIN=$(command -v kalvora)
+fi
 if [ "$mode" = new ] && [ -z "${KALVORA_BIN:-}" ]; then
     echo "Building the program..."
     bash "$repo/scripts/install-deps.sh"

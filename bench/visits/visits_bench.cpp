@@ -277,7 +277,7 @@ int run(int argc, char **argv)
     okno.zaladuj_dane(pacjent);
     QApplication::processEvents();
     const double opening = double(timer.nsecsElapsed()) / 1e6;
-    const int pages = okno.karta.przygotuj().pageCount();
+    const int pages = okno.karta_wizyty().przygotuj().pageCount();
 
     // The window's own steps back through the history: card, preview and painting.
     QApplication::setActiveWindow(&okno);
@@ -290,16 +290,17 @@ int run(int argc, char **argv)
     const double window = double(timer.nsecsElapsed()) / 1e6 / std::max(1, windowSteps);
 
     // The card alone against the bare path, visit by visit, interleaved so both see the same caches.
-    RawCard raw(baza.IB_Baza, okno.karta);
+    RawCard raw(baza.IB_Baza, okno.karta_wizyty());
     std::vector<double> ours, bare, bareAtLayout, loading, fetching;
     int rowsOurs = 0, rowsRaw = 0;
     for (int v = visitCount; v >= 1; --v) {
         timer.restart();
-        okno.karta.zaladuj(pacjent, v);
+        okno.karta_wizyty().zaladuj(pacjent, v);
         loading.push_back(double(timer.nsecsElapsed()) / 1e6);
-        const report::PreparedReport card = okno.karta.przygotuj();
+        const report::PreparedReport card = okno.karta_wizyty().przygotuj();
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
-        rowsOurs = okno.karta.p_rozpoznanie.rowCount() + okno.karta.p_leki_wizyta.rowCount();
+        rowsOurs =
+            okno.karta_wizyty().p_rozpoznanie.rowCount() + okno.karta_wizyty().p_leki_wizyta.rowCount();
         timer.restart();
         rowsRaw = raw.step(pacjent, v, false);
         bare.push_back(double(timer.nsecsElapsed()) / 1e6);

@@ -5,6 +5,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/hasla.h"
+#include "core/okna.h"
 #include "core/program_folder.h"
 #include "core/zapytania.h"
 #include "insurance/lq_ewus.h"
@@ -30,12 +31,6 @@ namespace
 {
 
 enum Strona { Podstawowe = 0, Uzytkownik = 1, Ewus = 2, Recepty = 3, Eksport = 4 };
-
-std::function<void(QWidget *)> &oknoPul()
-{
-    static std::function<void(QWidget *)> okno;
-    return okno;
-}
 
 const QString selectNazwa = QStringLiteral(
     "SELECT a.ID_KALVORA_NAZWA, a.NAZWA, a.NIP, a.REGON, a.DATA_DODANIA, a.DATA_MODYFIKACJI, a.OSOBA_ID, "
@@ -65,9 +60,10 @@ const QString modifyEwus = QStringLiteral(
 const QString selectKasa = QStringLiteral("SELECT a.ID_KASA_CHORYCH, a.KOD, a.NAZWA, a.STAN,a. DOMYSLNY\n"
                                           "FROM SL_KASA_CHORYCH a\nwhere a.STAN = 'OK'\norder by a.KOD");
 
-widgets::SmoothButton *przycisk(const QString &napis, QWidget *rodzic)
+widgets::SmoothButton *przycisk(const QString &napis, QWidget *rodzic, const QString &nazwa)
 {
     auto *b = new widgets::SmoothButton(napis, rodzic);
+    b->setObjectName(nazwa);
     core::podlacz_podswietlenie(b);
     return b;
 }
@@ -92,11 +88,6 @@ bool edytowany(const db::DataSet &zapytanie)
 }
 
 } // namespace
-
-void TF_konfiguracja::ustaw_okno_pul(std::function<void(QWidget *)> okno)
-{
-    oknoPul() = std::move(okno);
-}
 
 TF_konfiguracja::TF_konfiguracja(QWidget *parent)
     : QDialog(parent), tran_nazwa_kalvora(core::Baza->IB_Baza), p_nazwa_kalvora(tran_nazwa_kalvora, this),
@@ -176,7 +167,7 @@ QWidget *TF_konfiguracja::strona_podstawowe()
     form->addRow(QStringLiteral("Regon"), E_regon);
     form->addRow(QStringLiteral("Miejscowość:"), DBAdvEdit2);
     l->addWidget(pozostale);
-    AdvSmoothButton1 = przycisk(QStringLiteral("Zapisz"), strona);
+    AdvSmoothButton1 = przycisk(QStringLiteral("Zapisz"), strona, QStringLiteral("AdvSmoothButton1"));
     connect(AdvSmoothButton1, &QAbstractButton::clicked, this, &TF_konfiguracja::AdvSmoothButton1Click);
     l->addWidget(AdvSmoothButton1, 0, Qt::AlignRight);
     return strona;
@@ -211,7 +202,7 @@ QWidget *TF_konfiguracja::strona_uzytkownik()
     fh->addRow(QStringLiteral("Hasło:"), E_haslo1);
     fh->addRow(QStringLiteral("Powtórzone"), E_haslo2);
     l->addWidget(haslo);
-    AdvSmoothButton2 = przycisk(QStringLiteral("Zapisz"), strona);
+    AdvSmoothButton2 = przycisk(QStringLiteral("Zapisz"), strona, QStringLiteral("AdvSmoothButton2"));
     connect(AdvSmoothButton2, &QAbstractButton::clicked, this, &TF_konfiguracja::AdvSmoothButton2Click);
     l->addWidget(AdvSmoothButton2, 0, Qt::AlignRight);
     // Opening the staff row empties both password fields.
@@ -256,7 +247,7 @@ QWidget *TF_konfiguracja::strona_ewus()
     form->addRow(QStringLiteral("Oddział NFZ"), JvDBLookupCombo4);
     form->addRow(CHK_AUTOMAT);
     l->addWidget(dane);
-    AdvSmoothButton5 = przycisk(QStringLiteral("Zapisz"), strona);
+    AdvSmoothButton5 = przycisk(QStringLiteral("Zapisz"), strona, QStringLiteral("AdvSmoothButton5"));
     connect(AdvSmoothButton5, &QAbstractButton::clicked, this, &TF_konfiguracja::AdvSmoothButton5Click);
     l->addWidget(AdvSmoothButton5, 0, Qt::AlignRight);
     return strona;
@@ -270,12 +261,12 @@ QWidget *TF_konfiguracja::strona_recepty()
     auto *lg = new QVBoxLayout(grupa);
     AdvOfficeCheckBox1 = new QCheckBox(QStringLiteral("Recepty numerowane"), grupa);
     AdvOfficeCheckBox1->setObjectName(QStringLiteral("AdvOfficeCheckBox1"));
-    AdvSmoothButton3 = przycisk(QStringLiteral("Recepty"), grupa);
+    AdvSmoothButton3 = przycisk(QStringLiteral("Recepty"), grupa, QStringLiteral("AdvSmoothButton3"));
     lg->addWidget(AdvOfficeCheckBox1);
     lg->addWidget(AdvSmoothButton3);
     l->addWidget(grupa);
     l->addStretch();
-    AdvSmoothButton6 = przycisk(QStringLiteral("Zamknij"), strona);
+    AdvSmoothButton6 = przycisk(QStringLiteral("Zamknij"), strona, QStringLiteral("AdvSmoothButton6"));
     l->addWidget(AdvSmoothButton6, 0, Qt::AlignRight);
     connect(AdvOfficeCheckBox1, &QCheckBox::clicked, this, &TF_konfiguracja::AdvOfficeCheckBox1Click);
     connect(AdvSmoothButton3, &QAbstractButton::clicked, this, &TF_konfiguracja::AdvSmoothButton3Click);
@@ -290,13 +281,16 @@ QWidget *TF_konfiguracja::strona_eksport()
     Label1 = new QLabel(QStringLiteral("Export danych do plików XML"), strona);
     Label1->setObjectName(QStringLiteral("Label1"));
     ProgressBar1 = new QProgressBar(strona);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar2 = new QProgressBar(strona);
+    ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
     l->addWidget(Label1);
     l->addWidget(ProgressBar1);
     l->addWidget(ProgressBar2);
-    AdvSmoothButton4 = przycisk(QStringLiteral("Export XML"), strona);
-    AdvSmoothButton9 = przycisk(QStringLiteral("Export PDF - wizyty"), strona);
-    AdvSmoothButton7 = przycisk(QStringLiteral("Zamknij"), strona);
+    AdvSmoothButton4 = przycisk(QStringLiteral("Export XML"), strona, QStringLiteral("AdvSmoothButton4"));
+    AdvSmoothButton9 =
+        przycisk(QStringLiteral("Export PDF - wizyty"), strona, QStringLiteral("AdvSmoothButton9"));
+    AdvSmoothButton7 = przycisk(QStringLiteral("Zamknij"), strona, QStringLiteral("AdvSmoothButton7"));
     for (QWidget *b : {static_cast<QWidget *>(AdvSmoothButton4), static_cast<QWidget *>(AdvSmoothButton9),
                        static_cast<QWidget *>(AdvSmoothButton7)})
         l->addWidget(b);
@@ -466,8 +460,8 @@ void TF_konfiguracja::AdvOfficeCheckBox1Click()
 
 void TF_konfiguracja::AdvSmoothButton3Click()
 {
-    if (oknoPul())
-        oknoPul()(this);
+    if (core::okna().pulaRecept)
+        core::okna().pulaRecept(this);
 }
 
 void TF_konfiguracja::blokuj_eksport(bool trwa)

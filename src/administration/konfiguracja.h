@@ -37,9 +37,21 @@ public:
     // Makes "Podstawowe dane" the page shown, which opens its data.
     bool zaladuj_dane();
 
-    // The prescription pools window the "Recepty" button opens; the program installs it.
-    static void ustaw_okno_pul(std::function<void(QWidget *parent)> okno);
+    // The window's parts are found by their object names, the members' names.
 
+    void ZakladkiChange(int strona);
+    void AdvSmoothButton1Click();
+    void AdvSmoothButton2Click();
+    void AdvSmoothButton5Click();
+    void AdvOfficeCheckBox1Click();
+    void AdvSmoothButton3Click();
+    void AdvSmoothButton4Click();
+    void AdvSmoothButton9Click();
+
+protected:
+    bool eventFilter(QObject *obiekt, QEvent *zdarzenie) override;
+
+private:
     db::Transaction tran_nazwa_kalvora;
     db::DataSet p_nazwa_kalvora;
     db::DataSet p_personel;
@@ -80,19 +92,6 @@ public:
     widgets::SmoothButton *AdvSmoothButton9;
     widgets::SmoothButton *AdvSmoothButton7;
 
-    void ZakladkiChange(int strona);
-    void AdvSmoothButton1Click();
-    void AdvSmoothButton2Click();
-    void AdvSmoothButton5Click();
-    void AdvOfficeCheckBox1Click();
-    void AdvSmoothButton3Click();
-    void AdvSmoothButton4Click();
-    void AdvSmoothButton9Click();
-
-protected:
-    bool eventFilter(QObject *obiekt, QEvent *zdarzenie) override;
-
-private:
     void przygotuj_zapytania();
     QWidget *strona_podstawowe();
     QWidget *strona_uzytkownik();

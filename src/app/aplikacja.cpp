@@ -1,5 +1,7 @@
 #include "app/aplikacja.h"
 
+#include <QIcon>
+
 #include "core/komunikaty.h"
 #include "core/seams.h"
 
@@ -9,6 +11,8 @@ namespace kalvora::app
 KalvoraApplication::KalvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Kalvora"));
+    // The icon of the installed theme, else the program's own.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("kalvora"), QIcon(QStringLiteral(":/app/kalvora.png"))));
 }
 
 bool KalvoraApplication::notify(QObject *receiver, QEvent *event)

@@ -8,6 +8,7 @@
 #include "app/subsystems.h"
 #include "app/sygnaly.h"
 #include "core/baza.h"
+#include "core/komunikaty.h"
 #include "core/program_folder.h"
 #include "core/ustawienia.h"
 #include "platform/db/connection.h"
@@ -17,15 +18,34 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
+#include <functional>
 
 namespace kalvora
 {
 namespace
 {
 
+// The installed program's folder is the user's own, made at the first start; `show` tells the reason
+// why it cannot be made.
+bool makeProgramFolder(const std::function<void(const QString &)> &show)
+{
+    QString error;
+    if (core::makeDefaultProgramFolder(&error))
+        return true;
+    show(error);
+    return false;
+}
+
+void printError(const QString &error)
+{
+    std::fprintf(stderr, "kalvora: %s\n", qPrintable(error));
+}
+
 int runWindows(int argc, char **argv)
 {
     app::KalvoraApplication application(argc, argv);
+    if (!makeProgramFolder(core::pokaz_blad))
+        return 1;
     app::TF_MG mainWindow;
     app::F_MG = &mainWindow;
     int result = 1;
@@ -68,6 +88,10 @@ int runProgram(int argc, char **argv)
         std::fputs(qPrintable(app::tekst_uzycia(commands)), stdout);
         return 0;
     }
+    if (options.wersja) {
+        std::printf("kalvora %s\n", app::wersjaPakietu);
+        return 0;
+    }
     app::zakoncz_przy_sygnalach();
     if (!options.home.isEmpty()) {
         if (!QFileInfo(options.home).isDir()) {
@@ -83,6 +107,8 @@ int runProgram(int argc, char **argv)
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             QGuiApplication application(argc, argv);
+            if (!makeProgramFolder(printError))
+                return 1;
             const int result = p.uruchom(options.argumenty);
             db::closeEngineAtExit();
             return result;

@@ -1,7 +1,9 @@
-// Where the subsystems plug into the start-up, the main window and the login: the windows the main
-// window opens, the post-login tasks that live in other folders, and the first start and headless
-// commands of the database. Each is empty until its subsystem installs it.
+// Where the subsystems plug into the start-up and the login: the post-login tasks that live in other
+// folders, and the first start and headless commands. Each is empty until its subsystem installs it;
+// the windows the main window opens are in core/okna.h.
 #pragma once
+
+#include "app/wersja.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,12 +33,6 @@ struct WynikTestuEwus {
 };
 
 struct Hooks {
-    // Main window: "Przejdź do wizyty" (TF_wizyta: zaladuj_dane(0), shown only when it loaded),
-    // "Konfiguracja" (TF_konfiguracja) and "Narzędzia" (TF_narzedzia), each modal over `parent`.
-    std::function<void(QWidget *parent)> oknoWizyt;
-    std::function<void(QWidget *parent)> oknoKonfiguracji;
-    std::function<void(QWidget *parent)> oknoNarzedzi;
-
     // Post-login tasks, run in this order with the login dialog on screen (the pool warning and the
     // closing of old visits are the program's own and always run):
     // 1. the schema upgrade run (TF_Aktualizacje, Spr_aktualizacje);
@@ -68,9 +64,5 @@ Hooks &hooks();
 // A headless command that needs only its arguments and the standard output and error streams.
 std::function<int(const QStringList &)> na_strumieniach(int (*polecenie)(const QStringList &, QTextStream &,
                                                                          QTextStream &));
-
-// The version the program reports to the new-version notice.
-inline constexpr const char *wersjaProgramu = "2017";
-inline constexpr int numerWersji = 201702;
 
 } // namespace kalvora::app

@@ -5,6 +5,7 @@
 #include "app/logowanie.h"
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/okna.h"
 #include "platform/widgets/rounded_panel.h"
 #include "platform/widgets/smooth_button.h"
 
@@ -101,8 +102,8 @@ void TF_MG::przejdz_do_wizyty()
         pokaz_logowanie();
         return;
     }
-    if (hooks().oknoWizyt)
-        hooks().oknoWizyt(this);
+    if (core::okna().listaPacjentow)
+        core::okna().listaPacjentow(this);
 }
 
 void TF_MG::konfiguracja()
@@ -111,14 +112,14 @@ void TF_MG::konfiguracja()
         pokaz_logowanie();
         return;
     }
-    if (hooks().oknoKonfiguracji)
-        hooks().oknoKonfiguracji(this);
+    if (core::okna().konfiguracja)
+        core::okna().konfiguracja(this);
 }
 
 void TF_MG::narzedzia()
 {
-    if (hooks().oknoNarzedzi)
-        hooks().oknoNarzedzi(this);
+    if (core::okna().narzedzia)
+        core::okna().narzedzia(this);
 }
 
 void TF_MG::closeEvent(QCloseEvent *event)

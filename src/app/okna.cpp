@@ -1,7 +1,16 @@
 #include "app/okna.h"
 
+#include "administration/konfiguracja.h"
 #include "audit/dziennik_pacjenta.h"
 #include "core/okna.h"
+#include "database/kopia_ekran.h"
+#include "database/narzedzia.h"
+#include "insurance/weryfikacja_wizyty.h"
+#include "patients/wizyta.h"
+#include "prescriptions/leki_wizyta.h"
+#include "prescriptions/recepty_zakres.h"
+#include "referrals/skierowanie_specjalista.h"
+#include "visits/badanie.h"
 
 namespace kalvora::app
 {
@@ -12,6 +21,46 @@ void zainstaluj_okna()
     o.dziennikPacjenta = [](QWidget *parent, int idPacjenta) {
         audit::TF_dziennik okno(parent);
         if (okno.zaladuj_dane(idPacjenta))
+            okno.exec();
+    };
+    o.listaPacjentow = [](QWidget *parent) {
+        patients::TF_wizyta okno(parent);
+        if (okno.zaladuj_dane(0))
+            okno.exec();
+    };
+    o.konfiguracja = [](QWidget *parent) {
+        administration::TF_konfiguracja okno(parent);
+        okno.zaladuj_dane();
+        okno.exec();
+    };
+    o.narzedzia = [](QWidget *parent) {
+        database::TF_narzedzia okno(parent);
+        okno.exec();
+    };
+    o.kopiaBazy = database::okno_kopii;
+    o.badanie = [](QWidget *parent, int idPacjenta) {
+        visits::TF_badanie okno(parent);
+        okno.zaladuj_dane(idPacjenta);
+        okno.exec();
+    };
+    o.lekiWizyty = [](QWidget *parent, int idWizyty) {
+        prescriptions::TF_leki_wizyta okno(parent);
+        if (!okno.zaladuj_dane(idWizyty))
+            return false;
+        okno.exec();
+        return true;
+    };
+    o.dokumentyWizyty = [](QWidget *parent, int idWizyty) {
+        referrals::TF_skierowanie_specjalista okno(parent);
+        if (!okno.zaladuj_dane(idWizyty))
+            return false;
+        okno.exec();
+        return true;
+    };
+    o.weryfikacjaWizyty = &insurance::TWeryfikacjaWizyty::uruchom;
+    o.pulaRecept = [](QWidget *parent) {
+        prescriptions::TF_recepty_zakres okno(parent);
+        if (okno.zaladuj_dane())
             okno.exec();
     };
 }

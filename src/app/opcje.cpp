@@ -110,6 +110,8 @@ Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polece
                 return fail(QStringLiteral("--home wymaga folderu"));
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             o.pomoc = true;
+        } else if (arg == QLatin1String("--version")) {
+            o.wersja = true;
         } else if (const Hooks::Polecenie *command = znajdz(polecenia, arg)) {
             if (wybrane)
                 return fail(QStringLiteral("tylko jedno polecenie naraz: %1 i %2").arg(o.polecenie, arg));
@@ -132,7 +134,7 @@ Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polece
             words << arg;
         }
     }
-    if (o.pomoc)
+    if (o.pomoc || o.wersja)
         return o;
     if (!wybrane) {
         if (!words.isEmpty())
@@ -157,6 +159,7 @@ QString tekst_uzycia(const std::vector<Hooks::Polecenie> &polecenia)
         {QStringLiteral("--home DIR"),
          QStringLiteral("folder programu (setup.ini, baza danych); to samo ustawia zmienna KALVORA_HOME")},
         {QStringLiteral("--help"), QStringLiteral("ten tekst")},
+        {QStringLiteral("--version"), QStringLiteral("wersja programu")},
     };
     for (const auto &p : polecenia)
         lines.push_back({p.argumenty.isEmpty() ? p.opcja : p.opcja + QLatin1Char(' ') + p.argumenty, p.opis});
@@ -166,7 +169,7 @@ QString tekst_uzycia(const std::vector<Hooks::Polecenie> &polecenia)
     QString text = QStringLiteral("Użycie: kalvora [--home DIR] [POLECENIE [ARGUMENTY]]\n"
                                   "Bez polecenia program otwiera swoje okno główne.\n\nOpcje:\n");
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == 2)
+        if (i == 3)
             text += QStringLiteral("\nPolecenia (bez okna; kod wyjścia 0 oznacza powodzenie):\n");
         text += QStringLiteral("  ") + lines[i].left.leftJustified(width + 2) + lines[i].right +
                 QLatin1Char('\n');

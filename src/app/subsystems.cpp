@@ -1,16 +1,10 @@
 #include "app/subsystems.h"
 
+#include "administration/eksport_polecenia.h"
+#include "administration/nowsza_wersja.h"
 #include "app/hooks.h"
 #include "app/mg.h"
 #include "app/okna.h"
-#include "app/okna_administracji.h"
-#include "app/okna_lekow.h"
-#include "app/okna_pacjentow.h"
-#include "app/okna_recept.h"
-#include "app/okna_rozpoznan.h"
-#include "app/okna_skierowan.h"
-#include "app/okna_weryfikacji.h"
-#include "app/okna_wizyty.h"
 #include "audit/eksport_dziennika.h"
 #include "core/baza.h"
 #include "core/hasla.h"
@@ -20,8 +14,6 @@
 #include "database/aktualizacje.h"
 #include "database/first_start.h"
 #include "database/headless.h"
-#include "database/kopia_ekran.h"
-#include "database/narzedzia.h"
 #include "demo/demo.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
@@ -128,22 +120,17 @@ void zainstaluj_podsystemy()
          {},
          QStringLiteral("nowa baza z danymi demonstracyjnymi (tylko w pustym folderze programu)"),
          na_strumieniach(demo::demoDataHeadless)});
-    h.oknoNarzedzi = [](QWidget *parent) {
-        database::TF_narzedzia okno(parent);
-        okno.exec();
+    h.nowszaWersja = [](const QString &wersja, int numer) {
+        administration::TF_nowsza_wersja okno;
+        okno.zaladuj_dane(wersja, numer);
     };
-    database::zainstaluj_okno_kopii();
-    podlacz_liste_pacjentow();
-    podlacz_rozpoznania();
-    podlacz_okno_badania();
-    podlacz_administracje();
-    podlacz_okna_skierowan();
-    podlacz_weryfikacje_wizyty();
-    podlacz_okno_lekow();
-    podlacz_pule_recept();
+    h.polecenia.push_back({QStringLiteral("--export-xml"), QStringLiteral("[DIR]"),
+                           QStringLiteral("eksport 21 tabel do plików XML w DIR albo w XML/"),
+                           na_strumieniach(administration::eksportXmlHeadless)});
+    h.polecenia.push_back({QStringLiteral("--export-pdf"), QStringLiteral("[DIR]"),
+                           QStringLiteral("historia wizyt każdego pacjenta do plików PDF w DIR albo w PDF/"),
+                           na_strumieniach(administration::eksportPdfHeadless)});
     zainstaluj_okna();
-    // The windows of the main window's buttons (TF_wizyta, TF_konfiguracja), the eWUŚ
-    // account test and the new-version notice are installed here as their folders provide them.
 }
 
 } // namespace kalvora::app

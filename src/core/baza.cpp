@@ -2,6 +2,7 @@
 
 #include "core/hasla.h"
 #include "core/komunikaty.h"
+#include "core/okna.h"
 #include "core/sesja.h"
 #include "core/zapytania.h"
 #include "platform/db/dataset.h"
@@ -15,12 +16,6 @@ TBaza *Baza = nullptr;
 
 namespace
 {
-
-TBaza::OknoKopii &backupWindow()
-{
-    static TBaza::OknoKopii window;
-    return window;
-}
 
 void bind(db::Statement &st, const Parametry &parametry)
 {
@@ -221,12 +216,8 @@ bool TBaza::zapisz_stare_wizyty()
 
 bool TBaza::wykonaj_kopie_fb(int co)
 {
-    return backupWindow() ? backupWindow()(co) : false;
-}
-
-void TBaza::ustaw_okno_kopii(OknoKopii okno)
-{
-    backupWindow() = std::move(okno);
+    const auto &okno = okna().kopiaBazy;
+    return okno ? okno(co) : false;
 }
 
 QString TBaza::skrot_md5(const QString &tekst)

@@ -77,11 +77,9 @@ public:
     // Closes every visit still open from an earlier day.
     bool zapisz_stare_wizyty();
 
-    // Runs the backup (0) or restore (1) window; true when it ended with OK. Until a window is installed
-    // nothing happens and the result is false.
+    // Runs the backup (0) or restore (1) window (core/okna.h); true when it ended with OK. Until a
+    // window is installed nothing happens and the result is false.
     bool wykonaj_kopie_fb(int co);
-    using OknoKopii = std::function<bool(int co)>;
-    static void ustaw_okno_kopii(OknoKopii okno);
 
     static QString skrot_md5(const QString &tekst);
     static QString szyfruj_haslo(const QString &tekst);

@@ -144,13 +144,11 @@ bool TF_kopia_ekran::odzyskanie_bazy()
     return true;
 }
 
-void zainstaluj_okno_kopii()
+bool okno_kopii(int co)
 {
-    core::TBaza::ustaw_okno_kopii([](int co) {
-        TF_kopia_ekran okno(QApplication::activeWindow());
-        okno.OPERACJE = quint8(co);
-        return okno.exec() == QDialog::Accepted;
-    });
+    TF_kopia_ekran okno(QApplication::activeWindow());
+    okno.OPERACJE = quint8(co);
+    return okno.exec() == QDialog::Accepted;
 }
 
 } // namespace kalvora::database

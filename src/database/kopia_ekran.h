@@ -42,7 +42,8 @@ private:
     QLabel *m_tytul;
 };
 
-// Installs the window as the data module's wykonaj_kopie_fb.
-void zainstaluj_okno_kopii();
+// Runs the window over the active window for a backup (0) or restore (1); true when it ended with OK.
+// The data module's wykonaj_kopie_fb opens it through core/okna.h.
+bool okno_kopii(int co);
 
 } // namespace kalvora::database

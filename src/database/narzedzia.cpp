@@ -5,6 +5,7 @@
 #include "core/hasla.h"
 #include "core/secrets.h"
 #include "core/zapytania.h"
+#include "database/kopia_ekran.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/text/ini.h"
@@ -105,11 +106,11 @@ TF_narzedzia::TF_narzedzia(QWidget *parent) : QDialog(parent)
     connect(B_optymalizacja, &QPushButton::clicked, this, &TF_narzedzia::optymalizacja);
     connect(B_kopia, &QPushButton::clicked, this, [] {
         if (core::Baza)
-            core::Baza->wykonaj_kopie_fb(0);
+            okno_kopii(0);
     });
     connect(B_odtworzenie, &QPushButton::clicked, this, [] {
         if (core::Baza)
-            core::Baza->wykonaj_kopie_fb(1);
+            okno_kopii(1);
     });
     connect(CBOX_kopia, &QCheckBox::clicked, this, &TF_narzedzia::zmiana_kopii);
     connect(B_zamknij, &QPushButton::clicked, this, &QDialog::close);

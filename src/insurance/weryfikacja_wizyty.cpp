@@ -8,7 +8,6 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "visits/badanie.h"
 
 #include <QDialog>
 #include <QEventLoop>
@@ -128,7 +127,8 @@ bool zapisz_weryfikacje(db::Transaction &transakcja, const DaneWeryfikacji &dane
         // A whole fault answer can be longer than the column: its beginning says what went wrong.
         p_ewus_zapisz.param(QStringLiteral("PODPIS")).setString(wynik.raw.left(najdluzszy_podpis));
         p_ewus_zapisz.param(QStringLiteral("INFO")).setString(wynik.tekst.left(najdluzsze_info));
-        p_ewus_zapisz.param(QStringLiteral("DATA_EWUS")).setString(wynik.dane.data.left(najdluzsza_data_ewus));
+        p_ewus_zapisz.param(QStringLiteral("DATA_EWUS"))
+            .setString(wynik.dane.data.left(najdluzsza_data_ewus));
         p_ewus_zapisz.param(QStringLiteral("ID_OPERACJI"))
             .setString(wynik.dane.stepel.left(najdluzszy_id_operacji));
         p_ewus_zapisz.execute();
@@ -139,21 +139,23 @@ bool zapisz_weryfikacje(db::Transaction &transakcja, const DaneWeryfikacji &dane
     }
 }
 
-TWeryfikacjaWizyty *TWeryfikacjaWizyty::okna(const visits::TF_badanie &okno)
+TWeryfikacjaWizyty *TWeryfikacjaWizyty::okna(const QDialog &okno)
 {
     return okno.findChild<TWeryfikacjaWizyty *>(nazwaWatku, Qt::FindDirectChildrenOnly);
 }
 
-void TWeryfikacjaWizyty::uruchom(visits::TF_badanie &okno)
+void TWeryfikacjaWizyty::uruchom(QDialog *okno, const core::ZlecenieWeryfikacji &zlecenie)
 {
-    TWeryfikacjaWizyty *w = okna(okno);
+    if (!okno)
+        return;
+    TWeryfikacjaWizyty *w = okna(*okno);
     if (!w)
-        w = new TWeryfikacjaWizyty(okno);
+        w = new TWeryfikacjaWizyty(*okno);
     if (!w->trwa())
-        w->start();
+        w->start(zlecenie);
 }
 
-TWeryfikacjaWizyty::TWeryfikacjaWizyty(visits::TF_badanie &okno_) : QObject(&okno_), okno(okno_)
+TWeryfikacjaWizyty::TWeryfikacjaWizyty(QDialog &okno_) : QObject(&okno_), okno(okno_)
 {
     setObjectName(nazwaWatku);
     connect(&okno, &QDialog::finished, this, &TWeryfikacjaWizyty::czekaj_na_koniec);
@@ -172,17 +174,19 @@ TWeryfikacjaWizyty::~TWeryfikacjaWizyty()
     }
 }
 
-void TWeryfikacjaWizyty::start()
+void TWeryfikacjaWizyty::start(const core::ZlecenieWeryfikacji &zlecenie)
 {
     dane = DaneWeryfikacji();
-    dane.AUserName = okno.osoba.AUserName;
-    dane.APassword = okno.osoba.APassword;
-    dane.AIdentyfikator = okno.osoba.AIdentyfikator;
-    dane.ALekarz = okno.osoba.ALekarz;
-    dane.AOddzialNFZ = okno.osoba.AOddzialNFZ;
-    dane.pesel = okno.biezacy_pesel();
-    dane.pacjentId = okno.biezacy_pacjent();
-    dane.wizytaId = okno.NOWA_WIZYTA;
+    dane.AUserName = zlecenie.osoba.AUserName;
+    dane.APassword = zlecenie.osoba.APassword;
+    dane.AIdentyfikator = zlecenie.osoba.AIdentyfikator;
+    dane.ALekarz = zlecenie.osoba.ALekarz;
+    dane.AOddzialNFZ = zlecenie.osoba.AOddzialNFZ;
+    dane.pesel = zlecenie.pesel;
+    dane.pacjentId = zlecenie.pacjentId;
+    dane.wizytaId = zlecenie.wizytaId;
+    transakcja = zlecenie.transakcja;
+    zakonczenie = zlecenie.zakonczona;
     dane.ustawienia = readEwusSettings(core::sciezka_setup_ini(), core::odszyfruj_haslo);
 
     wynik = std::make_shared<WynikWeryfikacji>();
@@ -257,22 +261,23 @@ void TWeryfikacjaWizyty::JvThread1Finish()
         JvThreadAnimateDialog1->deleteLater();
     }
     const WynikWeryfikacji w = *wynik;
+    const auto oddaj = [this](const QString &stan) {
+        if (zakonczenie)
+            zakonczenie({stan, true});
+    };
     try {
         switch (w.rodzaj) {
         case WynikWeryfikacji::Rodzaj::Przerwana:
-            okno.pokaz_karte_wizyty();
+            oddaj(QString());
             break;
         case WynikWeryfikacji::Rodzaj::BrakPolaczenia:
             if (!w.blad.isEmpty())
                 core::zapisz_w_dzienniku(nazwaWatku, w.blad);
-            okno.l_ewus->setText(QStringLiteral("Brak połączenia"));
-            okno.pokaz_karte_wizyty();
+            oddaj(QStringLiteral("Brak połączenia"));
             break;
         case WynikWeryfikacji::Rodzaj::Sprawdzona:
-            if (zapisz_weryfikacje(okno.karta.IBT_ewus, dane, w)) {
-                okno.l_ewus->setText(QStringLiteral("EWUŚ - ") + w.tekst);
-                okno.pokaz_karte_wizyty();
-            }
+            if (transakcja && zapisz_weryfikacje(*transakcja, dane, w))
+                oddaj(QStringLiteral("EWUŚ - ") + w.tekst);
             break;
         case WynikWeryfikacji::Rodzaj::Blad:
             core::zapisz_w_dzienniku(nazwaWatku, w.blad);

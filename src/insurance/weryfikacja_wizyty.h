@@ -1,7 +1,9 @@
 // The insurance check of a visit in the visit window: a worker thread logs in to eWUŚ, checks the PESEL
-// and logs out while a waiting dialog says how far it got; the window's thread stores the WIZYTA_EWUS row.
+// and logs out while a waiting dialog says how far it got; the window's thread stores the WIZYTA_EWUS row
+// in the transaction the window gave and hands the outcome back to the window.
 #pragma once
 
+#include "core/weryfikacja_ubezpieczenia.h"
 #include "insurance/lq_ewus.h"
 
 #include <QObject>
@@ -19,11 +21,6 @@ class QThread;
 namespace kalvora::db
 {
 class Transaction;
-}
-
-namespace kalvora::visits
-{
-class TF_badanie;
 }
 
 namespace kalvora::insurance
@@ -91,12 +88,13 @@ class TWeryfikacjaWizyty : public QObject
 {
     Q_OBJECT
 public:
-    // The hook of the visit window: starts a check of the viewed visit unless one of the window runs.
-    static void uruchom(visits::TF_badanie &okno);
+    // The visit window's check (core/okna.h): starts a check with the request's values unless one of
+    // the window runs.
+    static void uruchom(QDialog *okno, const core::ZlecenieWeryfikacji &zlecenie);
     // The window's check, null before its first one.
-    static TWeryfikacjaWizyty *okna(const visits::TF_badanie &okno);
+    static TWeryfikacjaWizyty *okna(const QDialog &okno);
 
-    explicit TWeryfikacjaWizyty(visits::TF_badanie &okno);
+    explicit TWeryfikacjaWizyty(QDialog &okno);
     ~TWeryfikacjaWizyty() override;
 
     bool trwa() const { return watek != nullptr; }
@@ -109,11 +107,11 @@ public:
 signals:
     // The worker's next text for the dialog; delivered on the window's thread.
     void nowy_tekst(const QString &tekst);
-    // The check has ended and its outcome is stored, labelled and on the card (or shown as an error).
+    // The check has ended, its outcome is stored and handed to the window (or shown as an error).
     void zakonczona();
 
 private:
-    void start();
+    void start(const core::ZlecenieWeryfikacji &zlecenie);
     void pokaz_dialog();
     void JvThreadAnimateDialog1PressCancel();
     void JvThread1Finish();
@@ -121,9 +119,11 @@ private:
     // window goes.
     void czekaj_na_koniec();
 
-    visits::TF_badanie &okno;
+    QDialog &okno;
     QThread *watek = nullptr;
     DaneWeryfikacji dane;
+    db::Transaction *transakcja = nullptr;
+    std::function<void(const core::WynikWeryfikacjiWizyty &)> zakonczenie;
     std::shared_ptr<WynikWeryfikacji> wynik;
     std::shared_ptr<std::atomic<bool>> stop;
 };

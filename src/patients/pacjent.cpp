@@ -170,6 +170,7 @@ void TF_pacjent::zbuduj_okno()
     layout->addLayout(dane);
 
     PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto *adres = new QWidget(PageControl1);
     auto *adresForm = new QFormLayout(adres);
     E_ulica = upperEdit(adres, 50);

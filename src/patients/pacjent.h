@@ -39,6 +39,20 @@ public:
     // query is open (failures are already logged and shown).
     bool zaladuj_dane(int ID);
 
+    // The ID given to zaladuj_dane, then the key of the row being saved (NOWY_ID): the caller's list
+    // goes there.
+    int nowy_id() const { return NOWY_ID; }
+    // The record's transaction (t_pacjet). The window's parts are found by their object names, the
+    // members' names.
+    db::Transaction &transakcja() { return t_pacjet; }
+
+    void A_zapisz();
+    void A_Anuluj();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // The ID given to zaladuj_dane, then the key of the row being saved: the caller's list goes there.
     int NOWY_ID = 0;
 
@@ -64,13 +78,6 @@ public:
     widgets::SmoothButton *B_zapisz = nullptr;
     widgets::SmoothButton *B_anuluj = nullptr;
 
-    void A_zapisz();
-    void A_Anuluj();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void zbuduj_okno();
     void przygotuj_zapytania();
     void pesel_zmiana(const QString &tekst);

@@ -34,12 +34,6 @@ namespace
 
 const QString domyslneSortowanie = QStringLiteral("NAZWISKO, IMIE");
 
-TF_wizyta::OknoBadania &oknoBadania()
-{
-    static TF_wizyta::OknoBadania okno;
-    return okno;
-}
-
 } // namespace
 
 const QList<PoleListy> &pola_listy_pacjentow()
@@ -62,11 +56,6 @@ const QList<PoleListy> &pola_listy_pacjentow()
         {QStringLiteral("MIEJSCE_URODZENIA"), QString(), QStringLiteral("MIEJSCE URODZENIA")},
     };
     return pola;
-}
-
-TF_wizyta::OknoBadania TF_wizyta::ustaw_okno_badania(OknoBadania okno)
-{
-    return std::exchange(oknoBadania(), std::move(okno));
 }
 
 TF_wizyta::TF_wizyta(QWidget *parent) : QDialog(parent), p_lista_pacjentow(core::Baza->IBTransaction1, this)
@@ -301,7 +290,7 @@ void TF_wizyta::edytuj_pacjenta(int ID)
         TF_pacjent okno(this);
         zaladowane = okno.zaladuj_dane(ID);
         if (zaladowane && okno.exec() == QDialog::Accepted) {
-            const int nowy = okno.NOWY_ID;
+            const int nowy = okno.nowy_id();
             // The dialog's own transaction has committed the row; the list reloads in a fresh one.
             zaladuj_dane(nowy);
         }
@@ -339,8 +328,8 @@ void TF_wizyta::A_Wizyta()
         request.buttons = QMessageBox::Ok;
         core::showMessage(request);
     }
-    if (oknoBadania())
-        oknoBadania()(this, id);
+    if (core::okna().badanie)
+        core::okna().badanie(this, id);
     Label1->clear();
     przebuduj_zapytanie();
     core::otworz_zapytanie(p_lista_pacjentow);

@@ -38,10 +38,6 @@ class TF_wizyta : public QDialog
 {
     Q_OBJECT
 public:
-    // Opens the visit window of a patient modally; installed by the program when the visits are built.
-    using OknoBadania = std::function<void(QWidget *parent, int idPacjenta)>;
-    static OknoBadania ustaw_okno_badania(OknoBadania okno);
-
     explicit TF_wizyta(QWidget *parent = nullptr);
 
     // Resets search and sort and opens the list; with an ID above 0 that patient becomes current.

@@ -4,6 +4,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/hasla.h"
+#include "core/okna.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/report/context.h"
@@ -11,14 +12,15 @@
 #include "platform/widgets/function_key_actions.h"
 #include "platform/widgets/smooth_button.h"
 #include "reports/historia_wizyt.h"
-#include "visits/edytory_wizyty.h"
 #include "visits/opis.h"
+#include "visits/rozpoznanie_wizyta.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 #include <QThread>
 #include <QToolButton>
@@ -49,12 +51,6 @@ const QString ubezpieczony = QStringLiteral("EWUŚ - Ubezpieczony");
 constexpr int wysokosc_historii = 184;
 constexpr int wysokosc_historii_na_koncu = 80;
 
-TF_badanie::Weryfikacja &weryfikacja()
-{
-    static TF_badanie::Weryfikacja w;
-    return w;
-}
-
 TF_badanie::Pauza &pauza()
 {
     static TF_badanie::Pauza p = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
@@ -68,11 +64,6 @@ struct Wznowienie {
 };
 
 } // namespace
-
-TF_badanie::Weryfikacja TF_badanie::ustaw_weryfikacje(Weryfikacja w)
-{
-    return std::exchange(weryfikacja(), std::move(w));
-}
 
 TF_badanie::Pauza TF_badanie::ustaw_pauze(Pauza p)
 {
@@ -405,8 +396,28 @@ void TF_badanie::nowa_wizyta()
 
 void TF_badanie::uruchom_weryfikacje()
 {
-    if (weryfikacja())
-        weryfikacja()(*this);
+    const auto &weryfikacja = core::okna().weryfikacjaWizyty;
+    if (!weryfikacja)
+        return;
+    core::ZlecenieWeryfikacji zlecenie;
+    zlecenie.osoba = osoba;
+    zlecenie.pesel = biezacy_pesel();
+    zlecenie.pacjentId = biezacy_pacjent();
+    zlecenie.wizytaId = NOWA_WIZYTA;
+    zlecenie.transakcja = &karta.IBT_ewus;
+    zlecenie.zakonczona = [okno = QPointer<TF_badanie>(this)](const core::WynikWeryfikacjiWizyty &wynik) {
+        if (okno)
+            okno->zastosuj_weryfikacje(wynik);
+    };
+    weryfikacja(this, zlecenie);
+}
+
+void TF_badanie::zastosuj_weryfikacje(const core::WynikWeryfikacjiWizyty &wynik)
+{
+    if (!wynik.stan.isEmpty())
+        l_ewus->setText(wynik.stan);
+    if (wynik.odswiez_karte)
+        pokaz_karte_wizyty();
 }
 
 void TF_badanie::SpeedButton1Click()
@@ -484,27 +495,34 @@ void TF_badanie::opis()
 void TF_badanie::rozpoznanie()
 {
     const int wizyta = biezaca_wizyta();
-    if (wizyta == 0 || !edytory_wizyty().rozpoznanie)
+    if (wizyta == 0)
         return;
-    edytory_wizyty().rozpoznanie(this, wizyta);
+    {
+        // The window shows whatever its loading gave: a list that failed to open has said why.
+        TF_rozpoznanie_wizyta okno(this);
+        okno.zaladuj_dane(wizyta);
+        okno.exec();
+    }
     ostatnia();
 }
 
 void TF_badanie::leki()
 {
     const int wizyta = biezaca_wizyta();
-    if (wizyta == 0 || !edytory_wizyty().leki)
+    const auto &okno = core::okna().lekiWizyty;
+    if (wizyta == 0 || !okno)
         return;
-    edytory_wizyty().leki(this, wizyta);
+    okno(this, wizyta);
     pokaz_karte_wizyty();
 }
 
 void TF_badanie::skierowania()
 {
     const int wizyta = biezaca_wizyta();
-    if (wizyta == 0 || !edytory_wizyty().dokumenty)
+    const auto &okno = core::okna().dokumentyWizyty;
+    if (wizyta == 0 || !okno)
         return;
-    edytory_wizyty().dokumenty(this, wizyta);
+    okno(this, wizyta);
     pokaz_karte_wizyty();
 }
 

@@ -2,6 +2,7 @@
 // patient's earlier visits, a new visit, the editors of the open visit, copying and printing.
 #pragma once
 
+#include "core/weryfikacja_ubezpieczenia.h"
 #include "platform/db/dataset.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -30,26 +31,12 @@ class SmoothButton;
 namespace kalvora::visits
 {
 
-// The practice's eWUŚ account as the insurance check logs in with it, the password deciphered.
-struct OsobaEwus {
-    QString AUserName;
-    QString APassword;
-    QString AIdentyfikator;
-    bool ALekarz = false;
-    QString AOddzialNFZ;
-};
+using core::OsobaEwus;
 
 class TF_badanie : public QDialog
 {
     Q_OBJECT
 public:
-    // The insurance check of the viewed visit, started after "Nowa wizyta" when automatic
-    // verification is on and by SpeedButton1. It takes what it needs from the window (osoba,
-    // biezacy_pesel, biezacy_pacjent, NOWA_WIZYTA), stores its row in karta.IBT_ewus, sets l_ewus and
-    // calls pokaz_karte_wizyty when it ends. Installed by the program; empty: no check is made.
-    using Weryfikacja = std::function<void(TF_badanie &okno)>;
-    static Weryfikacja ustaw_weryfikacje(Weryfikacja weryfikacja);
-
     // The pause after each history move, in which presses of the keys are swallowed; 700 ms.
     using Pauza = std::function<void(int ms)>;
     static Pauza ustaw_pauze(Pauza pauza);
@@ -69,9 +56,23 @@ public:
     int biezacy_pacjent() const;
     QString biezacy_pesel() const;
 
-    // Starts the insurance check (the installed one), as SpeedButton1 and "Nowa wizyta" do.
+    // Starts the insurance check (core/okna.h), as SpeedButton1 and "Nowa wizyta" do: it is given
+    // osoba, the viewed visit's PESEL and patient, NOWA_WIZYTA and karta.IBT_ewus for its row, and
+    // its outcome comes back to zastosuj_weryfikacje. Not installed: no check is made.
     void uruchom_weryfikacje();
 
+    // The loaded patient, the patient's open visit (NOWA_WIZYTA, 0 when there is none), the practice's
+    // eWUŚ account and the visit card. The window's parts are found by their object names, the
+    // members' names.
+    int pacjent() const { return PACJENT_ID; }
+    int otwarta_wizyta() const { return NOWA_WIZYTA; }
+    const OsobaEwus &konto_ewus() const { return osoba; }
+    reports::KartaWizyty &karta_wizyty() { return karta; }
+
+    // Whether the history actions are suspended (during a move and its pause).
+    bool historia_wstrzymana() const { return wstrzymane; }
+
+private:
     int PACJENT_ID = 0;
     // The patient's open visit, 0 when there is none.
     int NOWA_WIZYTA = 0;
@@ -113,10 +114,6 @@ public:
     QLabel *l_ewus = nullptr;
     report::PreviewWidget *frxPreview1 = nullptr;
 
-    // Whether the history actions are suspended (during a move and its pause).
-    bool historia_wstrzymana() const { return wstrzymane; }
-
-private:
     // The window's actions: their keys, and the conditions under which they act.
     void zbuduj_akcje();
     void zbuduj_okno();
@@ -143,6 +140,7 @@ private:
     bool przenies_do_wizyty(int idPoprzedniej, int typ);
     void czytaj_ewus();
     void czytaj_osobe();
+    void zastosuj_weryfikacje(const core::WynikWeryfikacjiWizyty &wynik);
 
     bool wstrzymane = false;
 };

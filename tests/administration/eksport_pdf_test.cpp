@@ -77,8 +77,7 @@ protected:
 
 TEST_F(EksportPdfWszystkichTest, PatientsWithTheSameNameGetFilesOfTheirOwn)
 {
-    const int first =
-        addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), "85031512344", QDate(1985, 3, 15));
+    const int first = addKowalski();
     const int second =
         addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), "90010112345", QDate(1990, 1, 1));
     const int other =

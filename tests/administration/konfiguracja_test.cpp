@@ -13,6 +13,7 @@
 #include "support/gui.h"
 #include "support/https_service.h"
 #include "support/schema_database.h"
+#include "support/windows.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace kalvora;
+using test::named;
 
 namespace
 {
@@ -43,14 +45,8 @@ protected:
         okno.reset();
         SchemaDatabaseTest::TearDown();
     }
-    void open()
-    {
-        okno = std::make_unique<administration::TF_konfiguracja>();
-        okno->zaladuj_dane();
-        okno->show();
-        QApplication::setActiveWindow(okno.get());
-    }
-    void page(int index) { okno->Zakladki->setCurrentIndex(index); }
+    void open() { okno = test::otworz<administration::TF_konfiguracja>(); }
+    void page(int index) { named<QTabWidget>(*okno, "Zakladki")->setCurrentIndex(index); }
     static void retype(QWidget *edit, const QString &text)
     {
         edit->setFocus();
@@ -63,9 +59,9 @@ protected:
 
 TEST_F(KonfiguracjaTest, ThePracticesTownIsSavedAndTheWindowCloses)
 {
-    EXPECT_EQ(okno->Zakladki->currentIndex(), 0);
-    retype(okno->DBAdvEdit2, QStringLiteral("Rzeszów"));
-    okno->AdvSmoothButton1->click();
+    EXPECT_EQ(named<QTabWidget>(*okno, "Zakladki")->currentIndex(), 0);
+    retype(named<widgets::BoundLineEdit>(*okno, "DBAdvEdit2"), QStringLiteral("Rzeszów"));
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton1")->click();
     EXPECT_FALSE(okno->isVisible());
     EXPECT_EQ(scalar(QStringLiteral("SELECT LINIA1 FROM KALVORA_NAZWA")).toString(),
               QStringLiteral("Rzeszów"));
@@ -79,11 +75,12 @@ TEST_F(KonfiguracjaTest, ThePasswordChangesOnlyWhenTypedTwiceAlike)
     const QString before =
         scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString();
     page(1);
-    EXPECT_EQ(okno->E_login->text(), QString::fromLatin1(testdb::testAdminLogin));
-    retype(okno->E_imie, QStringLiteral("Józef"));
-    retype(okno->E_haslo1, QStringLiteral("nowe-haslo"));
-    retype(okno->E_haslo2, QStringLiteral("inne-haslo"));
-    okno->AdvSmoothButton2->click();
+    EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "E_login")->text(),
+              QString::fromLatin1(testdb::testAdminLogin));
+    retype(named<widgets::BoundLineEdit>(*okno, "E_imie"), QStringLiteral("Józef"));
+    retype(named<QLineEdit>(*okno, "E_haslo1"), QStringLiteral("nowe-haslo"));
+    retype(named<QLineEdit>(*okno, "E_haslo2"), QStringLiteral("inne-haslo"));
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton2")->click();
     EXPECT_EQ(lastBox(), QStringLiteral("Różne hasła !"));
     EXPECT_FALSE(okno->isVisible());
     EXPECT_EQ(scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString(), before);
@@ -93,15 +90,15 @@ TEST_F(KonfiguracjaTest, ThePasswordChangesOnlyWhenTypedTwiceAlike)
 
     open();
     page(1);
-    EXPECT_TRUE(okno->E_haslo1->text().isEmpty());
-    okno->AdvSmoothButton2->click(); // nothing typed: the password stays
+    EXPECT_TRUE(named<QLineEdit>(*okno, "E_haslo1")->text().isEmpty());
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton2")->click(); // nothing typed: the password stays
     EXPECT_EQ(scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString(), before);
 
     open();
     page(1);
-    retype(okno->E_haslo1, QStringLiteral("nowe-haslo"));
-    retype(okno->E_haslo2, QStringLiteral("nowe-haslo"));
-    okno->AdvSmoothButton2->click();
+    retype(named<QLineEdit>(*okno, "E_haslo1"), QStringLiteral("nowe-haslo"));
+    retype(named<QLineEdit>(*okno, "E_haslo2"), QStringLiteral("nowe-haslo"));
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton2")->click();
     const QString stored =
         scalar(QStringLiteral("SELECT HASLO FROM PERSONEL WHERE ID_PERSONEL = 1")).toString();
     EXPECT_TRUE(core::checkStaffPassword(stored, QStringLiteral("nowe-haslo")).matches);
@@ -116,7 +113,7 @@ TEST_F(KonfiguracjaTest, TheLoggedInMemberOfStaffIsTheOneEdited)
     baza->ID_login = 2;
     open();
     page(1);
-    EXPECT_EQ(okno->E_login->text(), QStringLiteral("ewa"));
+    EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "E_login")->text(), QStringLiteral("ewa"));
 }
 
 TEST_F(KonfiguracjaTest, TheAccountIsSavedThenTriedAgainstTheService)
@@ -135,11 +132,11 @@ TEST_F(KonfiguracjaTest, TheAccountIsSavedThenTriedAgainstTheService)
     ASSERT_TRUE(text::writeIniString(core::sciezka_setup_ini(), "EWUS", "Certyfikaty_CA", service.caFile()));
 
     page(2);
-    EXPECT_TRUE(okno->E_haslo_3->text().isEmpty());
-    retype(okno->E_Ewus_login, QStringLiteral("lekarz1"));
-    retype(okno->E_haslo_3, QStringLiteral("tajne&haslo"));
-    okno->CHK_AUTOMAT->click();
-    okno->AdvSmoothButton5->click();
+    EXPECT_TRUE(named<QLineEdit>(*okno, "E_haslo_3")->text().isEmpty());
+    retype(named<widgets::BoundLineEdit>(*okno, "E_Ewus_login"), QStringLiteral("lekarz1"));
+    retype(named<QLineEdit>(*okno, "E_haslo_3"), QStringLiteral("tajne&haslo"));
+    named<QCheckBox>(*okno, "CHK_AUTOMAT")->click();
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton5")->click();
     EXPECT_TRUE(okno->isVisible()) << "a refused login keeps the window open";
     EXPECT_FALSE(lastBox().isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT UZYTKOWNIK FROM EWUS_DANE")).toString(),
@@ -157,34 +154,36 @@ TEST_F(KonfiguracjaTest, NumberedPrescriptionsSwitchAtOnce)
 {
     page(3);
     const bool was = core::czy_recepty_numerowane();
-    EXPECT_EQ(okno->AdvOfficeCheckBox1->isChecked(), was);
-    okno->AdvOfficeCheckBox1->click();
+    EXPECT_EQ(named<QCheckBox>(*okno, "AdvOfficeCheckBox1")->isChecked(), was);
+    named<QCheckBox>(*okno, "AdvOfficeCheckBox1")->click();
     EXPECT_EQ(core::czy_recepty_numerowane(), !was);
-    EXPECT_EQ(okno->AdvSmoothButton3->isVisible(), !was);
-    okno->AdvOfficeCheckBox1->click();
+    EXPECT_EQ(named<widgets::SmoothButton>(*okno, "AdvSmoothButton3")->isVisible(), !was);
+    named<QCheckBox>(*okno, "AdvOfficeCheckBox1")->click();
     EXPECT_EQ(core::czy_recepty_numerowane(), was);
-    EXPECT_EQ(okno->AdvSmoothButton3->isVisible(), was);
+    EXPECT_EQ(named<widgets::SmoothButton>(*okno, "AdvSmoothButton3")->isVisible(), was);
 
     int opened = 0;
-    administration::TF_konfiguracja::ustaw_okno_pul([&](QWidget *) { ++opened; });
-    if (!okno->AdvOfficeCheckBox1->isChecked())
-        okno->AdvOfficeCheckBox1->click();
-    okno->AdvSmoothButton3->click();
+    test::KeptWindows kept;
+    core::okna().pulaRecept = [&](QWidget *) { ++opened; };
+    if (!named<QCheckBox>(*okno, "AdvOfficeCheckBox1")->isChecked())
+        named<QCheckBox>(*okno, "AdvOfficeCheckBox1")->click();
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton3")->click();
     EXPECT_EQ(opened, 1);
-    administration::TF_konfiguracja::ustaw_okno_pul({});
 }
 
 TEST_F(KonfiguracjaTest, TheNameBlockTakesSixLines)
 {
-    retype(okno->DBMemo1, QStringLiteral("1"));
+    retype(named<widgets::BoundMemo>(*okno, "DBMemo1"), QStringLiteral("1"));
     for (int i = 2; i <= 7; ++i) {
-        QTest::keyClick(okno->DBMemo1, Qt::Key_Return);
-        test::typeText(okno->DBMemo1, QString::number(i));
+        QTest::keyClick(named<widgets::BoundMemo>(*okno, "DBMemo1"), Qt::Key_Return);
+        test::typeText(named<widgets::BoundMemo>(*okno, "DBMemo1"), QString::number(i));
     }
-    EXPECT_EQ(okno->DBMemo1->toPlainText(), QStringLiteral("1\n2\n3\n4\n5\n6\n"));
-    QTest::keyClick(okno->DBMemo1, Qt::Key_Backspace);
-    test::typeText(okno->DBMemo1, QStringLiteral("x"));
-    EXPECT_EQ(okno->DBMemo1->toPlainText(), QStringLiteral("1\n2\n3\n4\n5\n6x"));
+    EXPECT_EQ(named<widgets::BoundMemo>(*okno, "DBMemo1")->toPlainText(),
+              QStringLiteral("1\n2\n3\n4\n5\n6\n"));
+    QTest::keyClick(named<widgets::BoundMemo>(*okno, "DBMemo1"), Qt::Key_Backspace);
+    test::typeText(named<widgets::BoundMemo>(*okno, "DBMemo1"), QStringLiteral("x"));
+    EXPECT_EQ(named<widgets::BoundMemo>(*okno, "DBMemo1")->toPlainText(),
+              QStringLiteral("1\n2\n3\n4\n5\n6x"));
 }
 
 TEST_F(KonfiguracjaTest, TheExportButtonsRestWhileAnExportRuns)
@@ -193,15 +192,16 @@ TEST_F(KonfiguracjaTest, TheExportButtonsRestWhileAnExportRuns)
     bool sawDisabled = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!okno->AdvSmoothButton4->isEnabled() && !okno->AdvSmoothButton9->isEnabled())
+        if (!named<widgets::SmoothButton>(*okno, "AdvSmoothButton4")->isEnabled() &&
+            !named<widgets::SmoothButton>(*okno, "AdvSmoothButton9")->isEnabled())
             sawDisabled = true;
     });
     watch.start(0);
-    okno->AdvSmoothButton4->click();
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton4")->click();
     watch.stop();
     EXPECT_TRUE(sawDisabled);
-    EXPECT_TRUE(okno->AdvSmoothButton4->isEnabled());
-    EXPECT_EQ(okno->Label1->text(), QStringLiteral("Export zakończony."));
+    EXPECT_TRUE(named<widgets::SmoothButton>(*okno, "AdvSmoothButton4")->isEnabled());
+    EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QStringLiteral("Export zakończony."));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("XML/ListaPACJENT.xml"))));
 }
 

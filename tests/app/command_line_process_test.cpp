@@ -1,8 +1,12 @@
-// The program's command line as a script meets it: the usage on --help, and a misspelled option or a
-// stray argument refused with the usage and exit status 2 before anything else happens.
+// The program's command line as a script meets it: the usage on --help, the version on --version, a
+// misspelled option or a stray argument refused with the usage and exit status 2 before anything else
+// happens, and the manual page that describes every option the usage names.
 #include "app/program_process.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,6 +23,34 @@ TEST(ProgramCommandLine, HelpPrintsTheUsageOfEveryCommand)
     for (const char *line : {"--home DIR", "--help", "--create-database", "--upgrade-database",
                              "--backup [FILE]", "--restore FILE", "--verify-backup FILE"})
         EXPECT_TRUE(help.out.contains(QLatin1String(line))) << line;
+}
+
+TEST(ProgramCommandLine, VersionPrintsTheVersionThePackageCarries)
+{
+    const test::ProgramResult run = test::runProgram({QStringLiteral("--version")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QStringLiteral("kalvora " KALVORA_VERSION "\n"));
+}
+
+TEST(ProgramCommandLine, TheManualPageDescribesEveryOptionOfTheUsage)
+{
+    QFile page(QStringLiteral(KALVORA_SOURCE_DIR "/packaging/kalvora.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+    const QString manual = QString::fromUtf8(page.readAll());
+    const test::ProgramResult help = test::runProgram({QStringLiteral("--help")});
+    QSet<QString> options;
+    for (const auto &match : QRegularExpression(QStringLiteral("--[a-z0-9-]+")).globalMatch(help.out))
+        options.insert(match.captured());
+    EXPECT_GE(options.size(), 12);
+    for (const QString &option : options) {
+        // The page writes each hyphen as the escape troff prints as a hyphen-minus.
+        QString escaped = option;
+        escaped.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+        EXPECT_TRUE(manual.contains(QStringLiteral(".B ") + escaped) ||
+                    manual.contains(QStringLiteral(".BI ") + escaped) ||
+                    manual.contains(QStringLiteral(".BR ") + escaped))
+            << option.toStdString() << " is not described in packaging/kalvora.1";
+    }
 }
 
 TEST(ProgramCommandLine, UnknownOptionsAndStrayArgumentsAreRefusedBeforeAnythingStarts)

@@ -11,6 +11,7 @@
 #include "platform/text/ini.h"
 #include "platform/widgets/smooth_button.h"
 #include "support/schema_database.h"
+#include "support/windows.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,6 +28,7 @@ namespace
 class MainWindowTest : public test::SchemaDatabaseTest
 {
 protected:
+    test::KeptWindows kept;
     std::unique_ptr<app::TF_MG> window;
     std::vector<QString> opened;
     int loginDialogs = 0;
@@ -35,11 +37,9 @@ protected:
     {
         SchemaDatabaseTest::SetUp();
         app::hooks() = {};
-        app::hooks().oknoWizyt = [this](QWidget *) { opened.push_back(QStringLiteral("wizyty")); };
-        app::hooks().oknoKonfiguracji = [this](QWidget *) {
-            opened.push_back(QStringLiteral("konfiguracja"));
-        };
-        app::hooks().oknoNarzedzi = [this](QWidget *) { opened.push_back(QStringLiteral("narzedzia")); };
+        core::okna().listaPacjentow = [this](QWidget *) { opened.push_back(QStringLiteral("wizyty")); };
+        core::okna().konfiguracja = [this](QWidget *) { opened.push_back(QStringLiteral("konfiguracja")); };
+        core::okna().narzedzia = [this](QWidget *) { opened.push_back(QStringLiteral("narzedzia")); };
         sql(QStringLiteral(
                 "INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, HASLO, STAN) "
                 "VALUES (3, 1, 'anna', 'Nowak', 'Anna', '%1', 'OK')")
@@ -125,10 +125,10 @@ TEST_F(MainWindowTest, ToolsOpenWithoutALogin)
 TEST_F(MainWindowTest, KoniecClosesWithTheBackupWhenSetupAsks)
 {
     std::vector<int> backups;
-    core::TBaza::ustaw_okno_kopii([&](int co) {
+    core::okna().kopiaBazy = [&](int co) {
         backups.push_back(co);
         return false; // a failed backup does not keep the program open
-    });
+    };
     QTest::mouseClick(window->AdvSmoothButton3, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(backups.empty());
@@ -138,7 +138,6 @@ TEST_F(MainWindowTest, KoniecClosesWithTheBackupWhenSetupAsks)
     QTest::mouseClick(window->AdvSmoothButton3, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(backups, std::vector<int>{0});
-    core::TBaza::ustaw_okno_kopii({});
 }
 
 TEST_F(MainWindowTest, GeneralErrorHandlerShowsTheMessage)

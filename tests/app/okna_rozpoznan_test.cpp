@@ -1,12 +1,10 @@
-// The diagnoses in the program: the visit window's F2 hook opens the diagnoses of the visit it names,
-// and "kalvora --import-icd10 FILE" imports into the database setup.ini names.
+// The diagnoses in the program: "kalvora --import-icd10 FILE" imports into the database setup.ini names.
 #include "app/hooks.h"
 #include "app/subsystems.h"
 #include "platform/widgets/data_grid.h"
 #include "support/gui.h"
+#include "support/windows.h"
 #include "visits/diagnoses_fixture.h"
-#include "visits/edytory_wizyty.h"
-#include "visits/rozpoznanie_wizyta.h"
 
 #include <QTest>
 
@@ -22,15 +20,14 @@ protected:
     {
         DiagnosesTest::SetUp();
         app::hooks() = {};
-        visits::edytory_wizyty() = {};
         app::zainstaluj_podsystemy();
     }
     void TearDown() override
     {
         app::hooks() = {};
-        visits::edytory_wizyty() = {};
         DiagnosesTest::TearDown();
     }
+    KeptWindows kept;
 
     const app::Hooks::Polecenie *command(const QString &option)
     {
@@ -40,22 +37,6 @@ protected:
         return nullptr;
     }
 };
-
-TEST_F(OknaRozpoznanTest, F2OfTheVisitWindowOpensTheVisitsDiagnoses)
-{
-    addDiagnosis(addEntry(QStringLiteral("I10"), QStringLiteral("Samoistne nadciśnienie")));
-    ASSERT_TRUE(visits::edytory_wizyty().rozpoznanie);
-    QStringList shown;
-    auto ran = whenModal<visits::TF_rozpoznanie_wizyta>([&](visits::TF_rozpoznanie_wizyta &okno) {
-        EXPECT_EQ(okno.ID_WIZYTA, wizyta);
-        shown << okno.p_rozpoznanie.field(QStringLiteral("KOD")).toString();
-        QTest::keyClick(okno.S_05, Qt::Key_F9);
-        EXPECT_FALSE(okno.isVisible()) << "F9 closes the window";
-    });
-    visits::edytory_wizyty().rozpoznanie(nullptr, wizyta);
-    EXPECT_TRUE(*ran);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("I10")});
-}
 
 TEST_F(OknaRozpoznanTest, ImportCommandWorksOnTheConfiguredDatabase)
 {

@@ -3,6 +3,8 @@
 #include "app/hooks.h"
 #include "app/subsystems.h"
 #include "insurance/weryfikacja_wizyty.h"
+#include "support/gui.h"
+#include "support/windows.h"
 #include "visits_fixture.h"
 
 #include <QDialog>
@@ -22,25 +24,24 @@ protected:
     {
         VisitWindowTest::SetUp();
         app::hooks() = {};
-        previous = visits::TF_badanie::ustaw_weryfikacje({});
+        core::okna() = {};
         app::zainstaluj_podsystemy();
     }
     void TearDown() override
     {
         app::hooks() = {};
-        visits::TF_badanie::ustaw_weryfikacje(previous);
         VisitWindowTest::TearDown();
     }
 
 private:
-    visits::TF_badanie::Weryfikacja previous;
+    KeptWindows kept;
 };
 
 TEST_F(OknaWeryfikacjiTest, TheButtonRunsTheEwusCheckOfTheVisit)
 {
     addVisit(kowalski, QStringLiteral("NOWY"), now());
     auto okno = openWindow(kowalski);
-    QTest::mouseClick(okno->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(*okno, "SpeedButton1"), Qt::LeftButton);
     insurance::TWeryfikacjaWizyty *check = insurance::TWeryfikacjaWizyty::okna(*okno);
     ASSERT_NE(check, nullptr);
     ASSERT_TRUE(check->JvThreadAnimateDialog1);

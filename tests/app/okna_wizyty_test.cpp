@@ -1,9 +1,10 @@
 // The patient list's "Wizyta" (F5) opens the visit window of the chosen patient, shown even for a
 // patient without visits, and the list is back when it closes.
-#include "app/okna_wizyty.h"
+#include "app/okna.h"
 #include "patients/wizyta.h"
 #include "support/gui.h"
 #include "support/schema_database.h"
+#include "support/windows.h"
 #include "visits/badanie.h"
 
 #include "platform/widgets/data_grid.h"
@@ -20,11 +21,10 @@ using OknaWizytyTest = SchemaDatabaseTest;
 
 TEST_F(OknaWizytyTest, WizytaOpensTheVisitWindowOfTheChosenPatient)
 {
-    const int kowalski = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                                    QStringLiteral("85031512344"), QDate(1985, 3, 15));
+    const int kowalski = addKowalski();
     baza->ID_login = 1;
-    const auto previous = patients::TF_wizyta::ustaw_okno_badania({});
-    app::podlacz_okno_badania();
+    KeptWindows kept;
+    app::zainstaluj_okna();
 
     patients::TF_wizyta lista;
     ASSERT_TRUE(lista.zaladuj_dane(0));
@@ -34,14 +34,13 @@ TEST_F(OknaWizytyTest, WizytaOpensTheVisitWindowOfTheChosenPatient)
     int pacjent = 0;
     bool offered = false;
     auto ran = whenModal<visits::TF_badanie>([&](visits::TF_badanie &okno) {
-        pacjent = okno.PACJENT_ID;
-        offered = !okno.G_wizyty->isHidden();
+        pacjent = okno.pacjent();
+        offered = !named<QGroupBox>(okno, "G_wizyty")->isHidden();
         EXPECT_EQ(okno.windowTitle(), QStringLiteral("Wizyta"));
         QTest::keyClick(&okno, Qt::Key_F9);
         EXPECT_FALSE(okno.isVisible()) << "F9 closes the window";
     });
     QTest::keyClick(lista.S_01, Qt::Key_F5);
-    patients::TF_wizyta::ustaw_okno_badania(previous);
     EXPECT_TRUE(*ran);
     EXPECT_EQ(pacjent, kowalski);
     EXPECT_TRUE(offered) << "a patient without visits is offered a new one";

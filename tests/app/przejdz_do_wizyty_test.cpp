@@ -1,10 +1,11 @@
 // "Przejdź do wizyty" on the main window opens the loaded patient list for a logged-in member of staff.
 #include "app/hooks.h"
 #include "app/mg.h"
-#include "app/okna_pacjentow.h"
+#include "app/okna.h"
 #include "patients/wizyta.h"
 #include "support/gui.h"
 #include "support/schema_database.h"
+#include "support/windows.h"
 
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/smooth_button.h"
@@ -20,10 +21,9 @@ using PrzejdzDoWizytyTest = SchemaDatabaseTest;
 
 TEST_F(PrzejdzDoWizytyTest, OpensTheLoadedPatientListForALoggedInUser)
 {
-    addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("85031512344"),
-               QDate(1985, 3, 15));
-    const auto previous = app::hooks().oknoWizyt;
-    app::podlacz_liste_pacjentow();
+    addKowalski();
+    KeptWindows kept;
+    app::zainstaluj_okna();
     baza->Login = QStringLiteral("ADMIN");
     baza->ID_login = 1;
 
@@ -40,7 +40,6 @@ TEST_F(PrzejdzDoWizytyTest, OpensTheLoadedPatientListForALoggedInUser)
     QTest::mouseClick(glowne.AdvSmoothButton6, Qt::LeftButton);
     EXPECT_TRUE(*ran);
     EXPECT_EQ(listed, QStringList({QStringLiteral("KOWALSKI")}));
-    app::hooks().oknoWizyt = previous;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/db/transaction.h"
 #include "platform/text/ini.h"
 #include "support/schema_database.h"
+#include "support/windows.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -304,13 +305,13 @@ TEST_F(DataModuleTest, BackupHookDecidesTheResult)
 {
     EXPECT_FALSE(baza->wykonaj_kopie_fb(0));
     int asked = -1;
-    TBaza::ustaw_okno_kopii([&](int co) {
+    kalvora::test::KeptWindows kept;
+    okna().kopiaBazy = [&](int co) {
         asked = co;
         return true;
-    });
+    };
     EXPECT_TRUE(baza->wykonaj_kopie_fb(1));
     EXPECT_EQ(asked, 1);
-    TBaza::ustaw_okno_kopii({});
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // old copies removed by age, a restore that keeps the replaced database and never harms the working one,
 // the check of a copy, and the command-line forms.
 #include "core/program_folder.h"
-#include "database/upgrade_steps.h"
 #include "database/headless.h"
 #include "database/kopia.h"
+#include "database/upgrade_steps.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "support/schema_database.h"
@@ -30,8 +30,7 @@ protected:
     {
         SchemaDatabaseTest::SetUp();
         dziennik.linia = [this](const QString &l) { log << l; };
-        addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("85031512344"),
-                   QDate(1985, 3, 15));
+        addKowalski();
     }
     core::UstawieniaPolaczenia ustawienia() const { return core::wczytaj_ustawienia_polaczenia(); }
     QString kopie(const QString &name = {}) const
@@ -149,7 +148,8 @@ TEST_F(KopiaTest, TheCheckRestoresReadsAndRemovesItsDatabase)
     const QString good = database::wykonaj_kopie(ustawienia(), file(QStringLiteral("dobra.fbk")), dziennik);
     log.clear();
     EXPECT_TRUE(database::sprawdz_kopie(ustawienia(), good, dziennik));
-    EXPECT_TRUE(log.contains(QStringLiteral("Wersja bazy: %1").arg(database::currentSchemaVersion))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Wersja bazy: %1").arg(database::currentSchemaVersion)))
+        << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("PACJENT: 1")));
     EXPECT_FALSE(database::sprawdz_kopie(ustawienia(), truncatedCopy(), dziennik));
     EXPECT_FALSE(database::sprawdz_kopie(ustawienia(), file(QStringLiteral("brak.fbk")), dziennik));

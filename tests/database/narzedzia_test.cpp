@@ -11,6 +11,7 @@
 #include "platform/text/ini.h"
 #include "support/gui.h"
 #include "support/schema_database.h"
+#include "support/windows.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -30,6 +31,7 @@ namespace
 class NarzedziaTest : public test::SchemaDatabaseTest
 {
 protected:
+    test::KeptWindows kept;
     core::FileDialogHandler previousDialogs;
     std::vector<core::FileDialogRequest> dialogs;
     QString chosen;
@@ -38,7 +40,7 @@ protected:
     {
         SchemaDatabaseTest::SetUp();
         database::TF_kopia_ekran::setPauseScale(0);
-        database::zainstaluj_okno_kopii();
+        core::okna().kopiaBazy = database::okno_kopii;
         previousDialogs = core::setFileDialogHandler([this](const core::FileDialogRequest &r) {
             dialogs.push_back(r);
             return chosen;
@@ -47,7 +49,6 @@ protected:
     void TearDown() override
     {
         core::setFileDialogHandler(previousDialogs);
-        core::TBaza::ustaw_okno_kopii({});
         database::TF_kopia_ekran::setPauseScale(1);
         SchemaDatabaseTest::TearDown();
     }

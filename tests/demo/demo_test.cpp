@@ -2,13 +2,13 @@
 // numbers, RTF descriptions, consistent dictionaries, pools, the eWUŚ account), its refusal of a
 // database that holds patients, and the windows and printouts of the program opening on its data.
 #include "administration/konfiguracja.h"
-#include "database/upgrade_steps.h"
 #include "core/baza.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
 #include "core/zapytania.h"
 #include "database/first_start.h"
 #include "database/narzedzia.h"
+#include "database/upgrade_steps.h"
 #include "demo/demo.h"
 #include "patients/pacjent.h"
 #include "patients/pesel.h"
@@ -26,6 +26,7 @@
 #include "referrals/skierowanie_specjalista.h"
 #include "reports/historia_wizyt.h"
 #include "reports/karta_wizyty.h"
+#include "support/gui.h"
 #include "support/pdf_reader.h"
 #include "support/qstring_print.h"
 #include "visits/badanie.h"
@@ -283,7 +284,7 @@ TEST_F(DemoDataTest, WindowsAndPrintoutsOpenOnTheDemoData)
         db::DataSet *lists[] = {&dokumenty.p_skierowanie_wizyta, &dokumenty.p_skierowanie_szpital,
                                 &dokumenty.p_s_pracownia};
         EXPECT_FALSE(lists[kind - 1]->isEmpty());
-        dokumenty.PageControl1->setCurrentIndex(kind - 1);
+        named<QTabWidget>(dokumenty, "PageControl1")->setCurrentIndex(kind - 1);
         dokumenty.show();
         QApplication::setActiveWindow(&dokumenty);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dokumenty));

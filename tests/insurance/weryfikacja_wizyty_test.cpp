@@ -5,7 +5,9 @@
 #include "insurance/weryfikacja_wizyty.h"
 #include "platform/text/ini.h"
 #include "support/fixtures.h"
+#include "support/gui.h"
 #include "support/https_service.h"
+#include "support/windows.h"
 #include "visits_fixture.h"
 
 #include <QDialog>
@@ -32,7 +34,7 @@ protected:
     void SetUp() override
     {
         VisitWindowTest::SetUp();
-        previousCheck = TF_badanie::ustaw_weryfikacje(&TWeryfikacjaWizyty::uruchom);
+        core::okna().weryfikacjaWizyty = &TWeryfikacjaWizyty::uruchom;
         // No real seconds: a pause returns at once unless a test holds the worker in it.
         previousPause = insurance::ustaw_pauze_weryfikacji([this](int ms) {
             EXPECT_EQ(ms, 1000);
@@ -49,7 +51,6 @@ protected:
     {
         gate.release(100);
         insurance::ustaw_pauze_weryfikacji(previousPause);
-        TF_badanie::ustaw_weryfikacje(previousCheck);
         VisitWindowTest::TearDown();
     }
 
@@ -104,7 +105,7 @@ protected:
     QSemaphore gate;
 
 private:
-    TF_badanie::Weryfikacja previousCheck;
+    KeptWindows kept;
     insurance::PauzaWeryfikacji previousPause;
 };
 
@@ -115,8 +116,8 @@ TEST_F(WeryfikacjaWizytyTest, AutomaticCheckAfterNewVisitStoresOneRowAndTheCardS
     addVisit(kowalski, QStringLiteral("OK"), now().addDays(-7));
     auto okno = openWindow(kowalski);
 
-    okno->A_nowa_wizyta->trigger();
-    ASSERT_GT(okno->NOWA_WIZYTA, 0);
+    named<QAction>(*okno, "A_nowa_wizyta")->trigger();
+    ASSERT_GT(okno->otwarta_wizyta(), 0);
     TWeryfikacjaWizyty *w = check(*okno);
     ASSERT_NE(w, nullptr) << "the check starts at once after a new visit";
     ASSERT_TRUE(w->JvThreadAnimateDialog1);
@@ -133,7 +134,7 @@ TEST_F(WeryfikacjaWizytyTest, AutomaticCheckAfterNewVisitStoresOneRowAndTheCardS
                                   "Ubezpieczony"}));
     EXPECT_EQ(pauses, 3);
     EXPECT_FALSE(w->JvThreadAnimateDialog1 && w->JvThreadAnimateDialog1->isVisible()) << "the dialog closes";
-    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT WIZYTA_ID || '/' || PACJENT_ID || '/' || INFO || '/' || DATA_EWUS || "
@@ -141,7 +142,7 @@ TEST_F(WeryfikacjaWizytyTest, AutomaticCheckAfterNewVisitStoresOneRowAndTheCardS
                               "FROM WIZYTA_EWUS"))
             .toString(),
         QStringLiteral("%1/%2/Ubezpieczony/2024-05-06T07:08:09/OP-17/0")
-            .arg(okno->NOWA_WIZYTA)
+            .arg(okno->otwarta_wizyta())
             .arg(kowalski));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT PODPIS FROM WIZYTA_EWUS"))
                     .toString()
@@ -161,8 +162,8 @@ TEST_F(WeryfikacjaWizytyTest, AutomaticCheckAfterNewVisitStoresOneRowAndTheCardS
     // Insured now: the button answers and starts nothing, also in a window opened afresh.
     okno.reset();
     auto again = openWindow(kowalski);
-    EXPECT_EQ(again->l_ewus->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
-    click(again->SpeedButton1);
+    EXPECT_EQ(named<QLabel>(*again, "l_ewus")->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    click(named<QToolButton>(*again, "SpeedButton1"));
     EXPECT_EQ(check(*again), nullptr);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Weryfikacja dla tej wizyty już była przeprowadzona."));
@@ -175,11 +176,11 @@ TEST_F(WeryfikacjaWizytyTest, RefusedLoginGivesNoConnectionAndNoRow)
     addVisit(kowalski, QStringLiteral("NOWY"), now());
     auto okno = openWindow(kowalski);
     QStringList texts;
-    click(okno->SpeedButton1);
+    click(named<QToolButton>(*okno, "SpeedButton1"));
     QObject::connect(check(*okno), &TWeryfikacjaWizyty::nowy_tekst, [&](const QString &t) { texts << t; });
     ASSERT_TRUE(finished(*okno));
     EXPECT_EQ(texts, QStringList({"Logowanie...", "Brak połączenia"}));
-    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("Brak połączenia"));
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("Brak połączenia"));
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(
@@ -193,14 +194,14 @@ TEST_F(WeryfikacjaWizytyTest, FailingCheckShowsTheErrorAndStoresNothing)
     ASSERT_TRUE(startService({{200, LoginAnswer}, {404, "gone"}, {200, "<ok/>"}}));
     sql(QStringLiteral("UPDATE EWUS_DANE SET AUTOMAT = 1"));
     auto okno = openWindow(kowalski);
-    okno->A_nowa_wizyta->trigger();
-    const QString before = okno->l_ewus->text();
+    named<QAction>(*okno, "A_nowa_wizyta")->trigger();
+    const QString before = named<QLabel>(*okno, "l_ewus")->text();
     ASSERT_TRUE(finished(*okno));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("404"))) << boxes.shown[0].text.toStdString();
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(okno->l_ewus->text(), before);
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), before);
     ASSERT_EQ(service.requests().size(), 3);
     EXPECT_TRUE(service.requests()[2].body.contains("logout")) << "the session is not left open";
 }
@@ -217,10 +218,10 @@ TEST_F(WeryfikacjaWizytyTest, OneCheckAtATimeAndTheWindowStaysUsable)
     const int open = addVisit(kowalski, QStringLiteral("NOWY"), now());
     auto okno = openWindow(kowalski);
     hold = true;
-    click(okno->SpeedButton1);
+    click(named<QToolButton>(*okno, "SpeedButton1"));
     ASSERT_TRUE(waitInPause());
     TWeryfikacjaWizyty *w = check(*okno);
-    click(okno->SpeedButton1);
+    click(named<QToolButton>(*okno, "SpeedButton1"));
     okno->uruchom_weryfikacje();
     EXPECT_EQ(okno->findChildren<TWeryfikacjaWizyty *>().size(), 1);
     EXPECT_EQ(okno->findChildren<QDialog *>(QStringLiteral("JvThreadAnimateDialog1")).size(), 1);
@@ -237,13 +238,13 @@ TEST_F(WeryfikacjaWizytyTest, OneCheckAtATimeAndTheWindowStaysUsable)
     ASSERT_TRUE(finished(*okno));
     EXPECT_EQ(w, check(*okno));
     EXPECT_EQ(rows(), 1) << "the second start was ignored";
-    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - NIE UBEZPIECZONY"));
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("EWUŚ - NIE UBEZPIECZONY"));
 
     // Not insured: the button checks again, and the card shows the newer row.
-    click(okno->SpeedButton1);
+    click(named<QToolButton>(*okno, "SpeedButton1"));
     ASSERT_TRUE(finished(*okno));
     EXPECT_EQ(rows(), 2);
-    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
     EXPECT_EQ(service.requests().size(), 6);
 }
 
@@ -253,22 +254,22 @@ TEST_F(WeryfikacjaWizytyTest, CancelStopsOnlyAWorkerThatHasNotBegun)
     addVisit(kowalski, QStringLiteral("NOWY"), now());
     auto okno = openWindow(kowalski);
 
-    click(okno->SpeedButton1);
+    click(named<QToolButton>(*okno, "SpeedButton1"));
     click(check(*okno)->anuluj);
     ASSERT_TRUE(finished(*okno));
     EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("Ewuś"));
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("Ewuś"));
 
     hold = true;
-    click(okno->SpeedButton1);
+    click(named<QToolButton>(*okno, "SpeedButton1"));
     ASSERT_TRUE(waitInPause());
     click(check(*okno)->anuluj);
     hold = false;
     gate.release(3);
     ASSERT_TRUE(finished(*okno));
     EXPECT_EQ(rows(), 1) << "a check under way runs to its end";
-    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Brak w ewidencji systemu EWUŚ"));
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("EWUŚ - Brak w ewidencji systemu EWUŚ"));
 }
 
 TEST_F(WeryfikacjaWizytyTest, ClosingTheWindowWaitsForTheCheckAndItsRow)
@@ -277,7 +278,7 @@ TEST_F(WeryfikacjaWizytyTest, ClosingTheWindowWaitsForTheCheckAndItsRow)
     const int open = addVisit(kowalski, QStringLiteral("NOWY"), now());
     auto okno = openWindow(kowalski);
     hold = true;
-    click(okno->SpeedButton1);
+    click(named<QToolButton>(*okno, "SpeedButton1"));
     ASSERT_TRUE(waitInPause());
     hold = false;
     QTimer::singleShot(50, [this] { gate.release(3); });
@@ -301,10 +302,10 @@ TEST_F(WeryfikacjaWizytyTest, LongFaultAnswerWithoutOpenVisitIsStoredCut)
     ASSERT_TRUE(startService({{200, LoginAnswer}, {500, fault}, {200, "<ok/>"}}));
     addVisit(kowalski, QStringLiteral("OK"), now().addDays(-3));
     auto okno = openWindow(kowalski);
-    click(okno->SpeedButton1);
+    click(named<QToolButton>(*okno, "SpeedButton1"));
     ASSERT_TRUE(finished(*okno));
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Brak numeru PESEL"));
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("EWUŚ - Brak numeru PESEL"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT WIZYTA_ID || '/' || CHAR_LENGTH(PODPIS) || '/' || INFO FROM "
                                     "WIZYTA_EWUS"))
                   .toString(),
@@ -324,7 +325,7 @@ TEST_F(WeryfikacjaWizytyTest, OverlongOperationStampIsStoredCut)
     ASSERT_TRUE(startService({{200, LoginAnswer}, {200, answer}, {200, "<ok/>"}}));
     addVisit(kowalski, QStringLiteral("NOWY"), now());
     auto okno = openWindow(kowalski);
-    click(okno->SpeedButton1);
+    click(named<QToolButton>(*okno, "SpeedButton1"));
     ASSERT_TRUE(finished(*okno));
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(rows(), 1);
@@ -341,10 +342,10 @@ TEST_F(WeryfikacjaWizytyTest, RecordedAnswersOfTheServiceAreStored)
     ASSERT_TRUE(startServiceWith({{200, login}, {200, insured}, {200, logout}}));
     addVisit(kowalski, QStringLiteral("NOWY"), now());
     auto okno = openWindow(kowalski);
-    click(okno->SpeedButton1);
+    click(named<QToolButton>(*okno, "SpeedButton1"));
     ASSERT_TRUE(finished(*okno));
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT INFO || '/' || DATA_EWUS || '/' || ID_OPERACJI FROM WIZYTA_EWUS"))
                   .toString(),
               QStringLiteral("Ubezpieczony/2020-11-22T10:31:06.756+01:00/L1712M01200000001"));

@@ -30,8 +30,7 @@ protected:
     void SetUp() override
     {
         SchemaDatabaseTest::SetUp();
-        kowalski = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                              QStringLiteral("85031512344"), QDate(1985, 3, 15));
+        kowalski = addKowalski();
         sql({QStringLiteral("UPDATE OR INSERT INTO KALVORA_NAZWA (ID_KALVORA_NAZWA, NAZWA) "
                             "VALUES (1, 'Gabinet Lekarski Testowy') MATCHING (ID_KALVORA_NAZWA)"),
              QStringLiteral("INSERT INTO ROZPOZNANIE (ID_ROZPOZNANIE, KOD, OPIS) "

@@ -21,16 +21,6 @@ namespace
 class PacjentTest : public SchemaDatabaseTest
 {
 protected:
-    std::unique_ptr<TF_pacjent> open(int id)
-    {
-        auto okno = std::make_unique<TF_pacjent>();
-        EXPECT_TRUE(okno->zaladuj_dane(id));
-        okno->show();
-        okno->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
-        return okno;
-    }
-
     static void type(QWidget *field, const QString &text)
     {
         field->setFocus();
@@ -47,9 +37,9 @@ protected:
     // A new patient typed in full, ready for F9.
     void fillNewPatient(TF_pacjent &okno, const QString &pesel)
     {
-        type(okno.E_nazwisko, QStringLiteral("nowak"));
-        type(okno.E_imie, QStringLiteral("anna"));
-        type(okno.E_pesel, pesel);
+        type(named<widgets::BoundLineEdit>(okno, "E_nazwisko"), QStringLiteral("nowak"));
+        type(named<widgets::BoundLineEdit>(okno, "E_imie"), QStringLiteral("anna"));
+        type(named<widgets::BoundLineEdit>(okno, "E_pesel"), pesel);
     }
 };
 
@@ -81,74 +71,80 @@ TEST_F(PacjentTest, NewPatientStartsWithTodayWomanAndTheDictionaryDefaults)
         // The list under the dialog reopens in a fresh shared transaction before each dialog.
         if (baza->IBTransaction1.isActive())
             baza->IBTransaction1.commit();
-        auto okno = open(0);
+        auto okno = otworz<TF_pacjent>(0);
         EXPECT_EQ(okno->windowTitle(), QStringLiteral("Karta pacjenta"));
-        EXPECT_EQ(okno->E_data_urodzenia->date(), today());
-        EXPECT_EQ(okno->CB_plec->currentText(), QStringLiteral("Kobieta"));
-        EXPECT_EQ(okno->CB_uprawnienia->keyValue().toInt(), c.uprawnienia);
-        EXPECT_EQ(okno->CB_kasa_chorych->keyValue().toInt(), c.kasa);
-        EXPECT_EQ(okno->NOWY_ID, 0);
+        EXPECT_EQ(named<widgets::BoundDateEdit>(*okno, "E_data_urodzenia")->date(), today());
+        EXPECT_EQ(named<QComboBox>(*okno, "CB_plec")->currentText(), QStringLiteral("Kobieta"));
+        EXPECT_EQ(named<widgets::LookupCombo>(*okno, "CB_uprawnienia")->keyValue().toInt(), c.uprawnienia);
+        EXPECT_EQ(named<widgets::LookupCombo>(*okno, "CB_kasa_chorych")->keyValue().toInt(), c.kasa);
+        EXPECT_EQ(okno->nowy_id(), 0);
     }
 }
 
 TEST_F(PacjentTest, TypedPeselIsFilteredColouredAndGivesBirthDateAndSex)
 {
-    auto okno = open(0);
-    const QColor normal = background(okno->E_pesel);
-    okno->CB_plec->setCurrentIndex(1);
+    auto okno = otworz<TF_pacjent>(0);
+    const QColor normal = background(named<widgets::BoundLineEdit>(*okno, "E_pesel"));
+    named<QComboBox>(*okno, "CB_plec")->setCurrentIndex(1);
 
     // Letters and punctuation never reach the field.
-    type(okno->E_pesel, QStringLiteral("8a5-0 3x1512 34"));
-    EXPECT_EQ(okno->E_pesel->text(), QStringLiteral("8503151234"));
-    EXPECT_EQ(background(okno->E_pesel), QColor(TF_pacjent::kolorPeselNiepelny));
-    EXPECT_EQ(okno->E_data_urodzenia->date(), today()) << "an incomplete number leaves the date";
+    type(named<widgets::BoundLineEdit>(*okno, "E_pesel"), QStringLiteral("8a5-0 3x1512 34"));
+    EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "E_pesel")->text(), QStringLiteral("8503151234"));
+    EXPECT_EQ(background(named<widgets::BoundLineEdit>(*okno, "E_pesel")),
+              QColor(TF_pacjent::kolorPeselNiepelny));
+    EXPECT_EQ(named<widgets::BoundDateEdit>(*okno, "E_data_urodzenia")->date(), today())
+        << "an incomplete number leaves the date";
 
-    QTest::keyClick(okno->E_pesel, Qt::Key_4);
-    EXPECT_EQ(background(okno->E_pesel), QColor(TF_pacjent::kolorPeselPoprawny));
-    EXPECT_EQ(okno->E_data_urodzenia->date(), QDate(1985, 3, 15));
-    EXPECT_EQ(okno->CB_plec->currentText(), QStringLiteral("Kobieta"));
+    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_pesel"), Qt::Key_4);
+    EXPECT_EQ(background(named<widgets::BoundLineEdit>(*okno, "E_pesel")),
+              QColor(TF_pacjent::kolorPeselPoprawny));
+    EXPECT_EQ(named<widgets::BoundDateEdit>(*okno, "E_data_urodzenia")->date(), QDate(1985, 3, 15));
+    EXPECT_EQ(named<QComboBox>(*okno, "CB_plec")->currentText(), QStringLiteral("Kobieta"));
 
     // Backspace works and makes it incomplete again.
-    QTest::keyClick(okno->E_pesel, Qt::Key_Backspace);
-    EXPECT_EQ(okno->E_pesel->text(), QStringLiteral("8503151234"));
-    EXPECT_EQ(background(okno->E_pesel), QColor(TF_pacjent::kolorPeselNiepelny));
+    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_pesel"), Qt::Key_Backspace);
+    EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "E_pesel")->text(), QStringLiteral("8503151234"));
+    EXPECT_EQ(background(named<widgets::BoundLineEdit>(*okno, "E_pesel")),
+              QColor(TF_pacjent::kolorPeselNiepelny));
 
     // A valid number loaded with a patient keeps the normal colour.
     const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
                               QStringLiteral("99810122257"), QDate(1899, 1, 1));
-    auto edycja = open(id);
-    EXPECT_EQ(background(edycja->E_pesel), normal);
-    EXPECT_EQ(edycja->CB_plec->currentIndex(), 0) << "the stored sex wins over the one the number codes";
+    auto edycja = otworz<TF_pacjent>(id);
+    EXPECT_EQ(background(named<widgets::BoundLineEdit>(*edycja, "E_pesel")), normal);
+    EXPECT_EQ(named<QComboBox>(*edycja, "CB_plec")->currentIndex(), 0)
+        << "the stored sex wins over the one the number codes";
 }
 
 TEST_F(PacjentTest, StoredPeselWithALetterIsReportedAndChangesNothing)
 {
     const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
                               QStringLiteral("8503151234X"), QDate(1980, 1, 2));
-    auto okno = open(id);
+    auto okno = otworz<TF_pacjent>(id);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(okno->E_data_urodzenia->date(), QDate(1980, 1, 2));
-    EXPECT_NE(background(okno->E_pesel), QColor(TF_pacjent::kolorPeselPoprawny));
+    EXPECT_EQ(named<widgets::BoundDateEdit>(*okno, "E_data_urodzenia")->date(), QDate(1980, 1, 2));
+    EXPECT_NE(background(named<widgets::BoundLineEdit>(*okno, "E_pesel")),
+              QColor(TF_pacjent::kolorPeselPoprawny));
     // The number is not enforced beyond its uniqueness: the patient still saves.
-    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F9);
     EXPECT_EQ(okno->result(), QDialog::Accepted);
 }
 
 TEST_F(PacjentTest, SavedNewPatientIsWrittenInCapitalsWithItsConstants)
 {
-    auto okno = open(0);
+    auto okno = otworz<TF_pacjent>(0);
     fillNewPatient(*okno, QStringLiteral("85031512344"));
-    okno->PageControl1->setCurrentIndex(0);
-    type(okno->E_ulica, QStringLiteral("polna 3"));
-    type(okno->E_telefon, QStringLiteral("tel 123"));
-    okno->PageControl1->setCurrentIndex(2);
-    type(okno->M_info, QStringLiteral("Uczulenie na penicylinę"));
-    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    named<QTabWidget>(*okno, "PageControl1")->setCurrentIndex(0);
+    type(named<widgets::BoundLineEdit>(*okno, "E_ulica"), QStringLiteral("polna 3"));
+    type(named<widgets::BoundLineEdit>(*okno, "E_telefon"), QStringLiteral("tel 123"));
+    named<QTabWidget>(*okno, "PageControl1")->setCurrentIndex(2);
+    type(named<widgets::BoundMemo>(*okno, "M_info"), QStringLiteral("Uczulenie na penicylinę"));
+    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F9);
 
     EXPECT_EQ(okno->result(), QDialog::Accepted);
-    ASSERT_GT(okno->NOWY_ID, 0);
-    const QString row = QStringLiteral("ID_PACJENT = %1").arg(okno->NOWY_ID);
+    ASSERT_GT(okno->nowy_id(), 0);
+    const QString row = QStringLiteral("ID_PACJENT = %1").arg(okno->nowy_id());
     EXPECT_EQ(
         count(row + QStringLiteral(" AND NAZWISKO = 'NOWAK' AND IMIE = 'ANNA' AND PESEL = '85031512344' "
                                    "AND DATA_URODZENIA = '1985-03-15' AND PLEC = 0 AND ULICA = 'POLNA 3' "
@@ -182,17 +178,17 @@ TEST_F(PacjentTest, DuplicatePeselIsRefusedOnlyForAnotherLivePatient)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         boxes.shown.clear();
-        auto okno = open(c.id);
+        auto okno = otworz<TF_pacjent>(c.id);
         if (c.id == 0)
             fillNewPatient(*okno, c.pesel);
-        QTest::keyClick(okno->E_imie, Qt::Key_F9);
+        QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_imie"), Qt::Key_F9);
         if (c.refused) {
             ASSERT_EQ(boxes.shown.size(), 1u);
             EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Komunikat"));
             EXPECT_EQ(boxes.shown[0].text, QStringLiteral("PESEL już jest przypisany do innego pacjenta !"));
             EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Information);
             EXPECT_TRUE(okno->isVisible());
-            EXPECT_EQ(QApplication::focusWidget(), okno->E_pesel);
+            EXPECT_EQ(QApplication::focusWidget(), named<widgets::BoundLineEdit>(*okno, "E_pesel"));
             EXPECT_EQ(count(QStringLiteral("NAZWISKO = 'NOWAK'")), 0);
         } else {
             EXPECT_TRUE(boxes.shown.empty());
@@ -217,11 +213,11 @@ TEST_F(PacjentTest, MissingNamesKeepTheDialogOpenWithTheFocusThere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto okno = open(0);
-        type(okno->E_nazwisko, c.nazwisko);
-        type(okno->E_imie, c.imie);
-        okno->CB_plec->setFocus();
-        QTest::keyClick(okno->CB_plec, Qt::Key_F9);
+        auto okno = otworz<TF_pacjent>(0);
+        type(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), c.nazwisko);
+        type(named<widgets::BoundLineEdit>(*okno, "E_imie"), c.imie);
+        named<QComboBox>(*okno, "CB_plec")->setFocus();
+        QTest::keyClick(named<QComboBox>(*okno, "CB_plec"), Qt::Key_F9);
         EXPECT_TRUE(okno->isVisible());
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.focus));
@@ -232,18 +228,17 @@ TEST_F(PacjentTest, MissingNamesKeepTheDialogOpenWithTheFocusThere)
 
 TEST_F(PacjentTest, CancelAfterEditingWritesNothing)
 {
-    const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                              QStringLiteral("85031512344"), QDate(1985, 3, 15));
-    auto okno = open(id);
-    type(okno->E_nazwisko, QStringLiteral("ZMIANA"));
-    okno->CB_plec->setCurrentIndex(1);
-    QTest::keyClick(okno->E_nazwisko, Qt::Key_F10);
+    const int id = addKowalski();
+    auto okno = otworz<TF_pacjent>(id);
+    type(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), QStringLiteral("ZMIANA"));
+    named<QComboBox>(*okno, "CB_plec")->setCurrentIndex(1);
+    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F10);
     EXPECT_EQ(okno->result(), QDialog::Rejected);
     okno.reset();
 
-    auto nowy = open(0);
+    auto nowy = otworz<TF_pacjent>(0);
     fillNewPatient(*nowy, QStringLiteral("1"));
-    QTest::keyClick(nowy->E_nazwisko, Qt::Key_F10);
+    QTest::keyClick(named<widgets::BoundLineEdit>(*nowy, "E_nazwisko"), Qt::Key_F10);
     nowy.reset();
 
     EXPECT_EQ(count(QStringLiteral("1 = 1")), 1);
@@ -253,16 +248,17 @@ TEST_F(PacjentTest, CancelAfterEditingWritesNothing)
 TEST_F(PacjentTest, KnownPostalCodeProposesItsCity)
 {
     addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QString(), QDate(1985, 3, 15));
-    auto okno = open(0);
-    type(okno->E_miasto, QStringLiteral("krosno"));
-    type(okno->E_kod_pocztowy, QStringLiteral("99-999"));
-    EXPECT_EQ(okno->E_miasto->text(), QStringLiteral("KROSNO")) << "an unknown code leaves the city";
-    okno->E_kod_pocztowy->clear();
-    type(okno->E_kod_pocztowy, QStringLiteral("35-001"));
-    EXPECT_EQ(okno->E_miasto->text(), QStringLiteral("RZESZÓW"));
+    auto okno = otworz<TF_pacjent>(0);
+    type(named<widgets::BoundLineEdit>(*okno, "E_miasto"), QStringLiteral("krosno"));
+    type(named<widgets::BoundLineEdit>(*okno, "E_kod_pocztowy"), QStringLiteral("99-999"));
+    EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "E_miasto")->text(), QStringLiteral("KROSNO"))
+        << "an unknown code leaves the city";
+    named<widgets::BoundLineEdit>(*okno, "E_kod_pocztowy")->clear();
+    type(named<widgets::BoundLineEdit>(*okno, "E_kod_pocztowy"), QStringLiteral("35-001"));
+    EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "E_miasto")->text(), QStringLiteral("RZESZÓW"));
 
     fillNewPatient(*okno, QString());
-    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F9);
     ASSERT_EQ(okno->result(), QDialog::Accepted);
     EXPECT_EQ(count(QStringLiteral("NAZWISKO = 'NOWAK' AND MIASTO = 'RZESZÓW' AND KOD_POCZTOWY = '35-001'")),
               1);
@@ -290,17 +286,17 @@ TEST_F(PacjentTest, ADictionaryThatCannotBeReadIsLoggedUnderItsOwnName)
 // one to tell, so error.txt keeps its reason.
 TEST_F(PacjentTest, ACommitThatFailsWhenTheDialogGoesIsLogged)
 {
-    addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("85031512344"),
-               QDate(1985, 3, 15));
+    addKowalski();
     addPatient(QStringLiteral("NOWAK"), QStringLiteral("JAN"), QStringLiteral("90010112345"),
                QDate(1990, 1, 1));
     {
         TF_pacjent okno;
         ASSERT_TRUE(okno.zaladuj_dane(0));
         // A unique index over repeated values is built, and refused, only at commit.
-        db::Statement st(okno.t_pacjet, QStringLiteral("CREATE UNIQUE INDEX IX_TEST_IMIE ON PACJENT (IMIE)"));
+        db::Statement st(okno.transakcja(),
+                         QStringLiteral("CREATE UNIQUE INDEX IX_TEST_IMIE ON PACJENT (IMIE)"));
         st.execute();
-        ASSERT_TRUE(okno.t_pacjet.isActive());
+        ASSERT_TRUE(okno.transakcja().isActive());
     }
     const QByteArray log = bytesOf(QStringLiteral("error.txt"));
     EXPECT_TRUE(log.contains("[t_pacjet] ")) << log.toStdString();
@@ -309,14 +305,13 @@ TEST_F(PacjentTest, ACommitThatFailsWhenTheDialogGoesIsLogged)
 
 TEST_F(PacjentTest, FailedSaveIsReportedAndKeepsWhatWasTyped)
 {
-    const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                              QStringLiteral("85031512344"), QDate(1985, 3, 15));
-    auto okno = open(id);
-    okno->E_nazwisko->selectAll();
-    type(okno->E_nazwisko, QStringLiteral("kowalczyk"));
+    const int id = addKowalski();
+    auto okno = otworz<TF_pacjent>(id);
+    named<widgets::BoundLineEdit>(*okno, "E_nazwisko")->selectAll();
+    type(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), QStringLiteral("kowalczyk"));
     sql(QStringLiteral("DELETE FROM PACJENT WHERE ID_PACJENT = %1").arg(id));
 
-    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F9);
     EXPECT_TRUE(okno->isVisible());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
@@ -326,24 +321,24 @@ TEST_F(PacjentTest, FailedSaveIsReportedAndKeepsWhatWasTyped)
     // A new patient whose key is taken meanwhile fails; the typed values stay and the next try draws
     // a key of its own.
     boxes.shown.clear();
-    auto nowy = open(0);
+    auto nowy = otworz<TF_pacjent>(0);
     fillNewPatient(*nowy, QStringLiteral("02270803624"));
     const int next = scalar(QStringLiteral("SELECT GEN_ID(GEN_PACJENT, 0) FROM RDB$DATABASE")).toInt() + 1;
     sql(QStringLiteral("INSERT INTO PACJENT (ID_PACJENT, NAZWISKO, IMIE, UPRAWNIENIA_ID, KASA_CHORYCH) "
                        "VALUES (%1, 'ZAJETY', 'KLUCZ', 1, 1)")
             .arg(next));
-    QTest::keyClick(nowy->E_nazwisko, Qt::Key_F9);
+    QTest::keyClick(named<widgets::BoundLineEdit>(*nowy, "E_nazwisko"), Qt::Key_F9);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
     EXPECT_TRUE(nowy->isVisible());
-    EXPECT_EQ(nowy->E_nazwisko->text(), QStringLiteral("NOWAK"));
-    EXPECT_EQ(nowy->E_pesel->text(), QStringLiteral("02270803624"));
-    QTest::keyClick(nowy->E_nazwisko, Qt::Key_F9);
+    EXPECT_EQ(named<widgets::BoundLineEdit>(*nowy, "E_nazwisko")->text(), QStringLiteral("NOWAK"));
+    EXPECT_EQ(named<widgets::BoundLineEdit>(*nowy, "E_pesel")->text(), QStringLiteral("02270803624"));
+    QTest::keyClick(named<widgets::BoundLineEdit>(*nowy, "E_nazwisko"), Qt::Key_F9);
     EXPECT_EQ(nowy->result(), QDialog::Accepted);
     EXPECT_EQ(
         count(QStringLiteral("NAZWISKO = 'NOWAK' AND PESEL = '02270803624' AND ID_PACJENT <> %1").arg(next)),
         1);
-    EXPECT_EQ(nowy->NOWY_ID, next + 1);
+    EXPECT_EQ(nowy->nowy_id(), next + 1);
 }
 
 } // namespace

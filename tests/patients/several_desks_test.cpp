@@ -21,6 +21,7 @@
 
 using namespace kalvora;
 using patients::TF_pacjent;
+using test::named;
 using testdb::DeskProcess;
 
 namespace
@@ -108,13 +109,14 @@ TEST_F(DeskTest, SamePatientSavedAtTwoDesksGivesTheLockConflictAtTheSecond)
         auto okno = openPatient(patient);
         DeskProcess::signalFromDesk(QStringLiteral("otwarta"));
         ASSERT_TRUE(DeskProcess::waitFromDesk(QStringLiteral("zapisana")));
-        retype(okno->E_imie, QStringLiteral("piotr"));
-        QTest::keyClick(okno->E_imie, Qt::Key_F9);
+        retype(named<widgets::BoundLineEdit>(*okno, "E_imie"), QStringLiteral("piotr"));
+        QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_imie"), Qt::Key_F9);
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
         EXPECT_EQ(boxes.shown[0].text, lockConflict);
         EXPECT_TRUE(okno->isVisible());
-        EXPECT_EQ(okno->E_imie->text(), QStringLiteral("PIOTR")) << "what was typed stays for another try";
+        EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "E_imie")->text(), QStringLiteral("PIOTR"))
+            << "what was typed stays for another try";
         EXPECT_TRUE(errorLog().contains("[p_pacjent] deadlock"));
         return;
     }
@@ -123,8 +125,8 @@ TEST_F(DeskTest, SamePatientSavedAtTwoDesksGivesTheLockConflictAtTheSecond)
     auto okno = openPatient(patient);
     DeskProcess second(QString::fromLatin1(secondDesk), path);
     ASSERT_TRUE(second.waitFor(QStringLiteral("otwarta"))) << second.output().toStdString();
-    retype(okno->E_nazwisko, QStringLiteral("kowalczyk"));
-    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    retype(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), QStringLiteral("kowalczyk"));
+    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F9);
     EXPECT_EQ(okno->result(), QDialog::Accepted);
     second.signal(QStringLiteral("zapisana"));
     ASSERT_TRUE(second.finish()) << second.output().toStdString();
@@ -143,10 +145,10 @@ TEST_F(DeskTest, PatientSavedAtOneDeskIsSeenByTheOthersPeselCheck)
     if (atSecondDesk()) {
         ASSERT_TRUE(DeskProcess::waitFromDesk(QStringLiteral("otwarta")));
         auto okno = openPatient(0);
-        retype(okno->E_nazwisko, QStringLiteral("nowak"));
-        retype(okno->E_imie, QStringLiteral("anna"));
-        retype(okno->E_pesel, pesel);
-        QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+        retype(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), QStringLiteral("nowak"));
+        retype(named<widgets::BoundLineEdit>(*okno, "E_imie"), QStringLiteral("anna"));
+        retype(named<widgets::BoundLineEdit>(*okno, "E_pesel"), pesel);
+        QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F9);
         EXPECT_EQ(okno->result(), QDialog::Accepted);
         EXPECT_TRUE(boxes.shown.empty());
         DeskProcess::signalFromDesk(QStringLiteral("zapisana"));
@@ -155,15 +157,15 @@ TEST_F(DeskTest, PatientSavedAtOneDeskIsSeenByTheOthersPeselCheck)
 
     // The first desk's record window is open before the other desk saves: its transaction is older.
     auto okno = openPatient(0);
-    retype(okno->E_nazwisko, QStringLiteral("nowakowska"));
-    retype(okno->E_imie, QStringLiteral("ewa"));
+    retype(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), QStringLiteral("nowakowska"));
+    retype(named<widgets::BoundLineEdit>(*okno, "E_imie"), QStringLiteral("ewa"));
     DeskProcess second(QString::fromLatin1(secondDesk), path);
     second.signal(QStringLiteral("otwarta"));
     ASSERT_TRUE(second.waitFor(QStringLiteral("zapisana"))) << second.output().toStdString();
     ASSERT_TRUE(second.finish()) << second.output().toStdString();
 
-    retype(okno->E_pesel, pesel);
-    QTest::keyClick(okno->E_nazwisko, Qt::Key_F9);
+    retype(named<widgets::BoundLineEdit>(*okno, "E_pesel"), pesel);
+    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F9);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("PESEL już jest przypisany do innego pacjenta !"));
     EXPECT_TRUE(okno->isVisible());

@@ -9,6 +9,7 @@
 #include "platform/text/ini.h"
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/data_grid.h"
+#include "support/windows.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -34,8 +35,7 @@ protected:
     void SetUp() override
     {
         SchemaDatabaseTest::SetUp();
-        kowalski = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
-                              QStringLiteral("85031512344"), QDate(1985, 3, 15));
+        kowalski = addKowalski();
         addPatient(QStringLiteral("NOWAK"), QStringLiteral("ANNA"), QStringLiteral("90010112345"),
                    QDate(1990, 1, 1));
         addPatient(QStringLiteral("KOWALCZYK"), QStringLiteral("ADAM"), QStringLiteral("85032011111"),
@@ -48,16 +48,6 @@ protected:
                    QDate(1985, 3, 2), QStringLiteral("USUN"));
         addPatient(QStringLiteral("KOWAL"), QStringLiteral("OTWARTY"), QStringLiteral("2"), QDate(1985, 3, 3),
                    QStringLiteral("NOWY"));
-    }
-
-    std::unique_ptr<TF_wizyta> open()
-    {
-        auto okno = std::make_unique<TF_wizyta>();
-        EXPECT_TRUE(okno->zaladuj_dane(0));
-        okno->show();
-        okno->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
-        return okno;
     }
 
     // Surnames of the list's rows in their order.
@@ -98,7 +88,7 @@ protected:
 
 TEST_F(WizytaTest, ListShowsLivePatientsSortedBySurnameAndFirstName)
 {
-    auto okno = open();
+    auto okno = otworz<TF_wizyta>(0);
     EXPECT_EQ(okno->windowTitle(), QStringLiteral("Lista pacjentów"));
     EXPECT_EQ(surnames(*okno), QStringList({"KOWALCZYK", "KOWALSKI", "Mikowski", "NOWAK", "ZAKOWSKA"}));
     EXPECT_EQ(okno->sortowanie, QStringLiteral("NAZWISKO, IMIE"));
@@ -124,7 +114,7 @@ TEST_F(WizytaTest, TypingSearchesTheChosenColumnAnywhereInAnyCase)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto okno = open();
+        auto okno = otworz<TF_wizyta>(0);
         okno->ComboBox1->setCurrentIndex(c.column);
         typeText(okno->S_01, c.typed);
         EXPECT_EQ(okno->Label1->text(), c.typed);
@@ -139,7 +129,7 @@ TEST_F(WizytaTest, TypingSearchesTheChosenColumnAnywhereInAnyCase)
 TEST_F(WizytaTest, BackspaceOrEscapeClearsTheWholeSearch)
 {
     for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Escape}) {
-        auto okno = open();
+        auto okno = otworz<TF_wizyta>(0);
         typeText(okno->S_01, QStringLiteral("kowa"));
         ASSERT_EQ(surnames(*okno).size(), 2);
         QTest::keyClick(okno->S_01, key);
@@ -151,7 +141,7 @@ TEST_F(WizytaTest, BackspaceOrEscapeClearsTheWholeSearch)
 
 TEST_F(WizytaTest, HeaderClicksFlipOneSharedDirectionAndShowTheSortInTheTitle)
 {
-    auto okno = open();
+    auto okno = otworz<TF_wizyta>(0);
     const int nazwisko = columnOf(*okno, QStringLiteral("NAZWISKO"));
     const int pesel = columnOf(*okno, QStringLiteral("PESEL"));
     typeText(okno->S_01, QStringLiteral("kow"));
@@ -177,7 +167,7 @@ TEST_F(WizytaTest, HeaderClicksFlipOneSharedDirectionAndShowTheSortInTheTitle)
 
 TEST_F(WizytaTest, F1ReopensWithTheSearchAndSortAndStaysOnThePatient)
 {
-    auto okno = open();
+    auto okno = otworz<TF_wizyta>(0);
     typeText(okno->S_01, QStringLiteral("kow"));
     clickHeader(*okno, columnOf(*okno, QStringLiteral("NAZWISKO")));
     ASSERT_TRUE(okno->p_lista_pacjentow.locate(QStringLiteral("ID_PACJENT"), kowalski));
@@ -194,7 +184,7 @@ TEST_F(WizytaTest, HiddenColumnsAreStoredUnderTheGridAndRestored)
     const QString siatka = home.filePath(QStringLiteral("siatka.ini"));
     {
         // The first resize creates the file; the column menu is filled from it.
-        auto okno = open();
+        auto okno = otworz<TF_wizyta>(0);
         EXPECT_TRUE(okno->PopupMenu1->actions().isEmpty());
         const int nazwisko = columnOf(*okno, QStringLiteral("NAZWISKO"));
         okno->S_01->horizontalHeader()->resizeSection(nazwisko, 150);
@@ -202,7 +192,7 @@ TEST_F(WizytaTest, HiddenColumnsAreStoredUnderTheGridAndRestored)
         EXPECT_EQ(text::readIniInt(siatka, "S_01", "Nazwisko", 0), 150);
     }
     {
-        auto okno = open();
+        auto okno = otworz<TF_wizyta>(0);
         const int pesel = columnOf(*okno, QStringLiteral("PESEL"));
         EXPECT_EQ(okno->S_01->columnWidth(columnOf(*okno, QStringLiteral("NAZWISKO"))), 150);
         QAction *pozycja = nullptr;
@@ -220,7 +210,7 @@ TEST_F(WizytaTest, HiddenColumnsAreStoredUnderTheGridAndRestored)
         typeText(okno->S_01, QStringLiteral("8503"));
         EXPECT_EQ(surnames(*okno).size(), 5);
     }
-    auto okno = open();
+    auto okno = otworz<TF_wizyta>(0);
     EXPECT_FALSE(okno->S_01->isColumnVisible(columnOf(*okno, QStringLiteral("PESEL"))));
     EXPECT_TRUE(okno->S_01->isColumnVisible(columnOf(*okno, QStringLiteral("NAZWISKO"))));
     for (QAction *a : okno->PopupMenu1->actions())
@@ -236,15 +226,15 @@ TEST_F(WizytaTest, HiddenColumnsAreStoredUnderTheGridAndRestored)
 
 TEST_F(WizytaTest, PatientAddedThroughF2IsCurrentAfterTheDialog)
 {
-    auto okno = open();
+    auto okno = otworz<TF_wizyta>(0);
     typeText(okno->S_01, QStringLiteral("zak"));
     clickHeader(*okno, columnOf(*okno, QStringLiteral("PESEL")));
     auto typed = whenModal<TF_pacjent>([](TF_pacjent &karta) {
-        karta.E_nazwisko->setFocus();
-        typeText(karta.E_nazwisko, QStringLiteral("wiśniewska"));
-        karta.E_imie->setFocus();
-        typeText(karta.E_imie, QStringLiteral("ola"));
-        QTest::keyClick(karta.E_imie, Qt::Key_F9);
+        named<widgets::BoundLineEdit>(karta, "E_nazwisko")->setFocus();
+        typeText(named<widgets::BoundLineEdit>(karta, "E_nazwisko"), QStringLiteral("wiśniewska"));
+        named<widgets::BoundLineEdit>(karta, "E_imie")->setFocus();
+        typeText(named<widgets::BoundLineEdit>(karta, "E_imie"), QStringLiteral("ola"));
+        QTest::keyClick(named<widgets::BoundLineEdit>(karta, "E_imie"), Qt::Key_F9);
     });
     QTest::keyClick(okno->S_01, Qt::Key_F2);
     ASSERT_TRUE(*typed);
@@ -259,11 +249,11 @@ TEST_F(WizytaTest, PatientAddedThroughF2IsCurrentAfterTheDialog)
     // Editing with F3 goes back to the same row after the save.
     const int id = currentId(*okno);
     auto edited = whenModal<TF_pacjent>([](TF_pacjent &karta) {
-        EXPECT_EQ(karta.E_nazwisko->text(), QStringLiteral("WIŚNIEWSKA"));
-        karta.E_imie->setFocus();
-        karta.E_imie->end(false);
-        typeText(karta.E_imie, QStringLiteral("la"));
-        QTest::keyClick(karta.E_imie, Qt::Key_F9);
+        EXPECT_EQ(named<widgets::BoundLineEdit>(karta, "E_nazwisko")->text(), QStringLiteral("WIŚNIEWSKA"));
+        named<widgets::BoundLineEdit>(karta, "E_imie")->setFocus();
+        named<widgets::BoundLineEdit>(karta, "E_imie")->end(false);
+        typeText(named<widgets::BoundLineEdit>(karta, "E_imie"), QStringLiteral("la"));
+        QTest::keyClick(named<widgets::BoundLineEdit>(karta, "E_imie"), Qt::Key_F9);
     });
     QApplication::setActiveWindow(okno.get());
     QTest::keyClick(okno->S_01, Qt::Key_F3);
@@ -274,7 +264,7 @@ TEST_F(WizytaTest, PatientAddedThroughF2IsCurrentAfterTheDialog)
 
 TEST_F(WizytaTest, EditingAPatientRemovedMeanwhileRefreshesTheList)
 {
-    auto okno = open();
+    auto okno = otworz<TF_wizyta>(0);
     typeText(okno->S_01, QStringLiteral("kowals"));
     ASSERT_EQ(currentId(*okno), kowalski);
     sql(QStringLiteral("DELETE FROM PACJENT WHERE ID_PACJENT = %1").arg(kowalski));
@@ -292,11 +282,12 @@ TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
                                  QDate(1960, 1, 1), QStringLiteral("OK"), QStringLiteral("Alergia na jod"));
     QList<int> opened;
     std::size_t boxesWhenOpened = 0;
-    const auto previous = TF_wizyta::ustaw_okno_badania([&](QWidget *, int id) {
+    KeptWindows kept;
+    core::okna().badanie = [&](QWidget *, int id) {
         opened << id;
         boxesWhenOpened = boxes.shown.size();
-    });
-    auto okno = open();
+    };
+    auto okno = otworz<TF_wizyta>(0);
 
     typeText(okno->S_01, QStringLiteral("adam"));
     QTest::keyClick(okno->S_01, Qt::Key_Return);
@@ -324,7 +315,6 @@ TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
     QTest::keyClick(okno->S_01, Qt::Key_Return);
     EXPECT_EQ(opened.size(), 3);
     EXPECT_EQ(okno->Label1->text(), QStringLiteral("qqq"));
-    TF_wizyta::ustaw_okno_badania(previous);
 }
 
 } // namespace

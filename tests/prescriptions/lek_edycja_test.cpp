@@ -20,16 +20,6 @@ namespace
 class LekEdycjaTest : public PrescriptionsTest
 {
 protected:
-    std::unique_ptr<TF_lek_edycja> open(int id)
-    {
-        auto okno = std::make_unique<TF_lek_edycja>();
-        EXPECT_TRUE(okno->zaladuj_dane(id));
-        okno->show();
-        QApplication::setActiveWindow(okno.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
-        return okno;
-    }
-
     static void type(QWidget *pole, const QString &tekst)
     {
         pole->setFocus();
@@ -50,7 +40,7 @@ protected:
 TEST_F(LekEdycjaTest, ANewEntryIsSavedWithItsDefaultsAndLeavesItsKey)
 {
     EXPECT_EQ(TF_lek_edycja().windowTitle(), QStringLiteral("Definicja leku"));
-    auto okno = open(0);
+    auto okno = otworz<TF_lek_edycja>(0);
     EXPECT_EQ(okno->L_naglowek->text(), QStringLiteral("Dodanie leku"));
     EXPECT_EQ(okno->windowTitle(), QStringLiteral("Dodanie leku"));
     EXPECT_EQ(okno->CB_refundacja->currentText(), QStringLiteral("100%"));
@@ -70,7 +60,7 @@ TEST_F(LekEdycjaTest, AnEditedEntryShowsItsReimbursementAndSavesTheChange)
 {
     const int id = addDrug(QStringLiteral("Polopiryna"), QStringLiteral("30%"));
     sql(QStringLiteral("UPDATE LEKI SET DATA_MODYFIKACJI = '2020-01-01 00:00' WHERE ID_LEK = %1").arg(id));
-    auto okno = open(id);
+    auto okno = otworz<TF_lek_edycja>(id);
     EXPECT_EQ(okno->L_naglowek->text(), QStringLiteral("Edycja leku"));
     EXPECT_EQ(okno->CB_refundacja->currentText(), QStringLiteral("30%"));
     okno->CB_refundacja->setFocus();
@@ -87,7 +77,7 @@ TEST_F(LekEdycjaTest, AnEditedEntryShowsItsReimbursementAndSavesTheChange)
 TEST_F(LekEdycjaTest, AStoredReimbursementOutsideTheFiveShowsNoneAndIsAskedFor)
 {
     const int id = addDrug(QStringLiteral("Stary lek"), QStringLiteral("ryczałt"));
-    auto okno = open(id);
+    auto okno = otworz<TF_lek_edycja>(id);
     EXPECT_EQ(okno->CB_refundacja->currentIndex(), -1);
     QTest::keyClick(okno.get(), Qt::Key_F9);
     EXPECT_TRUE(okno->isVisible());
@@ -98,7 +88,7 @@ TEST_F(LekEdycjaTest, AStoredReimbursementOutsideTheFiveShowsNoneAndIsAskedFor)
 
 TEST_F(LekEdycjaTest, AnEmptyNameIsRefusedAndWhatWasTypedStays)
 {
-    auto okno = open(0);
+    auto okno = otworz<TF_lek_edycja>(0);
     type(okno->E_postac, QStringLiteral("syrop"));
     type(okno->E_dawkowanie, QStringLiteral("2 x dziennie"));
     QTest::keyClick(okno.get(), Qt::Key_F9);
@@ -117,7 +107,7 @@ TEST_F(LekEdycjaTest, AnEmptyNameIsRefusedAndWhatWasTypedStays)
 
 TEST_F(LekEdycjaTest, TextFieldsTakeFortyCharactersAndCancelWritesNothing)
 {
-    auto okno = open(0);
+    auto okno = otworz<TF_lek_edycja>(0);
     type(okno->E_nazwa, QString(45, QLatin1Char('x')));
     EXPECT_EQ(okno->E_nazwa->text().size(), 40);
     QTest::keyClick(okno.get(), Qt::Key_F10);

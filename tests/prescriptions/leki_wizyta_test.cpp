@@ -26,12 +26,11 @@ class LekiWizytaTest : public PrescriptionsTest
 protected:
     std::unique_ptr<TF_leki_wizyta> open()
     {
+        // Loaded, then shown at the size its layout gives instead of maximised as the program shows it.
         auto okno = std::make_unique<TF_leki_wizyta>();
         EXPECT_TRUE(okno->zaladuj_dane(wizyta));
         okno->setWindowState(Qt::WindowNoState);
-        okno->show();
-        QApplication::setActiveWindow(okno.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
+        showActive(okno.get());
         return okno;
     }
 

@@ -41,10 +41,7 @@ protected:
 
     template <typename T> std::unique_ptr<T> open(int zadanie, int id)
     {
-        auto okno = std::make_unique<T>();
-        EXPECT_TRUE(okno->zaladuj_dane(zadanie, id, wizyta));
-        showActive(okno.get());
-        return okno;
+        return otworz<T>(zadanie, id, wizyta);
     }
 
     static void type(QWidget *field, const QString &text)

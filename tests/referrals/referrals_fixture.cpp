@@ -84,11 +84,4 @@ void ReferralsTest::choose(widgets::LookupCombo *combo, const QVariant &key)
     ASSERT_EQ(combo->currentIndex(), index);
 }
 
-void ReferralsTest::showActive(QWidget *window)
-{
-    window->show();
-    QApplication::setActiveWindow(window);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-}
-
 } // namespace kalvora::test

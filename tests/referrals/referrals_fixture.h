@@ -34,8 +34,6 @@ protected:
 
     // Chooses, as the keyboard does, the entry of the lookup whose key is `key`.
     static void choose(widgets::LookupCombo *combo, const QVariant &key);
-    // Shows a dialog that is not modal yet and makes it the active window, for keys to reach it.
-    static void showActive(QWidget *window);
 
     // Prints go to this PDF file instead of a printer; `printsGoAhead` false answers as a cancelled
     // print dialog. The last request is kept.

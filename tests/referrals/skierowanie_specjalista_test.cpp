@@ -1,17 +1,17 @@
 // The visit's documents window on a real database, driven by keys: the three lists, adding through
 // the editor of the tab, the lock of a printed referral, removing, printing with and without the
 // confirmation, and the visit card printed afterwards: its documents with the mark of the printed one.
-#include "app/okna_skierowan.h"
+#include "app/okna.h"
 #include "referrals/skierowanie_specjalista.h"
 #include "referrals/skierowanie_specjalista_edycja.h"
 #include "referrals/skierowanie_szpital_edycja.h"
 #include "referrals_fixture.h"
 #include "support/pdf_reader.h"
 #include "visit_card_fixture.h"
-#include "visits/edytory_wizyty.h"
 
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/lookup_combo.h"
+#include "support/windows.h"
 
 #include <QFile>
 #include <QRadioButton>
@@ -50,14 +50,6 @@ protected:
                                {QStringLiteral("KOD_ICD10"), QStringLiteral("'I10'")},
                                {QStringLiteral("ROZPOZNANIE"), QStringLiteral("'Nadciśnienie'")},
                                {QStringLiteral("DRUK"), QString::number(druk)}});
-    }
-
-    std::unique_ptr<TF_skierowanie_specjalista> open()
-    {
-        auto okno = std::make_unique<TF_skierowanie_specjalista>();
-        EXPECT_TRUE(okno->zaladuj_dane(wizyta));
-        showActive(okno.get());
-        return okno;
     }
 
     static void press(TF_skierowanie_specjalista &okno, Qt::Key key)
@@ -99,7 +91,7 @@ protected:
 
 TEST_F(SkierowanieSpecjalistaTest, AVisitWithoutReferralsShowsThreeEmptyTabsAndActionsDoNothing)
 {
-    auto okno = open();
+    auto okno = otworz<TF_skierowanie_specjalista>(wizyta);
     EXPECT_EQ(okno->windowTitle(), QStringLiteral("Skierowania, Druki, Zaświadczenia"));
     EXPECT_TRUE(okno->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(okno->PageControl1->currentWidget(), okno->TabSheet_specjalista);
@@ -126,7 +118,7 @@ TEST_F(SkierowanieSpecjalistaTest, ListsShowOnlyReferralsWhoseClinicOrWardExists
         addReferral(2, {{QStringLiteral("PORADNIA_ID"), QStringLiteral("3")},
                         {QStringLiteral("NAZWA_PORADNI"), QStringLiteral("'SZPITAL MIEJSKI'")}});
     const int pracownia = addReferral(3, {{QStringLiteral("UWAGI"), QStringLiteral("'USG tarczycy'")}});
-    auto okno = open();
+    auto okno = otworz<TF_skierowanie_specjalista>(wizyta);
     EXPECT_EQ(okno->p_skierowanie_wizyta.rowCount(), 1);
     EXPECT_EQ(okno->p_skierowanie_wizyta.field(QStringLiteral("PORADNIA")).toString(),
               QStringLiteral("KARDIOLOGICZNEJ"));
@@ -143,7 +135,7 @@ TEST_F(SkierowanieSpecjalistaTest, ListsShowOnlyReferralsWhoseClinicOrWardExists
 TEST_F(SkierowanieSpecjalistaTest, AddedReferralIsListedAndCurrent)
 {
     specialist(okulistyka);
-    auto okno = open();
+    auto okno = otworz<TF_skierowanie_specjalista>(wizyta);
     auto ran = whenModal<referrals::TF_Skierowanie_specjalista_edycja>(
         [this](referrals::TF_Skierowanie_specjalista_edycja &d) {
             choose(d.CB_poradnia, kardiologia);
@@ -169,7 +161,7 @@ TEST_F(SkierowanieSpecjalistaTest, CorrectedSpecialistReferralStaysCurrent)
 {
     const int pierwsze = specialist(okulistyka);
     specialist(kardiologia);
-    auto okno = open();
+    auto okno = otworz<TF_skierowanie_specjalista>(wizyta);
     ASSERT_TRUE(okno->p_skierowanie_wizyta.first());
     ASSERT_EQ(current(*okno), pierwsze);
     auto ran = whenModal<referrals::TF_Skierowanie_specjalista_edycja>(
@@ -187,7 +179,7 @@ TEST_F(SkierowanieSpecjalistaTest, CorrectedSpecialistReferralStaysCurrent)
 TEST_F(SkierowanieSpecjalistaTest, AReferralRemovedAtAnotherDeskLeavesTheList)
 {
     const int id = specialist(kardiologia);
-    auto okno = open();
+    auto okno = otworz<TF_skierowanie_specjalista>(wizyta);
     sql(QStringLiteral("DELETE FROM WIZYTA_SKIEROWANIE WHERE ID_WIZYTA_SKIEROWANIE = %1").arg(id));
     auto editor = whenModal<referrals::TF_Skierowanie_specjalista_edycja>(
         [](referrals::TF_Skierowanie_specjalista_edycja &) {});
@@ -199,7 +191,7 @@ TEST_F(SkierowanieSpecjalistaTest, AReferralRemovedAtAnotherDeskLeavesTheList)
 TEST_F(SkierowanieSpecjalistaTest, PrintedReferralRefusesCorrectionAndRemoval)
 {
     const int id = specialist(kardiologia, 1);
-    auto okno = open();
+    auto okno = otworz<TF_skierowanie_specjalista>(wizyta);
     auto editor = whenModal<referrals::TF_Skierowanie_specjalista_edycja>(
         [](referrals::TF_Skierowanie_specjalista_edycja &) {});
     press(*okno, Qt::Key_F6);
@@ -217,7 +209,7 @@ TEST_F(SkierowanieSpecjalistaTest, PrintedReferralRefusesCorrectionAndRemoval)
 TEST_F(SkierowanieSpecjalistaTest, RemovalAsksFirst)
 {
     const int id = specialist(kardiologia);
-    auto okno = open();
+    auto okno = otworz<TF_skierowanie_specjalista>(wizyta);
     boxes.answer(QMessageBox::No);
     press(*okno, Qt::Key_F7);
     EXPECT_EQ(referralCount(), 1);
@@ -251,7 +243,7 @@ TEST_F(SkierowanieSpecjalistaTest, OnlyAConfirmedPrintMarksTheReferral)
         boxes.answers.clear();
         boxes.answer(c.answer);
         printsGoAhead = c.printGoesAhead;
-        auto okno = open();
+        auto okno = otworz<TF_skierowanie_specjalista>(wizyta);
         press(*okno, Qt::Key_F8);
         EXPECT_EQ(lastPrint.printerName, QStringLiteral("Default"));
         ASSERT_EQ(boxes.shown.size(), c.questions);
@@ -276,7 +268,7 @@ TEST_F(SkierowanieSpecjalistaTest, OnlyTheCurrentReferralIsPrinted)
 {
     specialist(okulistyka);
     specialist(kardiologia);
-    auto okno = open();
+    auto okno = otworz<TF_skierowanie_specjalista>(wizyta);
     ASSERT_TRUE(okno->p_skierowanie_wizyta.first());
     boxes.answer(QMessageBox::No);
     press(*okno, Qt::Key_F8);
@@ -296,7 +288,7 @@ TEST_F(SkierowanieSpecjalistaTest, TheVisitCardListsTheDocumentsWithTheMarkOnlyB
     specialist(kardiologia);
     addReferral(3, {{QStringLiteral("UWAGI"), QStringLiteral("'USG tarczycy'")},
                     {QStringLiteral("KOD_ICD10"), QStringLiteral("'E04'")}});
-    auto okno = open();
+    auto okno = otworz<TF_skierowanie_specjalista>(wizyta);
     boxes.answer(QMessageBox::Yes);
     press(*okno, Qt::Key_F8);
     ASSERT_EQ(prints, 1);
@@ -329,18 +321,18 @@ TEST_F(SkierowanieSpecjalistaTest, TheVisitCardListsTheDocumentsWithTheMarkOnlyB
 
 TEST_F(SkierowanieSpecjalistaTest, TheVisitWindowOpensTheDocumentsThroughItsHook)
 {
-    app::podlacz_okna_skierowan();
-    ASSERT_TRUE(visits::edytory_wizyty().dokumenty);
+    KeptWindows kept;
+    app::zainstaluj_okna();
+    ASSERT_TRUE(core::okna().dokumentyWizyty);
     specialist(kardiologia);
     int listed = -1;
     auto ran = whenModal<TF_skierowanie_specjalista>([&listed](TF_skierowanie_specjalista &d) {
         listed = d.p_skierowanie_wizyta.rowCount();
         QTest::keyClick(&d, Qt::Key_F9);
     });
-    EXPECT_TRUE(visits::edytory_wizyty().dokumenty(nullptr, wizyta));
+    EXPECT_TRUE(core::okna().dokumentyWizyty(nullptr, wizyta));
     EXPECT_TRUE(*ran);
     EXPECT_EQ(listed, 1);
-    visits::edytory_wizyty().dokumenty = nullptr;
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("siatka.ini")))) << "closing saves the grids' columns";
     EXPECT_TRUE(bytesOf(QStringLiteral("siatka.ini")).contains("[S_10]"));
 }

@@ -3,6 +3,13 @@
 namespace kalvora::test
 {
 
+void showActive(QWidget *window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
 void typeText(QWidget *widget, const QString &text)
 {
     for (const QChar c : text) {

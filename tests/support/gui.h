@@ -1,5 +1,6 @@
-// Driving real windows in tests: typing as the keyboard does, and answering a modal dialog once it is
-// on screen, so a test never waits for a person.
+// Driving real windows in tests: opening one as the program does, finding its parts by the names the
+// window gives them, typing as the keyboard does, and answering a modal dialog once it is on screen,
+// so a test never waits for a person.
 #pragma once
 
 #include <QApplication>
@@ -10,9 +11,40 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <type_traits>
 
 namespace kalvora::test
 {
+
+// Shows the window and makes it the active one, so that its keys reach it.
+void showActive(QWidget *window);
+
+// A window made, loaded with zaladuj_dane(arguments...), shown and active. A load that answers false
+// fails the test (windows whose load says nothing are only loaded).
+template <typename Okno, typename... Args> std::unique_ptr<Okno> otworz(Args &&...arguments)
+{
+    auto okno = std::make_unique<Okno>();
+    if constexpr (std::is_same_v<decltype(okno->zaladuj_dane(std::forward<Args>(arguments)...)), bool>)
+        EXPECT_TRUE(okno->zaladuj_dane(std::forward<Args>(arguments)...)) << "the window did not load";
+    else
+        okno->zaladuj_dane(std::forward<Args>(arguments)...);
+    showActive(okno.get());
+    return okno;
+}
+
+// The part of `window` of type T that carries the object name `name` (the name the window's
+// description gives it); a test that asks for a part the window lacks fails, and gets null.
+template <typename T = QWidget> T *named(const QObject &window, const QString &name)
+{
+    T *found = window.findChild<T *>(name);
+    if (!found)
+        ADD_FAILURE() << "no " << name.toStdString() << " in " << window.objectName().toStdString();
+    return found;
+}
+template <typename T = QWidget> T *named(const QObject &window, const char *name)
+{
+    return named<T>(window, QString::fromLatin1(name));
+}
 
 // Types the text key by key; letters outside ASCII arrive as the keyboard sends them, with their text.
 void typeText(QWidget *widget, const QString &text);

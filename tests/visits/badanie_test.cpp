@@ -6,8 +6,9 @@
 #include "platform/report/previewwidget.h"
 #include "platform/report/printing.h"
 #include "support/gui.h"
-#include "visits/edytory_wizyty.h"
+#include "support/windows.h"
 #include "visits/opis.h"
+#include "visits/rozpoznanie_wizyta.h"
 
 #include "platform/richtext/richtextedit.h"
 #include "platform/widgets/smooth_button.h"
@@ -53,18 +54,19 @@ protected:
 TEST_F(BadanieTest, PatientWithoutVisitsIsOfferedANewVisitOnly)
 {
     auto okno = openWindow(kowalski);
-    EXPECT_EQ(okno->NOWA_WIZYTA, 0);
-    EXPECT_FALSE(okno->G_wizyty->isHidden());
-    EXPECT_TRUE(okno->G_czynnosci->isHidden());
-    EXPECT_TRUE(okno->G_kopiuj->isHidden());
-    EXPECT_TRUE(okno->SpeedButton1->isHidden()) << "no visit to check";
-    EXPECT_TRUE(okno->B_Next->isHidden());
-    EXPECT_TRUE(okno->B_last->isHidden());
-    EXPECT_EQ(okno->G_historia->height(), 80);
-    EXPECT_EQ(okno->frxPreview1->report().pageCount(), 0) << "no card content";
+    EXPECT_EQ(okno->otwarta_wizyta(), 0);
+    EXPECT_FALSE(named<QGroupBox>(*okno, "G_wizyty")->isHidden());
+    EXPECT_TRUE(named<QGroupBox>(*okno, "G_czynnosci")->isHidden());
+    EXPECT_TRUE(named<QGroupBox>(*okno, "G_kopiuj")->isHidden());
+    EXPECT_TRUE(named<QToolButton>(*okno, "SpeedButton1")->isHidden()) << "no visit to check";
+    EXPECT_TRUE(named<widgets::SmoothButton>(*okno, "B_Next")->isHidden());
+    EXPECT_TRUE(named<widgets::SmoothButton>(*okno, "B_last")->isHidden());
+    EXPECT_EQ(named<QGroupBox>(*okno, "G_historia")->height(), 80);
+    EXPECT_EQ(named<report::PreviewWidget>(*okno, "frxPreview1")->report().pageCount(), 0)
+        << "no card content";
     for (int key : {Qt::Key_F1, Qt::Key_F5, Qt::Key_F6, Qt::Key_F12})
         press(*okno, key);
-    EXPECT_EQ(okno->frxPreview1->report().pageCount(), 0);
+    EXPECT_EQ(named<report::PreviewWidget>(*okno, "frxPreview1")->report().pageCount(), 0);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -74,12 +76,12 @@ TEST_F(BadanieTest, OpensOnTheOpenVisitStartedEarlierToday)
     const int open = addVisit(kowalski, QStringLiteral("NOWY"), now().addSecs(-3600));
     addDiagnosis(earlier, QStringLiteral("J20"), QStringLiteral("Ostre zapalenie oskrzeli"));
     auto okno = openWindow(kowalski);
-    EXPECT_EQ(okno->NOWA_WIZYTA, open);
+    EXPECT_EQ(okno->otwarta_wizyta(), open);
     EXPECT_EQ(okno->biezaca_wizyta(), open);
-    EXPECT_TRUE(okno->G_wizyty->isHidden()) << "no second open visit";
-    EXPECT_FALSE(okno->G_czynnosci->isHidden());
-    EXPECT_TRUE(okno->G_kopiuj->isHidden());
-    EXPECT_FALSE(okno->SpeedButton1->isHidden());
+    EXPECT_TRUE(named<QGroupBox>(*okno, "G_wizyty")->isHidden()) << "no second open visit";
+    EXPECT_FALSE(named<QGroupBox>(*okno, "G_czynnosci")->isHidden());
+    EXPECT_TRUE(named<QGroupBox>(*okno, "G_kopiuj")->isHidden());
+    EXPECT_FALSE(named<QToolButton>(*okno, "SpeedButton1")->isHidden());
     const QString card = cardText(*okno);
     EXPECT_TRUE(card.contains(QStringLiteral("Numer wizyty: %1").arg(visitNumber(open))))
         << card.toStdString();
@@ -91,10 +93,10 @@ TEST_F(BadanieTest, NewVisitShowsTheDoctorAndTheNumberTheDatabaseGave)
     sql(QStringLiteral("UPDATE PERSONEL SET NAZWISKO = 'NOWAK', IMIE = 'EWA' WHERE ID_PERSONEL = 1"));
     addVisit(kowalski, QStringLiteral("OK"), now().addDays(-30));
     auto okno = openWindow(kowalski);
-    ASSERT_FALSE(okno->G_wizyty->isHidden());
-    QTest::mouseClick(okno->B_nowa_wizyta, Qt::LeftButton);
+    ASSERT_FALSE(named<QGroupBox>(*okno, "G_wizyty")->isHidden());
+    QTest::mouseClick(named<widgets::SmoothButton>(*okno, "B_nowa_wizyta"), Qt::LeftButton);
 
-    const int nowa = okno->NOWA_WIZYTA;
+    const int nowa = okno->otwarta_wizyta();
     ASSERT_GT(nowa, 0);
     EXPECT_EQ(okno->biezaca_wizyta(), nowa) << "the new visit is the one viewed";
     EXPECT_EQ(scalar(QStringLiteral("SELECT STAN || '/' || PERSONEL_ID || '/' || PACJENT_ID FROM WIZYTA "
@@ -111,26 +113,41 @@ TEST_F(BadanieTest, NewVisitShowsTheDoctorAndTheNumberTheDatabaseGave)
     EXPECT_TRUE(card.contains(QStringLiteral("Lekarz: NOWAK EWA"))) << card.toStdString();
     EXPECT_TRUE(card.contains(QStringLiteral("Numer wizyty: %1").arg(visitNumber(nowa))))
         << card.toStdString();
-    EXPECT_TRUE(okno->G_wizyty->isHidden());
-    EXPECT_FALSE(okno->G_czynnosci->isHidden());
-    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("Weryfikacja wyłączona"));
+    EXPECT_TRUE(named<QGroupBox>(*okno, "G_wizyty")->isHidden());
+    EXPECT_FALSE(named<QGroupBox>(*okno, "G_czynnosci")->isHidden());
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("Weryfikacja wyłączona"));
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(BadanieTest, NewVisitStartsTheInsuranceCheckWhenVerificationIsAutomatic)
 {
     sql(QStringLiteral("UPDATE EWUS_DANE SET AUTOMAT = 1"));
+    KeptWindows kept;
     QList<int> checked;
-    const auto previous = TF_badanie::ustaw_weryfikacje([&](TF_badanie &okno) {
-        checked << okno.NOWA_WIZYTA;
-        EXPECT_EQ(okno.biezacy_pesel(), pesel);
-        EXPECT_EQ(okno.biezacy_pacjent(), kowalski);
-    });
+    core::ZlecenieWeryfikacji zlecenie;
+    core::okna().weryfikacjaWizyty = [&](QDialog *, const core::ZlecenieWeryfikacji &z) {
+        checked << z.wizytaId;
+        zlecenie = z;
+    };
     auto okno = openWindow(kowalski);
-    QTest::mouseClick(okno->B_nowa_wizyta, Qt::LeftButton);
-    TF_badanie::ustaw_weryfikacje(previous);
-    EXPECT_EQ(checked, QList<int>{okno->NOWA_WIZYTA});
-    EXPECT_EQ(okno->l_ewus->text(), QStringLiteral("Ewuś"));
+    QTest::mouseClick(named<widgets::SmoothButton>(*okno, "B_nowa_wizyta"), Qt::LeftButton);
+    EXPECT_EQ(checked, QList<int>{okno->otwarta_wizyta()});
+    EXPECT_EQ(zlecenie.pesel, pesel);
+    EXPECT_EQ(zlecenie.pacjentId, kowalski);
+    EXPECT_EQ(zlecenie.osoba.AUserName, okno->konto_ewus().AUserName);
+    EXPECT_EQ(zlecenie.transakcja, &okno->karta_wizyty().IBT_ewus);
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("Ewuś"));
+
+    // The window applies the outcome it is handed: the caption, and the card when asked.
+    ASSERT_TRUE(zlecenie.zakonczona);
+    addCheck(okno->otwarta_wizyta(), kowalski, QStringLiteral("Ubezpieczony"),
+             QStringLiteral("2026-12-22 09:05"), QStringLiteral("OP-7"));
+    zlecenie.zakonczona({QString(), false});
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("Ewuś"));
+    EXPECT_FALSE(cardText(*okno).contains(QStringLiteral("OP-7")));
+    zlecenie.zakonczona({QStringLiteral("EWUŚ - Ubezpieczony"), true});
+    EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("EWUŚ - Ubezpieczony"));
+    EXPECT_TRUE(cardText(*okno).contains(QStringLiteral("OP-7"))) << cardText(*okno).toStdString();
 }
 
 TEST_F(BadanieTest, InsuranceLabelComesFromTheOpenVisitsNewestCheckAndGuardsTheButton)
@@ -159,12 +176,12 @@ TEST_F(BadanieTest, InsuranceLabelComesFromTheOpenVisitsNewestCheckAndGuardsTheB
         addCheck(c.checkOfThisVisit ? wizyta : 0, patient, QString::fromUtf8(c.info),
                  QStringLiteral("2026-12-22 09:05"), QStringLiteral("OP-1"));
         int started = 0;
-        const auto previous = TF_badanie::ustaw_weryfikacje([&](TF_badanie &) { ++started; });
+        KeptWindows kept;
+        core::okna().weryfikacjaWizyty = [&](QDialog *, const core::ZlecenieWeryfikacji &) { ++started; };
         auto okno = openWindow(patient);
-        EXPECT_EQ(okno->l_ewus->text(), QString::fromUtf8(c.label));
+        EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QString::fromUtf8(c.label));
         boxes.shown.clear();
-        QTest::mouseClick(okno->SpeedButton1, Qt::LeftButton);
-        TF_badanie::ustaw_weryfikacje(previous);
+        QTest::mouseClick(named<QToolButton>(*okno, "SpeedButton1"), Qt::LeftButton);
         EXPECT_EQ(started, c.starts ? 1 : 0);
         if (!c.starts) {
             ASSERT_EQ(boxes.shown.size(), 1u);
@@ -186,10 +203,10 @@ TEST_F(BadanieTest, StepBackOffersCopyingWhichFillsTheOpenVisitWithoutChangingTh
 
     press(*okno, Qt::Key_F5);
     ASSERT_EQ(okno->biezaca_wizyta(), earlier);
-    EXPECT_FALSE(okno->G_kopiuj->isHidden());
-    EXPECT_TRUE(okno->G_czynnosci->isHidden());
-    EXPECT_FALSE(okno->B_Next->isHidden());
-    EXPECT_EQ(okno->G_historia->height(), 184);
+    EXPECT_FALSE(named<QGroupBox>(*okno, "G_kopiuj")->isHidden());
+    EXPECT_TRUE(named<QGroupBox>(*okno, "G_czynnosci")->isHidden());
+    EXPECT_FALSE(named<widgets::SmoothButton>(*okno, "B_Next")->isHidden());
+    EXPECT_EQ(named<QGroupBox>(*okno, "G_historia")->height(), 184);
     const QString before = cardText(*okno);
 
     press(*okno, Qt::Key_F2, Qt::ControlModifier);
@@ -211,8 +228,8 @@ TEST_F(BadanieTest, StepBackOffersCopyingWhichFillsTheOpenVisitWithoutChangingTh
     const QString card = cardText(*okno);
     EXPECT_TRUE(card.contains(QStringLiteral("Ostre zapalenie oskrzeli"))) << card.toStdString();
     EXPECT_TRUE(card.contains(QStringLiteral("AMBROKSOL")));
-    EXPECT_FALSE(okno->G_czynnosci->isHidden());
-    EXPECT_TRUE(okno->G_kopiuj->isHidden());
+    EXPECT_FALSE(named<QGroupBox>(*okno, "G_czynnosci")->isHidden());
+    EXPECT_TRUE(named<QGroupBox>(*okno, "G_kopiuj")->isHidden());
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -282,7 +299,7 @@ TEST_F(BadanieTest, KeysPressedDuringTheHistoryPauseAreLost)
     duringPause = [&] {
         ++pauses;
         EXPECT_TRUE(okno->historia_wstrzymana());
-        EXPECT_FALSE(okno->G_historia->isEnabled());
+        EXPECT_FALSE(named<QGroupBox>(*okno, "G_historia")->isEnabled());
         for (int key : {Qt::Key_F5, Qt::Key_F5, Qt::Key_F5, Qt::Key_F7})
             press(*okno, key);
     };
@@ -290,7 +307,7 @@ TEST_F(BadanieTest, KeysPressedDuringTheHistoryPauseAreLost)
     EXPECT_EQ(pauses, 1);
     EXPECT_EQ(okno->biezaca_wizyta(), visits[2]) << "one visit per pause";
     EXPECT_FALSE(okno->historia_wstrzymana());
-    EXPECT_TRUE(okno->G_historia->isEnabled());
+    EXPECT_TRUE(named<QGroupBox>(*okno, "G_historia")->isEnabled());
 
     duringPause = {};
     press(*okno, Qt::Key_F5);
@@ -299,11 +316,12 @@ TEST_F(BadanieTest, KeysPressedDuringTheHistoryPauseAreLost)
     EXPECT_EQ(okno->biezaca_wizyta(), visits[2]);
     press(*okno, Qt::Key_F6);
     EXPECT_EQ(okno->biezaca_wizyta(), visits[3]);
-    EXPECT_FALSE(okno->B_Next->isHidden()) << "stepping onto the newest visit is not the end yet";
+    EXPECT_FALSE(named<widgets::SmoothButton>(*okno, "B_Next")->isHidden())
+        << "stepping onto the newest visit is not the end yet";
     press(*okno, Qt::Key_F6);
     EXPECT_EQ(okno->biezaca_wizyta(), visits[3]);
-    EXPECT_TRUE(okno->B_Next->isHidden());
-    EXPECT_EQ(okno->G_historia->height(), 80);
+    EXPECT_TRUE(named<widgets::SmoothButton>(*okno, "B_Next")->isHidden());
+    EXPECT_EQ(named<QGroupBox>(*okno, "G_historia")->height(), 80);
 }
 
 TEST_F(BadanieTest, F12PrintsTheCardOnTheCardPrinter)
@@ -324,29 +342,34 @@ TEST_F(BadanieTest, F12PrintsTheCardOnTheCardPrinter)
 TEST_F(BadanieTest, EditorKeysOpenTheEditorsOfTheViewedVisit)
 {
     const int open = addVisit(kowalski, QStringLiteral("NOWY"), now());
-    auto &edytory = visits::edytory_wizyty();
-    const visits::EdytoryWizyty previous = edytory;
+    KeptWindows kept;
+    auto &edytory = core::okna();
     QStringList calls;
-    edytory.rozpoznanie = [&](QWidget *, int id) {
-        calls << QStringLiteral("rozpoznanie %1").arg(id);
-        addDiagnosis(id, QStringLiteral("I10"), QStringLiteral("Nadciśnienie tętnicze"));
-    };
-    edytory.leki = [&](QWidget *, int id) {
+    // The diagnoses are a window of the visits' own: F2 opens it on the viewed visit.
+    auto diagnoses = whenModal<visits::TF_rozpoznanie_wizyta>([&](visits::TF_rozpoznanie_wizyta &d) {
+        calls << QStringLiteral("rozpoznanie %1").arg(d.ID_WIZYTA);
+        addDiagnosis(d.ID_WIZYTA, QStringLiteral("I10"), QStringLiteral("Nadciśnienie tętnicze"));
+        QTest::keyClick(&d, Qt::Key_F9);
+    });
+    edytory.lekiWizyty = [&](QWidget *, int id) {
         calls << QStringLiteral("leki %1").arg(id);
         return false;
     };
-    edytory.dokumenty = [&](QWidget *, int id) {
+    edytory.dokumentyWizyty = [&](QWidget *, int id) {
         calls << QStringLiteral("dokumenty %1").arg(id);
         addDocument(id, QStringLiteral("Morfologia"), QStringLiteral("D50"));
         return true;
     };
     auto okno = openWindow(kowalski);
     press(*okno, Qt::Key_F2);
+    EXPECT_TRUE(*diagnoses);
+    // The keys reach the window again once the diagnoses window has closed.
+    QApplication::setActiveWindow(okno.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(okno.get()));
     EXPECT_TRUE(cardText(*okno).contains(QStringLiteral("Nadciśnienie tętnicze"))) << "the card is reloaded";
     press(*okno, Qt::Key_F3);
     press(*okno, Qt::Key_F4);
     EXPECT_TRUE(cardText(*okno).contains(QStringLiteral("SKIEROWANIE NA BADANIE: Morfologia; D50")));
-    edytory = previous;
     EXPECT_EQ(calls,
               QStringList({QStringLiteral("rozpoznanie %1").arg(open), QStringLiteral("leki %1").arg(open),
                            QStringLiteral("dokumenty %1").arg(open)}));

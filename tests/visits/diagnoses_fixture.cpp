@@ -9,8 +9,7 @@ namespace kalvora::test
 void DiagnosesTest::SetUp()
 {
     SchemaDatabaseTest::SetUp();
-    pacjent = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("85031512344"),
-                         QDate(1985, 3, 15));
+    pacjent = addKowalski();
     wizyta = addVisit(pacjent, QStringLiteral("NOWY"));
 }
 

@@ -20,20 +20,11 @@ namespace
 class RozpoznanieEdycjaTest : public DiagnosesTest
 {
 protected:
-    std::unique_ptr<TF_rozpoznanie_edycja> open(int id)
-    {
-        auto okno = std::make_unique<TF_rozpoznanie_edycja>();
-        EXPECT_TRUE(okno->zaladuj_dane(id));
-        okno->show();
-        okno->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
-        return okno;
-    }
 };
 
 TEST_F(RozpoznanieEdycjaTest, ANewEntryIsSavedWithTheGeneratorsKey)
 {
-    auto okno = open(0);
+    auto okno = otworz<TF_rozpoznanie_edycja>(0);
     typeText(okno->E_kod, QStringLiteral("J06.9"));
     okno->M_opis->setFocus();
     typeText(okno->M_opis, QStringLiteral("Ostre zakażenie górnych dróg oddechowych"));
@@ -48,7 +39,7 @@ TEST_F(RozpoznanieEdycjaTest, ANewEntryIsSavedWithTheGeneratorsKey)
 
 TEST_F(RozpoznanieEdycjaTest, TypingStopsAtTheDialogsLimits)
 {
-    auto okno = open(0);
+    auto okno = otworz<TF_rozpoznanie_edycja>(0);
     typeText(okno->E_kod, QStringLiteral("J06.91"));
     EXPECT_EQ(okno->E_kod->text(), QStringLiteral("J06.9"));
     okno->M_opis->setFocus();
@@ -77,7 +68,7 @@ TEST_F(RozpoznanieEdycjaTest, EmptyOrOverlongFieldsAreRefusedInTheDialog)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         boxes.shown.clear();
-        auto okno = open(0);
+        auto okno = otworz<TF_rozpoznanie_edycja>(0);
         okno->p_rozpoznanie.setValue(QStringLiteral("KOD"), c.kod);
         okno->p_rozpoznanie.setValue(QStringLiteral("OPIS"), c.opis);
         QTest::keyClick(okno.get(), Qt::Key_F9);
@@ -96,7 +87,7 @@ TEST_F(RozpoznanieEdycjaTest, AnImportedEntryLongerThanTheDialogsLimitsKeepsItsT
 {
     const QString opis = QStringLiteral("słowo ").repeated(42).left(255);
     const int id = addEntry(QStringLiteral("M80.05"), opis, 1);
-    auto okno = open(id);
+    auto okno = otworz<TF_rozpoznanie_edycja>(id);
     EXPECT_EQ(okno->windowTitle(), QStringLiteral("Edycja rozpoznania"));
     EXPECT_EQ(okno->E_kod->text(), QStringLiteral("M80.05"));
     EXPECT_EQ(okno->M_opis->toPlainText(), opis);
@@ -115,7 +106,7 @@ TEST_F(RozpoznanieEdycjaTest, ASaveTheDatabaseRefusesEndsWithAbort)
     sql(QStringList{QStringLiteral("CREATE EXCEPTION E_ODMOWA 'odmowa zapisu'"),
                     QStringLiteral("CREATE TRIGGER T_ODMOWA FOR ROZPOZNANIE BEFORE UPDATE AS BEGIN "
                                    "EXCEPTION E_ODMOWA; END")});
-    auto okno = open(id);
+    auto okno = otworz<TF_rozpoznanie_edycja>(id);
     okno->E_kod->setFocus();
     typeText(okno->E_kod, QStringLiteral(".0"));
     QTest::keyClick(okno->E_kod, Qt::Key_F9);

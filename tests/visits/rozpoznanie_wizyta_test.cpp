@@ -47,16 +47,6 @@ protected:
         addEntry(QStringLiteral("J01"), QStringLiteral("Ostre zapalenie zatok"), {}, QStringLiteral("USUN"));
     }
 
-    std::unique_ptr<TF_rozpoznanie_wizyta> open()
-    {
-        auto okno = std::make_unique<TF_rozpoznanie_wizyta>();
-        EXPECT_TRUE(okno->zaladuj_dane(wizyta));
-        okno->show();
-        okno->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
-        return okno;
-    }
-
     static QStringList codes(db::DataSet &q)
     {
         QStringList list;
@@ -109,7 +99,7 @@ protected:
 TEST_F(RozpoznanieWizytaTest, LoadingShowsTheLiveDictionaryByCodeAndTheVisitsDiagnoses)
 {
     addDiagnosis(k30);
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     EXPECT_EQ(okno->windowTitle(), QStringLiteral("Rozpoznanie"));
     EXPECT_EQ(okno->sortowanie, QStringLiteral("KOD"));
     EXPECT_EQ(dictionary(*okno), QStringList({"I10", "J00", "J02.9", "J10", "J11", "K30"}));
@@ -137,7 +127,7 @@ TEST_F(RozpoznanieWizytaTest, TypingSearchesTheChosenColumnInAnyCase)
         {"Polish letters on the description", 1, QStringLiteral("niestrawNOŚĆ"), {"K30"}},
         {"wildcards and quotes are only text", 1, QStringLiteral("'%"), {}},
     };
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         okno->ComboBox1->setCurrentIndex(c.column);
@@ -153,7 +143,7 @@ TEST_F(RozpoznanieWizytaTest, TypingSearchesTheChosenColumnInAnyCase)
 TEST_F(RozpoznanieWizytaTest, EnterAddsTheCurrentEntryAtTheNextPositionAndClearsTheSearch)
 {
     addDiagnosis(k30);
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     typeText(okno->S_05, QStringLiteral("i1"));
     ASSERT_EQ(dictionary(*okno), QStringList({"I10"}));
     QTest::keyClick(okno->S_05, Qt::Key_Return);
@@ -202,7 +192,7 @@ TEST_F(RozpoznanieWizytaTest, MovingExchangesNeighboursAndStopsAtTheEnds)
         addDiagnosis(j00);
         addDiagnosis(j10);
         addDiagnosis(j11);
-        auto okno = open();
+        auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
         goToVisitRow(*okno, c.row);
         ASSERT_EQ(okno->p_rozpoznanie.currentRow(), c.row);
         press(*okno, c.button);
@@ -217,7 +207,7 @@ TEST_F(RozpoznanieWizytaTest, RemovingFromTheVisitAsksNothingAndMovingStillWorks
     addDiagnosis(j00);
     addDiagnosis(j10);
     addDiagnosis(j11);
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     goToVisitRow(*okno, 1);
     QTest::keyClick(okno->S_04, Qt::Key_F6);
     EXPECT_TRUE(boxes.shown.empty());
@@ -235,7 +225,7 @@ TEST_F(RozpoznanieWizytaTest, RemovingFromTheDictionaryAsksAndTheCardNoLongerPri
 {
     addDiagnosis(j10);
     addDiagnosis(k30);
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     EXPECT_EQ(printedCard(), QStringLiteral("Rozpoznanie J10 Grypa wywołana zidentyfikowanym wirusem grypy "
                                             "K30 Niestrawność"));
     typeText(okno->S_05, QStringLiteral("K3"));
@@ -272,7 +262,7 @@ TEST_F(RozpoznanieWizytaTest, RemovingFromTheDictionaryAsksAndTheCardNoLongerPri
 
 TEST_F(RozpoznanieWizytaTest, DefiningJ069LeavesTheDictionaryShowingIt)
 {
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     okno->ComboBox1->setCurrentIndex(1);
     auto saved = whenModal<TF_rozpoznanie_edycja>([](TF_rozpoznanie_edycja &dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Dodanie rozpoznania"));
@@ -300,7 +290,7 @@ TEST_F(RozpoznanieWizytaTest, DefiningJ069LeavesTheDictionaryShowingIt)
 
 TEST_F(RozpoznanieWizytaTest, EditingAnEntryShowsItUnderItsNewCode)
 {
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     typeText(okno->S_05, QStringLiteral("K30"));
     auto saved = whenModal<TF_rozpoznanie_edycja>([](TF_rozpoznanie_edycja &dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edycja rozpoznania"));
@@ -318,7 +308,7 @@ TEST_F(RozpoznanieWizytaTest, EditingAnEntryShowsItUnderItsNewCode)
 
 TEST_F(RozpoznanieWizytaTest, F2OpensTheDialogOnAnEmptiedListAndF3DoesNothing)
 {
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     typeText(okno->S_05, QStringLiteral("QQ"));
     ASSERT_TRUE(dictionary(*okno).isEmpty());
 
@@ -338,7 +328,7 @@ TEST_F(RozpoznanieWizytaTest, F2OpensTheDialogOnAnEmptiedListAndF3DoesNothing)
 
 TEST_F(RozpoznanieWizytaTest, HeaderClickSortsDescendingFirstAndNamesTheSortInTheTitle)
 {
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     QHeaderView *header = okno->S_05->horizontalHeader();
     const auto click = [&](int column) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -354,7 +344,7 @@ TEST_F(RozpoznanieWizytaTest, HeaderClickSortsDescendingFirstAndNamesTheSortInTh
 
 TEST_F(RozpoznanieWizytaTest, TheDividerKeepsBothHalvesAtTheirLeast)
 {
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     okno->resize(1000, 900);
     QApplication::processEvents();
     QSplitterHandle *handle = okno->Splitter1->handle(1);
@@ -375,7 +365,7 @@ TEST_F(RozpoznanieWizytaTest, TheDividerKeepsBothHalvesAtTheirLeast)
 
 TEST_F(RozpoznanieWizytaTest, ImportFromTheWindowShowsASummaryAndTheNewEntries)
 {
-    auto okno = open();
+    auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
     const QString path = icd10File(QStringLiteral("probka.claml.xml"));
     core::FileDialogRequest asked;
     const auto previous = core::setFileDialogHandler([&](const core::FileDialogRequest &r) {
@@ -408,7 +398,7 @@ TEST_F(RozpoznanieWizytaTest, ImportFromTheWindowShowsASummaryAndTheNewEntries)
 TEST_F(RozpoznanieWizytaTest, EscapeTypedInTheDictionaryEndsTheWindowAndTheColumnWidthsAreKept)
 {
     {
-        auto okno = open();
+        auto okno = otworz<TF_rozpoznanie_wizyta>(wizyta);
         okno->S_05->setColumnWidth(1, 333);
         QTest::keyClick(okno->S_05, Qt::Key_Escape);
         EXPECT_FALSE(okno->isVisible());
@@ -417,7 +407,7 @@ TEST_F(RozpoznanieWizytaTest, EscapeTypedInTheDictionaryEndsTheWindowAndTheColum
     const QByteArray siatka = bytesOf(QStringLiteral("siatka.ini"));
     EXPECT_TRUE(siatka.contains("[S_04]")) << siatka.constData();
     EXPECT_TRUE(siatka.contains("[S_05]"));
-    auto again = open();
+    auto again = otworz<TF_rozpoznanie_wizyta>(wizyta);
     EXPECT_EQ(again->S_05->columnWidth(1), 333);
 }
 

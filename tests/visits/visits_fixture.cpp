@@ -1,6 +1,7 @@
 #include "visits_fixture.h"
 
 #include "platform/report/previewwidget.h"
+#include "support/gui.h"
 
 #include <QApplication>
 #include <QTest>
@@ -27,17 +28,12 @@ void VisitWindowTest::TearDown()
 
 std::unique_ptr<visits::TF_badanie> VisitWindowTest::openWindow(int pacjent)
 {
-    auto okno = std::make_unique<visits::TF_badanie>();
-    okno->zaladuj_dane(pacjent);
-    okno->show();
-    QApplication::setActiveWindow(okno.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
-    return okno;
+    return otworz<visits::TF_badanie>(pacjent);
 }
 
 QString VisitWindowTest::cardText(const visits::TF_badanie &okno)
 {
-    const auto &report = okno.frxPreview1->report();
+    const auto &report = named<report::PreviewWidget>(okno, "frxPreview1")->report();
     QStringList pages;
     for (int p = 0; p < report.pageCount(); ++p)
         pages << pageText(report, p);

@@ -2,11 +2,11 @@
 // back to UTF-16 or Windows-1250 text, and lookups applied to the document's root.
 #pragma once
 
+#include "platform/xml/lq_xml_error.h"
 #include "platform/xml/lq_xml_node.h"
 
 #include <QByteArrayView>
 #include <functional>
-#include <stdexcept>
 
 class TlqXML;
 class TlqXMLWriter;
@@ -14,13 +14,6 @@ class TlqXMLWriter;
 // Called for every parsed node once its content is read, before it joins its parent.
 using TlqXMLOnParseNode =
     std::function<void(TlqXML *Document, TlqXMLNode *Node, bool &DeleteNode, bool &BreakParsing)>;
-
-// A file or stream that cannot be opened, read or written, or a stored object that cannot be read.
-class TlqXMLError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TlqXML
 {

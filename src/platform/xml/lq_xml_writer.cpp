@@ -3,7 +3,7 @@
 #include "platform/xml/lq_xml_writer.h"
 
 #include "platform/text/win1250.h"
-#include "platform/xml/lq_xml.h"
+#include "platform/xml/lq_xml_error.h"
 
 #include <QtEndian>
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "../program_folder_fixture.h"
-#include "database/upgrade_steps.h"
 #include "core/baza.h"
 #include "core/seams.h"
 #include "database/support/fresh_database.h"
+#include "database/upgrade_steps.h"
 #include "support/qstring_print.h"
 
 #include <QDate>
@@ -46,6 +46,12 @@ protected:
     // A patient with a key from the generator and an address in Rzeszów; returns the key.
     int addPatient(const QString &nazwisko, const QString &imie, const QString &pesel, const QDate &urodzony,
                    const QString &stan = QStringLiteral("OK"), const QString &info = {});
+    // JAN KOWALSKI, PESEL 85031512344, born on 15 March 1985: the patient most tests need; returns the key.
+    int addKowalski()
+    {
+        return addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("85031512344"),
+                          QDate(1985, 3, 15));
+    }
     // A visit of the patient by member of staff 1, started now unless `start` says otherwise; the
     // database gives its number and place. Returns the key.
     int addVisit(int pacjentId, const QString &stan = QStringLiteral("OK"), const QDateTime &start = {});
