@@ -7,6 +7,7 @@
 #include "app/start.h"
 #include "app/subsystems.h"
 #include "app/sygnaly.h"
+#include "audit/odczyt.h"
 #include "core/baza.h"
 #include "core/komunikaty.h"
 #include "core/program_folder.h"
@@ -110,11 +111,13 @@ int runProgram(int argc, char **argv)
             if (!makeProgramFolder(printError))
                 return 1;
             const int result = p.uruchom(options.argumenty);
+            audit::zakoncz_zapis_odczytow();
             db::closeEngineAtExit();
             return result;
         }
     }
     const int result = runWindows(argc, argv);
+    audit::zakoncz_zapis_odczytow();
     db::closeEngineAtExit();
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "administration/konfiguracja.h"
 #include "audit/dziennik_pacjenta.h"
+#include "audit/odczyt.h"
 #include "core/okna.h"
 #include "database/kopia_ekran.h"
 #include "database/narzedzia.h"
@@ -37,7 +38,11 @@ void zainstaluj_okna()
         database::TF_narzedzia okno(parent);
         okno.exec();
     };
-    o.kopiaBazy = database::okno_kopii;
+    // A restore needs the database to itself: the log of reads lets go of its attachment first.
+    o.kopiaBazy = [](int co) {
+        audit::zakoncz_zapis_odczytow();
+        return database::okno_kopii(co);
+    };
     o.badanie = [](QWidget *parent, int idPacjenta) {
         visits::TF_badanie okno(parent);
         okno.zaladuj_dane(idPacjenta);

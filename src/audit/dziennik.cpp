@@ -1,6 +1,7 @@
 #include "audit/dziennik.h"
 
 #include "platform/db/statement.h"
+#include "platform/text/win1250.h"
 
 namespace kalvora::audit
 {
@@ -29,14 +30,14 @@ QString zapytanie(const FiltrDziennika &f)
     return QStringLiteral(
                "SELECT d.CZAS, 1, d.ID_DZIENNIK_ZMIAN, d.PERSONEL_ID, o.NAZWISKO, o.IMIE, o.NAZWA, "
                "d.STANOWISKO, d.ADRES, d.PACJENT_ID, p.PESEL, p.NAZWISKO, p.IMIE, d.OPERACJA, d.TABELA, "
-               "d.KLUCZ, d.KOLUMNY, d.STARE_WARTOSCI "
+               "d.KLUCZ, d.KOLUMNY, CAST(d.STARE_WARTOSCI AS BLOB SUB_TYPE TEXT), d.STARY_OPIS "
                "FROM DZIENNIK_ZMIAN d ") +
            osoba + QStringLiteral("WHERE 1 = 1") + warunki +
            QStringLiteral(
                " UNION ALL "
                "SELECT d.CZAS, 0, d.ID_DZIENNIK_ODCZYTOW, d.PERSONEL_ID, o.NAZWISKO, o.IMIE, o.NAZWA, "
                "d.STANOWISKO, d.ADRES, d.PACJENT_ID, p.PESEL, p.NAZWISKO, p.IMIE, d.CO, NULL, "
-               "NULL, NULL, CAST(d.SZCZEGOLY AS BLOB SUB_TYPE TEXT) "
+               "NULL, NULL, CAST(d.SZCZEGOLY AS BLOB SUB_TYPE TEXT), CAST(NULL AS BLOB SUB_TYPE 0) "
                "FROM DZIENNIK_ODCZYTOW d ") +
            osoba + QStringLiteral("WHERE 1 = 1") + warunki + QStringLiteral(" ORDER BY 1, 2, 3");
 }
@@ -95,6 +96,9 @@ std::vector<WpisDziennika> czytaj_dziennik(db::Transaction &transaction, const F
         w.klucz = st.field(15).isNull() ? 0 : st.field(15).toInt();
         w.kolumny = st.field(16).toString();
         w.stare = st.field(17).toString();
+        // The description's old text is kept as it was stored (RTF), beside the other columns.
+        if (!st.field(18).isNull())
+            w.stare += QStringLiteral("OPIS: ") + text::fromWin1250(st.field(18).toBytes());
         wpisy.push_back(std::move(w));
     }
     return wpisy;

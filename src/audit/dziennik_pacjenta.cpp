@@ -1,6 +1,7 @@
 #include "audit/dziennik_pacjenta.h"
 
 #include "audit/eksport_dziennika.h"
+#include "audit/odczyt.h"
 #include "core/baza.h"
 #include "core/komunikaty.h"
 #include "core/naglowek_okna.h"
@@ -31,6 +32,8 @@ const QString nazwaOkna = QStringLiteral("F_dziennik");
 // A transaction of its own that sees what every desk has committed.
 template <typename F> void czytaj(F &&f)
 {
+    // The reads of a moment ago are in the list too.
+    poczekaj_na_zapis_odczytow();
     db::Transaction reading(core::Baza->IB_Baza);
     reading.setParams(
         {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});

@@ -2,6 +2,7 @@
 // through the program's own database user (never SYSDBA): each changes and reads the same patient, and
 // the log names each with the right desk and columns; the program's user cannot alter the log.
 #include "audit/dziennik.h"
+#include "audit/odczyt.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/program_folder.h"
@@ -83,6 +84,9 @@ void workAtDesk(const QString &login, const QString &password, const QString &ch
         patients::TF_pacjent karta;
         ASSERT_TRUE(karta.zaladuj_dane(patient));
     }
+    // The read is stamped when its own thread writes it, moments later; a person takes longer than that
+    // before saving.
+    audit::poczekaj_na_zapis_odczytow();
     EXPECT_TRUE(baza.zapisz_do_bazy(change));
     for (const char *statement :
          {"UPDATE DZIENNIK_ZMIAN SET PERSONEL_ID = NULL", "DELETE FROM DZIENNIK_ODCZYTOW"}) {
@@ -99,6 +103,7 @@ void workAtDesk(const QString &login, const QString &password, const QString &ch
         t.rollback();
     }
     EXPECT_TRUE(boxes.shown.empty());
+    audit::poczekaj_na_zapis_odczytow();
     core::Baza = nullptr;
 }
 

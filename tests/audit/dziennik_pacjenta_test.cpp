@@ -1,6 +1,7 @@
 // "Dziennik" as a user reaches it: the patient list's F6 opens the chosen patient's log, which names who
 // opened the record and who changed it, narrows to one member of staff and saves the list as CSV.
 #include "audit/dziennik_pacjenta.h"
+#include "audit/odczyt.h"
 #include "core/hasla.h"
 #include "core/okna.h"
 #include "core/support/schema_database.h"
@@ -55,8 +56,12 @@ protected:
     // The record opened and closed at once: a read of the patient's documents.
     void openRecord()
     {
-        patients::TF_pacjent karta;
-        ASSERT_TRUE(karta.zaladuj_dane(patient));
+        {
+            patients::TF_pacjent karta;
+            ASSERT_TRUE(karta.zaladuj_dane(patient));
+        }
+        // Its entry is written moments later by a thread of its own; a person takes longer.
+        audit::poczekaj_na_zapis_odczytow();
     }
 
     static QStringList column(const QTableWidget &grid, int c)

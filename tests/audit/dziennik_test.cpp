@@ -53,13 +53,20 @@ protected:
                                              .replace(QLatin1String("%W"), QString::number(visit))));
     }
 
+    // Each entry with its old values in one text (the description's old text after the rest), or
+    // null when there are none.
     std::vector<std::vector<QVariant>> changes(const QString &where = QStringLiteral("1 = 1"))
     {
         auto c = database->connect();
-        return testdb::allRows(*c,
-                               QStringLiteral("SELECT TABELA, OPERACJA, KOLUMNY, STARE_WARTOSCI, PACJENT_ID, "
-                                              "PERSONEL_ID, KLUCZ FROM DZIENNIK_ZMIAN WHERE ") +
-                                   where + QStringLiteral(" ORDER BY ID_DZIENNIK_ZMIAN"));
+        auto rows = testdb::allRows(
+            *c, QStringLiteral("SELECT TABELA, OPERACJA, KOLUMNY, STARE_WARTOSCI, PACJENT_ID, "
+                               "PERSONEL_ID, KLUCZ, STARY_OPIS FROM DZIENNIK_ZMIAN WHERE ") +
+                    where + QStringLiteral(" ORDER BY ID_DZIENNIK_ZMIAN"));
+        for (auto &r : rows) {
+            if (!r[7].isNull())
+                r[3] = r[3].toString() + QStringLiteral("OPIS: ") + QString::fromLatin1(r[7].toByteArray());
+        }
+        return rows;
     }
     qint64 lastChange()
     {
@@ -166,6 +173,7 @@ TEST_F(AuditLog, NeitherLogCanBeChangedOrEmptied)
     loginAs(testdb::testAdminLogin, testdb::testAdminPassword);
     write(QStringLiteral("UPDATE PACJENT SET MIASTO = 'Krosno' WHERE ID_PACJENT = %P"));
     audit::zapisz_odczyt(patient, audit::co::kartaPacjenta);
+    audit::poczekaj_na_zapis_odczytow();
     const QString refused = QStringLiteral("Wpisów dziennika nie można zmieniać ani usuwać.");
     for (const char *statement :
          {"UPDATE DZIENNIK_ZMIAN SET PERSONEL_ID = 2", "DELETE FROM DZIENNIK_ZMIAN",
@@ -195,6 +203,7 @@ TEST_F(AuditLog, BothLogsReadBackInTimeOrderNarrowedByStaffAndDays)
     const int other = addPatient(QStringLiteral("ZIELIŃSKA"), QStringLiteral("EWA"),
                                  QStringLiteral("02270803628"), QDate(2002, 7, 8));
     audit::zapisz_odczyt(other, audit::co::oknoWizyty);
+    audit::poczekaj_na_zapis_odczytow();
 
     db::Transaction t(baza->IB_Baza);
     t.start();
@@ -250,6 +259,7 @@ TEST_F(AuditLog, TheCommandLineJobWritesTheChosenPatientsLogAsCsvAndRefusesBadAr
     const int other = addPatient(QStringLiteral("ZIELIŃSKA"), QStringLiteral("EWA"),
                                  QStringLiteral("02270803628"), QDate(2002, 7, 8));
     audit::zapisz_odczyt(other, audit::co::oknoWizyty);
+    audit::poczekaj_na_zapis_odczytow();
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("dziennik.csv"));

@@ -221,6 +221,14 @@ void Connection::setSessionValue(const QString &name, const QString &value)
         applySessionValue(name, value);
 }
 
+QString Connection::sessionValue(const QString &name) const
+{
+    for (const auto &[known, value] : m_sessionValues)
+        if (known == name)
+            return value;
+    return {};
+}
+
 void Connection::applySessionValue(const QString &name, const QString &value)
 {
     // A transaction of its own: the context belongs to the attachment, not to any transaction, and a

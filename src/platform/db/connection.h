@@ -66,6 +66,8 @@ public:
     // again after every attach so that a reconnect keeps it, and at once when the connection is open.
     // An empty value removes the name. Throws DbError when setting it on the open connection fails.
     void setSessionValue(const QString &name, const QString &value);
+    // The value set for `name`, empty when none.
+    QString sessionValue(const QString &name) const;
 
     void open();
     void close();
