@@ -2,6 +2,7 @@
 
 #include "administration/eksport_pdf.h"
 #include "administration/eksport_xml.h"
+#include "appointments/godziny_pracy.h"
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/hasla.h"
@@ -111,6 +112,7 @@ TF_konfiguracja::TF_konfiguracja(QWidget *parent)
     Zakladki->addTab(strona_ewus(), QStringLiteral("EWUŚ"));
     Zakladki->addTab(strona_recepty(), QStringLiteral("Recepty"));
     Zakladki->addTab(strona_eksport(), QStringLiteral("Export danych"));
+    Zakladki->addTab(new appointments::TF_godziny_pracy(this), QStringLiteral("Terminarz"));
     layout->addWidget(Zakladki);
     connect(Zakladki, &QTabWidget::currentChanged, this, &TF_konfiguracja::ZakladkiChange);
     setFixedSize(489, 407);

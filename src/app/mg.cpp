@@ -9,6 +9,7 @@
 #include "platform/widgets/rounded_panel.h"
 #include "platform/widgets/smooth_button.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -50,9 +51,17 @@ TF_MG::TF_MG(QWidget *parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixedS
     connect(AdvSmoothButton1, &QAbstractButton::clicked, this, [this] { konfiguracja(); });
     connect(AdvSmoothButton2, &QAbstractButton::clicked, this, [this] { narzedzia(); });
     connect(AdvSmoothButton3, &QAbstractButton::clicked, this, &QWidget::close);
+    // The appointment book, also by its key from anywhere in the main window.
+    B_terminarz = makeButton(QStringLiteral("B_terminarz"), QStringLiteral("Terminarz"), panel);
+    auto *A_terminarz = new QAction(QStringLiteral("Terminarz"), this);
+    A_terminarz->setObjectName(QStringLiteral("A_terminarz"));
+    A_terminarz->setShortcut(QKeySequence(Qt::Key_F4));
+    addAction(A_terminarz);
+    B_terminarz->setAction(A_terminarz);
+    connect(A_terminarz, &QAction::triggered, this, [this] { terminarz(); });
 
     auto *buttons = new QVBoxLayout(panel);
-    for (auto *b : {AdvSmoothButton6, AdvSmoothButton1, AdvSmoothButton2, AdvSmoothButton3})
+    for (auto *b : {AdvSmoothButton6, B_terminarz, AdvSmoothButton1, AdvSmoothButton2, AdvSmoothButton3})
         buttons->addWidget(b);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(40, 40, 40, 40);
@@ -120,6 +129,16 @@ void TF_MG::narzedzia()
 {
     if (core::okna().narzedzia)
         core::okna().narzedzia(this);
+}
+
+void TF_MG::terminarz()
+{
+    if (!zalogowany()) {
+        pokaz_logowanie();
+        return;
+    }
+    if (core::okna().terminarz)
+        core::okna().terminarz(this);
 }
 
 void TF_MG::closeEvent(QCloseEvent *event)

@@ -1,5 +1,5 @@
-// The main window: four large buttons leading to the visits, the configuration, the tools and the end
-// of the program; the first two ask for a login first.
+// The main window: large buttons leading to the visits, the appointment book, the configuration, the
+// tools and the end of the program; the first three ask for a login first.
 #pragma once
 
 #include <QWidget>
@@ -24,6 +24,7 @@ public:
     widgets::SmoothButton *AdvSmoothButton1 = nullptr; // "Konfiguracja"
     widgets::SmoothButton *AdvSmoothButton2 = nullptr; // "Narzędzia"
     widgets::SmoothButton *AdvSmoothButton3 = nullptr; // "Koniec"
+    widgets::SmoothButton *B_terminarz = nullptr;      // "Terminarz", F4
     // Who is logged in ("Zalogowany: ..."), or "Nikt nie jest zalogowany".
     QLabel *L_zalogowany = nullptr;
 
@@ -39,6 +40,7 @@ private:
     void przejdz_do_wizyty();
     void konfiguracja();
     void narzedzia();
+    void terminarz();
     bool zalogowany() const;
     void pokaz_zalogowanego();
 };

@@ -1,6 +1,7 @@
 #include "app/okna.h"
 
 #include "administration/konfiguracja.h"
+#include "appointments/terminarz.h"
 #include "audit/dziennik_pacjenta.h"
 #include "audit/odczyt.h"
 #include "core/okna.h"
@@ -12,6 +13,8 @@
 #include "prescriptions/recepty_zakres.h"
 #include "referrals/skierowanie_specjalista.h"
 #include "visits/badanie.h"
+
+#include <QAction>
 
 namespace kalvora::app
 {
@@ -67,6 +70,28 @@ void zainstaluj_okna()
         prescriptions::TF_recepty_zakres okno(parent);
         if (okno.zaladuj_dane())
             okno.exec();
+    };
+    o.terminarz = [](QWidget *parent) {
+        appointments::TF_terminarz okno(parent);
+        if (okno.zaladuj_dane())
+            okno.exec();
+    };
+    o.wyborPacjenta = [](QWidget *parent) {
+        patients::TF_wizyta okno(parent);
+        okno.tryb_wyboru();
+        if (!okno.zaladuj_dane(0) || okno.exec() != QDialog::Accepted)
+            return 0;
+        return okno.wybrany;
+    };
+    // The visit window is shown whatever its loading answered, as from the patient list.
+    o.wizytaPacjenta = [](QWidget *parent, int idPacjenta, bool nowaWizyta) {
+        visits::TF_badanie okno(parent);
+        okno.zaladuj_dane(idPacjenta);
+        if (nowaWizyta && okno.otwarta_wizyta() == 0)
+            if (auto *nowa = okno.findChild<QAction *>(QStringLiteral("A_nowa_wizyta")))
+                nowa->trigger();
+        okno.exec();
+        return true;
     };
 }
 

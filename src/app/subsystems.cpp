@@ -5,6 +5,7 @@
 #include "app/hooks.h"
 #include "app/mg.h"
 #include "app/okna.h"
+#include "appointments/ical.h"
 #include "audit/eksport_dziennika.h"
 #include "core/baza.h"
 #include "core/hasla.h"
@@ -130,6 +131,10 @@ void zainstaluj_podsystemy()
     h.polecenia.push_back({QStringLiteral("--export-pdf"), QStringLiteral("[DIR]"),
                            QStringLiteral("historia wizyt każdego pacjenta do plików PDF w DIR albo w PDF/"),
                            na_strumieniach(administration::eksportPdfHeadless)});
+    h.polecenia.push_back(
+        {QStringLiteral("--export-ics"), QStringLiteral("DOCTOR_LOGIN FROM TO FILE"),
+         QStringLiteral("wizyty lekarza z terminarza od FROM do TO (RRRR-MM-DD) do pliku iCalendar FILE"),
+         na_strumieniach(appointments::eksportIcsHeadless)});
     zainstaluj_okna();
 }
 

@@ -314,11 +314,22 @@ void TF_wizyta::A_Edycja()
     edytuj_pacjenta(biezacy_pacjent());
 }
 
+void TF_wizyta::tryb_wyboru()
+{
+    m_wybor = true;
+    setWindowTitle(QStringLiteral("Wybór pacjenta"));
+}
+
 void TF_wizyta::A_Wizyta()
 {
     if (!p_lista_pacjentow.isOpen() || p_lista_pacjentow.isEmpty())
         return;
     const int id = biezacy_pacjent();
+    if (m_wybor) {
+        wybrany = id;
+        accept();
+        return;
+    }
     const QString info = p_lista_pacjentow.field(QStringLiteral("INFO")).toString();
     if (!info.isEmpty()) {
         core::MessageRequest request;

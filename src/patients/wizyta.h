@@ -43,6 +43,11 @@ public:
     // Resets search and sort and opens the list; with an ID above 0 that patient becomes current.
     bool zaladuj_dane(int ID);
 
+    // The list as a chooser for another window: "Wizyta" (F5, Enter, a double click) closes it with the
+    // current patient in `wybrany` instead of opening the visit window.
+    void tryb_wyboru();
+    int wybrany = 0;
+
     QString sortowanie;
     // The search text is what Label1 shows; nothing else keeps it.
     QString tekst_szukania() const;
@@ -89,6 +94,7 @@ private:
     int biezacy_pacjent() const;
 
     bool malejaco = false;
+    bool m_wybor = false;
 };
 
 } // namespace kalvora::patients

@@ -1,12 +1,13 @@
 // The upgrade run of the command line killed (SIGKILL) at many points of a run from version 131 on a
-// database with data, then run again: it always ends at the current version with the whole schema and the same rows.
+// database with data, then run again: it always ends at the current version with the whole schema and the
+// same rows.
 #include "app/program_process.h"
-#include "database/upgrade_steps.h"
 #include "app/upgrade_data.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
 #include "database/support/sql.h"
 #include "database/upgrade_run.h"
+#include "database/upgrade_steps.h"
 
 #include <QFile>
 #include <QThread>
@@ -119,7 +120,7 @@ TEST_P(KilledOnce, TheNextRunEndsWithTheWholeSchemaAndTheSameRows)
     expectWholeAfterRerun();
 }
 
-// Inside the steps that commit part-way (138, 140, 142, 144, 146, 148, 156, 158, 161), in the
+// Inside the steps that commit part-way (138, 140, 142, 144, 146, 148, 156, 158, 161, 169), in the
 // quadratic patient update of 137 and at the start.
 INSTANTIATE_TEST_SUITE_P(Points, KilledOnce,
                          ::testing::Values(KillPoint{0, 0}, KillPoint{0, 40}, KillPoint{136, 2},
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Points, KilledOnce,
                                            KillPoint{139, 5}, KillPoint{139, 20}, KillPoint{141, 10},
                                            KillPoint{143, 10}, KillPoint{145, 15}, KillPoint{147, 10},
                                            KillPoint{155, 10}, KillPoint{157, 10}, KillPoint{160, 10},
-                                           KillPoint{165, 3}),
+                                           KillPoint{165, 3}, KillPoint{168, 4}),
                          [](const ::testing::TestParamInfo<KillPoint> &info) {
                              return "step" + std::to_string(info.param.afterStep) + "_" +
                                     std::to_string(info.param.delayMs) + "ms";
