@@ -2,7 +2,7 @@
 
 #include "core/baza.h"
 #include "core/komunikaty.h"
-#include "core/sesja.h"
+#include "core/kontekst_polaczenia.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -47,7 +47,7 @@ struct Wpis {
     QString sql;
     int klucz = 0;
     QString co, szczegoly;
-    int personel = 0; // 0: the database takes it from the session (nobody when none)
+    int personel = 0; // 0: the database takes it from the connection's context (nobody when none)
     QString stanowisko;
     QString baza, uzytkownik, haslo, rola, zestaw;
 };
@@ -224,7 +224,7 @@ Wpis wpis(const QString &sql, int klucz, const QString &co, const QString &szcze
     if (core::Baza && polaczenie == &core::Baza->IB_Baza)
         w.personel = core::Baza->ID_login;
     if (polaczenie) {
-        w.stanowisko = polaczenie->sessionValue(QString::fromLatin1(core::sesjaStanowisko));
+        w.stanowisko = polaczenie->contextValue(QString::fromLatin1(core::kontekstStanowisko));
         w.baza = polaczenie->databaseName();
         w.uzytkownik = polaczenie->userName();
         w.haslo = polaczenie->password();

@@ -1,5 +1,5 @@
 // The log of reads: who opened, printed or exported which patient's documents. One insert each; the
-// database fills in the time, the member of staff and the desk from the session.
+// database fills in the time, the member of staff and the desk from the connection's context.
 #pragma once
 
 #include <QString>

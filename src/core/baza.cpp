@@ -2,8 +2,8 @@
 
 #include "core/hasla.h"
 #include "core/komunikaty.h"
+#include "core/kontekst_polaczenia.h"
 #include "core/okna.h"
-#include "core/sesja.h"
 #include "core/zapytania.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
@@ -149,7 +149,7 @@ bool TBaza::autoryzacja(const QString &osoba, const QString &haslo)
     ID_login = id;
     Osoba = person;
     // From here on every change the triggers log carries this member of staff, also after a reconnect.
-    IB_Baza.setSessionValue(QString::fromLatin1(sesjaPersonel), QString::number(id));
+    IB_Baza.setContextValue(QString::fromLatin1(kontekstPersonel), QString::number(id));
     if (check.needsRehash)
         upgradeStoredPassword(id, haslo);
     return true;

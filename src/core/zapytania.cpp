@@ -2,7 +2,7 @@
 
 #include "core/baza.h"
 #include "core/komunikaty.h"
-#include "core/sesja.h"
+#include "core/kontekst_polaczenia.h"
 #include "core/ustawienia.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -104,7 +104,7 @@ void ustaw_polaczenie(db::Connection &baza)
     baza.setParams({QStringLiteral("USER_NAME=") + u.login, QStringLiteral("PASSWORD=") + u.haslo,
                     QStringLiteral("lc_ctype=WIN1250")});
     baza.setSqlDialect(3);
-    baza.setSessionValue(QString::fromLatin1(sesjaStanowisko),
+    baza.setContextValue(QString::fromLatin1(kontekstStanowisko),
                          u.stanowisko.isEmpty() ? QSysInfo::machineHostName() : u.stanowisko);
 }
 

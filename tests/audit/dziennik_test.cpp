@@ -148,7 +148,7 @@ TEST_F(AuditLog, AnUpdateThatChangesNothingLeavesNoEntryAndAWriteWithoutALoginIs
     write(QStringLiteral("UPDATE PACJENT SET NAZWISKO = 'KOWALSKI' WHERE ID_PACJENT = %P"));
     EXPECT_TRUE(changes(QStringLiteral("ID_DZIENNIK_ZMIAN > %1").arg(before)).empty());
 
-    // Another program (or the command line) writing without the session is not refused.
+    // Another program (or the command line) writing without the context is not refused.
     before = lastChange();
     sql(QStringLiteral("UPDATE PACJENT SET TELEFON = '123' WHERE ID_PACJENT = %1").arg(patient));
     const auto rows = changes(QStringLiteral("ID_DZIENNIK_ZMIAN > %1").arg(before));

@@ -1,9 +1,9 @@
 /* The access and change log of the patients' records: who changed a row of a patient's record (and of
    the staff) from which desk, with the old values of what changed, and who opened or printed a
    patient's documents. Both logs are only ever added to: their own triggers refuse a change or a
-   removal, whoever asks. Who and where come from the session the program sets at login
+   removal, whoever asks. Who and where come from the context the program sets on its connection at login
    (USER_SESSION KALVORA_PERSONEL and KALVORA_STANOWISKO) and from the engine (the client's address);
-   a write without a session is logged with nobody, never refused. */
+   a write without it is logged with nobody, never refused. */
 CREATE EXCEPTION DZIENNIK_TYLKO_DOPISYWANIE 'Wpisów dziennika nie mo¿na zmieniaæ ani usuwaæ.';
 CREATE GENERATOR GEN_DZIENNIK_ZMIAN;
 CREATE GENERATOR GEN_DZIENNIK_ODCZYTOW;
@@ -74,7 +74,7 @@ BEGIN
 END^
 
 /* The program writes its reads from an attachment of their own and names who and where itself; the
-   session fills in what it leaves out. */
+   connection's context fills in what it leaves out. */
 CREATE TRIGGER T_DZIENNIK_ODCZYTOW_NOWY FOR DZIENNIK_ODCZYTOW
 ACTIVE BEFORE INSERT POSITION 0
 AS

@@ -201,35 +201,35 @@ void Connection::attach(bool create)
     // The engine puts its own SIGINT and SIGTERM handlers in place at its first attachment.
     detail::restoreSignalHandlers();
     try {
-        for (const auto &[name, value] : m_sessionValues)
-            applySessionValue(name, value);
+        for (const auto &[name, value] : m_contextValues)
+            applyContextValue(name, value);
     } catch (...) {
         close();
         throw;
     }
 }
 
-void Connection::setSessionValue(const QString &name, const QString &value)
+void Connection::setContextValue(const QString &name, const QString &value)
 {
-    const auto known = std::find_if(m_sessionValues.begin(), m_sessionValues.end(),
+    const auto known = std::find_if(m_contextValues.begin(), m_contextValues.end(),
                                     [&name](const auto &item) { return item.first == name; });
-    if (known != m_sessionValues.end())
-        m_sessionValues.erase(known);
+    if (known != m_contextValues.end())
+        m_contextValues.erase(known);
     if (!value.isEmpty())
-        m_sessionValues.emplace_back(name, value);
+        m_contextValues.emplace_back(name, value);
     if (isOpen())
-        applySessionValue(name, value);
+        applyContextValue(name, value);
 }
 
-QString Connection::sessionValue(const QString &name) const
+QString Connection::contextValue(const QString &name) const
 {
-    for (const auto &[known, value] : m_sessionValues)
+    for (const auto &[known, value] : m_contextValues)
         if (known == name)
             return value;
     return {};
 }
 
-void Connection::applySessionValue(const QString &name, const QString &value)
+void Connection::applyContextValue(const QString &name, const QString &value)
 {
     // A transaction of its own: the context belongs to the attachment, not to any transaction, and a
     // window's pending work must not be committed by it.

@@ -65,9 +65,9 @@ public:
     // A value of the attachment's USER_SESSION context (what RDB$GET_CONTEXT reads in triggers), set
     // again after every attach so that a reconnect keeps it, and at once when the connection is open.
     // An empty value removes the name. Throws DbError when setting it on the open connection fails.
-    void setSessionValue(const QString &name, const QString &value);
+    void setContextValue(const QString &name, const QString &value);
     // The value set for `name`, empty when none.
-    QString sessionValue(const QString &name) const;
+    QString contextValue(const QString &name) const;
 
     void open();
     void close();
@@ -107,7 +107,7 @@ private:
     std::vector<unsigned char> buildDpb(bool forCreate) const;
     // Attaches to the named database, or creates it first.
     void attach(bool create);
-    void applySessionValue(const QString &name, const QString &value);
+    void applyContextValue(const QString &name, const QString &value);
 
     QString m_databaseName;
     QString m_userName;
@@ -120,7 +120,7 @@ private:
     Firebird::IAttachment *m_attachment = nullptr;
     std::thread::id m_thread;
     std::vector<Transaction *> m_transactions;
-    std::vector<std::pair<QString, QString>> m_sessionValues;
+    std::vector<std::pair<QString, QString>> m_contextValues;
 };
 
 } // namespace kalvora::db

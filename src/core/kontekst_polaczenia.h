@@ -6,8 +6,8 @@ namespace kalvora::core
 {
 
 // ID_PERSONEL of the member of staff logged in, in decimal; unset before the login.
-inline constexpr const char *sesjaPersonel = "KALVORA_PERSONEL";
+inline constexpr const char *kontekstPersonel = "KALVORA_PERSONEL";
 // The desk's name: setup.ini's [POLACZENIE] Stanowisko, or the computer's name.
-inline constexpr const char *sesjaStanowisko = "KALVORA_STANOWISKO";
+inline constexpr const char *kontekstStanowisko = "KALVORA_STANOWISKO";
 
 } // namespace kalvora::core
