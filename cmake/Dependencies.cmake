@@ -31,3 +31,5 @@ pkg_check_modules(PUGIXML IMPORTED_TARGET pugixml)
 
 find_package(GTest)
 find_package(benchmark QUIET)
+# XML signatures (XAdES-BES of the e-prescriptions, WS-Security of their service) on OpenSSL.
+pkg_check_modules(XMLSEC IMPORTED_TARGET xmlsec1-openssl)

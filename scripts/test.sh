@@ -12,4 +12,8 @@ jobs=${KALVORA_JOBS:-$(nproc)}
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --preset ci -j "$jobs" "$@"
+status=0
+ctest --preset ci -j "$jobs" "$@" || status=$?
+# The sources follow .clang-format; scripts/format.sh formats them.
+bash scripts/format.sh --check || status=1
+exit "$status"

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <firebird/Interface.h>
+#include <memory>
 #include <unistd.h>
 
 using namespace kalvora::db;

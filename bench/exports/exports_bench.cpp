@@ -16,9 +16,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
-#include <vector>
 #include <cstdio>
 #include <libxml/xmlwriter.h>
+#include <vector>
 
 using namespace kalvora;
 
@@ -145,7 +145,8 @@ int main(int argc, char **argv)
     const double bulkRate = wynik.stron / bulk;
     const double singleRate = singlePages / alone;
     std::printf("PDF 1000 histories: %d files, %d pages in %.2f s (%.1f files/s, %.1f pages/s); one history "
-                "of 1000 visits: %d pages in %.2f s, the middle of five runs (%.1f pages/s); ratio %.2f (aim: at most 1.2)\n",
+                "of 1000 visits: %d pages in %.2f s, the middle of five runs (%.1f pages/s); ratio %.2f "
+                "(aim: at most 1.2)\n",
                 wynik.plikow, wynik.stron, bulk, wynik.plikow / bulk, bulkRate, singlePages, alone,
                 singleRate, singleRate / bulkRate);
     return 0;

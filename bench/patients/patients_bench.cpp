@@ -80,15 +80,18 @@ void measure(patients::TF_wizyta &okno, RawList &raw, const char *title)
         ++paints;
     };
     raw.read(okno.zapytanie_listy(), {}, 100); // warm the page cache for both paths
+    // The grid the keys go to and the list it shows, found once by their names.
+    QWidget *S_01 = okno.findChild<QWidget *>(QStringLiteral("S_01"));
+    auto *p_lista_pacjentow = okno.findChild<db::DataSet *>(QStringLiteral("p_lista_pacjentow"));
     for (int r = 0; r < repeats; ++r) {
         for (std::size_t s = 0; s < steps.size(); ++s) {
             timer.restart();
             if (s == 0)
                 okno.zaladuj_dane(0);
             else
-                QTest::keyClick(okno.S_01, typed.at(int(s) - 1).toLatin1());
+                QTest::keyClick(S_01, typed.at(int(s) - 1).toLatin1());
             steps[s].ours += double(timer.nsecsElapsed()) / repeats;
-            steps[s].rows = okno.p_lista_pacjentow.rowCount();
+            steps[s].rows = p_lista_pacjentow->rowCount();
             const QString sql = okno.zapytanie_listy();
             const QString pattern =
                 s == 0 ? QString() : QLatin1Char('%') + okno.tekst_szukania() + QLatin1Char('%');
@@ -145,7 +148,7 @@ int run(int argc, char **argv)
 
     // The index on the sort columns lets the server hand over the first rows at once, which leaves
     // the window's own cost in plain sight.
-    okno.p_lista_pacjentow.close();
+    okno.findChild<db::DataSet *>(QStringLiteral("p_lista_pacjentow"))->close();
     if (baza.IBTransaction1.isActive())
         baza.IBTransaction1.commit();
     {

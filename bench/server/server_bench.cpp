@@ -78,15 +78,18 @@ std::vector<Step> measure(const std::function<void(db::Connection &)> &configure
         okno.show();
         raw.read(okno.zapytanie_listy(), {}, 100); // the page cache is warm for both
         QElapsedTimer timer;
+        // The grid the keys go to and the list it shows, found once by their names.
+        QWidget *S_01 = okno.findChild<QWidget *>(QStringLiteral("S_01"));
+        auto *p_lista_pacjentow = okno.findChild<db::DataSet *>(QStringLiteral("p_lista_pacjentow"));
         for (int r = 0; r < repeats; ++r) {
             for (std::size_t s = 0; s < steps.size(); ++s) {
                 timer.restart();
                 if (s == 0)
                     okno.zaladuj_dane(0);
                 else
-                    QTest::keyClick(okno.S_01, typed.at(int(s) - 1).toLatin1());
+                    QTest::keyClick(S_01, typed.at(int(s) - 1).toLatin1());
                 steps[s].list += double(timer.nsecsElapsed()) / repeats;
-                steps[s].rows = okno.p_lista_pacjentow.rowCount();
+                steps[s].rows = p_lista_pacjentow->rowCount();
                 const QString pattern =
                     s == 0 ? QString() : QLatin1Char('%') + okno.tekst_szukania() + QLatin1Char('%');
                 timer.restart();

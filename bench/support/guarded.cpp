@@ -13,7 +13,8 @@ int guarded(int (*body)(int, char **), int argc, char **argv)
         return body(argc, argv);
     } catch (const Firebird::FbException &e) {
         char text[1024];
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text,
+                                                                              e.getStatus());
         std::fprintf(stderr, "engine error: %s\n", text);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "error: %s\n", e.what());

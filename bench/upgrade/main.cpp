@@ -1,6 +1,6 @@
-// The upgrade run from 131 to the current version beside the same steps run through isql-fb on a copy of the same
-// database, without the 50 ms pauses, in one run: first on the fresh delivered database, then on one
-// of 200,000 patients with 1,000,000 visits; prints the times and their ratios.
+// The upgrade run from 131 to the current version beside the same steps run through isql-fb on a copy of the
+// same database, without the 50 ms pauses, in one run: first on the fresh delivered database, then on one of
+// 200,000 patients with 1,000,000 visits; prints the times and their ratios.
 #include "database/first_start.h"
 #include "database/indeksy.h"
 #include "database/upgrade_run.h"
@@ -165,7 +165,8 @@ Times compare(const QString &isql, const QString &source, const QString &folder,
     if (!runIsql(isql, theirs, script))
         return times;
     times.isql = milliseconds(timer);
-    if (versionOf(ours) != database::currentSchemaVersion || versionOf(theirs) != database::currentSchemaVersion)
+    if (versionOf(ours) != database::currentSchemaVersion ||
+        versionOf(theirs) != database::currentSchemaVersion)
         times.ours = -1;
     QFile::remove(ours);
     QFile::remove(theirs);
@@ -239,14 +240,16 @@ int main(int argc, char **argv)
     const double oneScriptMs = milliseconds(timer);
 
     const int versions[] = {versionOf(ours), versionOf(perStep), versionOf(oneScript)};
-    std::printf("upgrade 131 -> %d, %d steps, no pauses (versions reached: %d, %d, %d)\n", database::currentSchemaVersion, database::currentSchemaVersion - 131, versions[0],
+    std::printf("upgrade 131 -> %d, %d steps, no pauses (versions reached: %d, %d, %d)\n",
+                database::currentSchemaVersion, database::currentSchemaVersion - 131, versions[0],
                 versions[1], versions[2]);
     std::printf("  upgrade run (reconnect after each script step): %8.1f ms\n", oursMs);
     std::printf("  isql-fb, one process per step:                  %8.1f ms   ratio ours/isql %.2f\n",
                 perStepMs, oursMs / perStepMs);
     std::printf("  isql-fb, all steps in one script:               %8.1f ms   ratio ours/isql %.2f\n",
                 oneScriptMs, oursMs / oneScriptMs);
-    if (versions[0] != database::currentSchemaVersion || versions[1] != database::currentSchemaVersion || versions[2] != database::currentSchemaVersion)
+    if (versions[0] != database::currentSchemaVersion || versions[1] != database::currentSchemaVersion ||
+        versions[2] != database::currentSchemaVersion)
         return 1;
 
     std::printf("filling a database at 131 with %d patients and %d visits...\n", patientCount,

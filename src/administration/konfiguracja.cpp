@@ -6,9 +6,11 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/hasla.h"
+#include "core/komunikaty.h"
 #include "core/okna.h"
 #include "core/program_folder.h"
 #include "core/zapytania.h"
+#include "eprescriptions/strona_e_recepty.h"
 #include "insurance/lq_ewus.h"
 #include "insurance/lq_ewus_settings.h"
 #include "platform/widgets/bound_edits.h"
@@ -113,6 +115,10 @@ TF_konfiguracja::TF_konfiguracja(QWidget *parent)
     Zakladki->addTab(strona_recepty(), QStringLiteral("Recepty"));
     Zakladki->addTab(strona_eksport(), QStringLiteral("Export danych"));
     Zakladki->addTab(new appointments::TF_godziny_pracy(this), QStringLiteral("Terminarz"));
+    // The e-prescriptions' own page, last so that the pages before it keep their places.
+    auto *eRecepta = new eprescriptions::StronaERecepty(Zakladki);
+    eRecepta->zaladuj();
+    Zakladki->addTab(eRecepta, QStringLiteral("e-Recepta"));
     layout->addWidget(Zakladki);
     connect(Zakladki, &QTabWidget::currentChanged, this, &TF_konfiguracja::ZakladkiChange);
     setFixedSize(489, 407);
@@ -338,9 +344,9 @@ void TF_konfiguracja::ZakladkiChange(int strona)
         break;
     case Ewus: {
         if (!p_kasa_chorych.isOpen())
-            core::otworz_zapytanie(p_kasa_chorych);
+            (void)core::otworz_zapytanie(p_kasa_chorych);
         if (core::otworz_zapytanie(p_ewus)) {
-            core::otworz_zapytanie(p_kasa_chorych);
+            (void)core::otworz_zapytanie(p_kasa_chorych);
             JvDBLookupCombo4->reloadList();
             otworz_do_edycji(p_ewus);
         }
@@ -383,7 +389,7 @@ void TF_konfiguracja::AdvSmoothButton1Click()
     if (edytowany(p_nazwa_kalvora)) {
         if (!core::zapisz_rekord_wlasny(p_nazwa_kalvora))
             return; // the error is shown; what was typed stays for another try
-        core::otworz_zapytanie(p_nazwa_kalvora);
+        (void)core::otworz_zapytanie(p_nazwa_kalvora);
     }
     close();
 }
@@ -431,15 +437,20 @@ void TF_konfiguracja::AdvSmoothButton5Click()
     if (p_kasa_chorych.locate(QStringLiteral("ID_KASA_CHORYCH"), kasa))
         kod = p_kasa_chorych.field(QStringLiteral("KOD")).toString();
 
+    // The account logs in as the stored "Czy lekarz" says, as the check during a visit does.
+    const bool lekarz = p_ewus.field(QStringLiteral("CZY_LEKARZ")).toInt() == 1;
     QString blad;
+    TEwusError::Rodzaj rodzaj = TEwusError::Rodzaj::Inny;
     bool zalogowany = false;
     try {
         Tlq_eWUS klient(readEwusSettings(core::sciezka_setup_ini(), core::odszyfruj_haslo));
-        zalogowany = klient.Login(uzytkownik, haslo, zaklad, true, kod);
-        if (zalogowany)
+        zalogowany = klient.Login(uzytkownik, haslo, zaklad, lekarz, kod);
+        if (zalogowany) {
             klient.Logout();
-        else
+        } else {
             blad = klient.LoginErrMsg();
+            rodzaj = klient.LoginErrRodzaj();
+        }
     } catch (const std::exception &e) {
         blad = core::tresc_wyjatku(e);
     }
@@ -447,7 +458,10 @@ void TF_konfiguracja::AdvSmoothButton5Click()
         pokaz(QStringLiteral("OK - nawiązane połączenie z systemem Ewuś."));
         close();
     } else {
-        pokaz(blad);
+        // The user reads the reason in Polish; the exchange's own words go to error.txt.
+        if (!blad.isEmpty())
+            core::zapisz_w_dzienniku(QStringLiteral("Tlq_eWUS"), blad);
+        pokaz(opis_bledu_ewus(rodzaj, blad));
     }
 }
 

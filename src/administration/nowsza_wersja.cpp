@@ -171,7 +171,7 @@ bool TF_nowsza_wersja::zaladuj_dane(const QString &wersja_obecna, int wersja_lic
         opcje.allowPlainHttp = true; // a public file that carries no secret
         opcje.connectTimeout = std::chrono::milliseconds(2000);
         opcje.totalTimeout = std::chrono::milliseconds(4000);
-        opcje.maxResponseBytes = 256 * 1024;
+        opcje.maxResponseBytes = qsizetype(256) * 1024;
         opcje.extraCaFile = text::readIniString(core::sciezka_setup_ini(), "AKTUALIZACJA", "Certyfikaty_CA");
         const net::Response odpowiedz = net::get(url.toString(), opcje);
         if (odpowiedz.status != 200)

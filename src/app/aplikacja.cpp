@@ -22,11 +22,15 @@ bool KalvoraApplication::notify(QObject *receiver, QEvent *event)
 
 bool dostarcz_bezpiecznie(const std::function<bool()> &delivery)
 {
+    // What reaches this far is shown and also written to error.txt, where it stays once the box is gone.
+    const QString nazwa = QStringLiteral("KalvoraApplication");
     try {
         return delivery();
     } catch (const std::exception &e) {
+        core::zapisz_w_dzienniku(nazwa, core::tresc_wyjatku(e));
         pokaz_wyjatek(e);
     } catch (...) {
+        core::zapisz_w_dzienniku(nazwa, QStringLiteral("Nieznany błąd"));
         core::showMessage({QStringLiteral("Kalvora"), QStringLiteral("Nieznany błąd"), QMessageBox::Critical,
                            QMessageBox::Ok});
     }

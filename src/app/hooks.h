@@ -41,6 +41,8 @@ struct Hooks {
     std::function<WynikTestuEwus(const KontoEwus &)> testKontaEwus;
     // 5. the new-version notice (TF_nowsza_wersja.zaladuj_dane with the version text and number).
     std::function<void(const QString &wersja, int numer)> nowszaWersja;
+    // Sends the e-prescriptions that wait for the service (after the login, once the database is current).
+    std::function<void()> wyslijOczekujaceERecepty;
 
     // At start-up, before the main window shows, when setup.ini names a local database file that does
     // not exist: creates it (and its first account). False leaves the program running without it.

@@ -7,6 +7,7 @@
 #include "core/okna.h"
 #include "database/kopia_ekran.h"
 #include "database/narzedzia.h"
+#include "eprescriptions/e_recepty_okno.h"
 #include "insurance/weryfikacja_wizyty.h"
 #include "patients/wizyta.h"
 #include "prescriptions/leki_wizyta.h"
@@ -27,6 +28,7 @@ void zainstaluj_okna()
         if (okno.zaladuj_dane(idPacjenta))
             okno.exec();
     };
+    o.eRecepty = eprescriptions::wystaw_e_recepty;
     o.listaPacjentow = [](QWidget *parent) {
         patients::TF_wizyta okno(parent);
         if (okno.zaladuj_dane(0))
@@ -81,7 +83,7 @@ void zainstaluj_okna()
         okno.tryb_wyboru();
         if (!okno.zaladuj_dane(0) || okno.exec() != QDialog::Accepted)
             return 0;
-        return okno.wybrany;
+        return okno.wybrany();
     };
     // The visit window is shown whatever its loading answered, as from the patient list.
     o.wizytaPacjenta = [](QWidget *parent, int idPacjenta, bool nowaWizyta) {

@@ -1,6 +1,7 @@
 #include "app/opcje.h"
 
 #include <QRegularExpression>
+#include <limits>
 
 namespace kalvora::app
 {
@@ -73,6 +74,9 @@ Synopsis czytaj_synopsis(const QString &tekst)
         ++s.najwiecej;
         if (!word.startsWith(QLatin1Char('[')))
             ++s.wymagane;
+        // "FILE..." takes one or more.
+        if (word.endsWith(QLatin1String("...")))
+            s.najwiecej = std::numeric_limits<qsizetype>::max();
     }
     return s;
 }

@@ -1,5 +1,5 @@
-// The command line: --home DIR (or --home=DIR), --help, --version, one headless command with its arguments, and
-// the toolkit's own window options (-platform, -style, ...); anything else is refused with the usage.
+// The command line: --home DIR (or --home=DIR), --help, --version, one headless command with its arguments,
+// and the toolkit's own window options (-platform, -style, ...); anything else is refused with the usage.
 #pragma once
 
 #include "app/hooks.h"

@@ -88,6 +88,10 @@ void uruchom_zadania_po_logowaniu()
     });
     step([] { Baza->zapisz_stare_wizyty(); });
     step([] {
+        if (hooks().wyslijOczekujaceERecepty)
+            hooks().wyslijOczekujaceERecepty();
+    });
+    step([] {
         if (hooks().nowszaWersja)
             hooks().nowszaWersja(QString::fromLatin1(wersjaProgramu), numerWersji);
     });

@@ -16,9 +16,12 @@
 #include "database/first_start.h"
 #include "database/headless.h"
 #include "demo/demo.h"
+#include "eprescriptions/e_recepty_okno.h"
+#include "eprescriptions/polecenia_recepty.h"
 #include "insurance/lq_ewus.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "prescriptions/import_lekow.h"
 #include "visits/import_icd10.h"
 
 #include <QTextStream>
@@ -116,6 +119,27 @@ void zainstaluj_podsystemy()
                  return audit::eksport_dziennika_polecenie(c, argumenty, out, err);
              });
          }});
+    h.polecenia.push_back(
+        {QStringLiteral("--import-drugs"), QStringLiteral("FILE"),
+         QStringLiteral("import opakowań leków (EAN;nazwa;postać;dawka;opakowanie) do słownika leków"),
+         [](const QStringList &argumenty) {
+             return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                 return prescriptions::importuj_leki_polecenie(c, argumenty, out, err);
+             });
+         }});
+    h.polecenia.push_back(
+        {QStringLiteral("--erecepta-documents"), QStringLiteral("VISIT_ID DIR"),
+         QStringLiteral("niepodpisane dokumenty e-recept leków wizyty do folderu DIR (bez wysyłania)"),
+         [](const QStringList &argumenty) {
+             return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                 return eprescriptions::dokumenty_wizyty_polecenie(c, argumenty, out, err);
+             });
+         }});
+    h.wyslijOczekujaceERecepty = [] { eprescriptions::wyslij_wszystkie_oczekujace(nullptr); };
+    h.polecenia.push_back(
+        {QStringLiteral("--validate-cda"), QStringLiteral("SCHEMA_DIR FILE..."),
+         QStringLiteral("sprawdzenie dokumentów e-recept ze schematem z folderu SCHEMA_DIR"),
+         na_strumieniach(eprescriptions::waliduj_cda_polecenie)});
     h.polecenia.push_back(
         {QStringLiteral("--demo-data"),
          {},

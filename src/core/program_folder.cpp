@@ -48,8 +48,8 @@ QString installedExecutableFolder()
 
 QString defaultProgramFolder(const QString &executableFolder, const QString &installedFolder)
 {
-    const bool installed = !installedFolder.isEmpty() &&
-                           QDir::cleanPath(executableFolder) == QDir::cleanPath(installedFolder);
+    const bool installed =
+        !installedFolder.isEmpty() && QDir::cleanPath(executableFolder) == QDir::cleanPath(installedFolder);
     return withSeparator(installed ? userDataFolder() : executableFolder);
 }
 
@@ -78,7 +78,8 @@ bool makeDefaultProgramFolder(QString *error)
     if (QFileInfo(folder).isDir())
         return true;
     if (!QDir().mkpath(folder) ||
-        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        !QFile::setPermissions(folder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         if (error)
             *error = QStringLiteral("nie można utworzyć folderu programu %1").arg(folder);
         return false;

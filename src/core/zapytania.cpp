@@ -185,6 +185,21 @@ bool wykonaj_polecenie(db::Statement &zapytanie, const QString &nazwa)
     });
 }
 
+void zatwierdz_przy_zamknieciu(
+    std::initializer_list<std::pair<const char *, db::Transaction *>> transakcje) noexcept
+{
+    for (const auto &[nazwa, transakcja] : transakcje) {
+        try {
+            if (transakcja->isActive())
+                transakcja->commit();
+        } catch (const std::exception &e) {
+            zapisz_w_dzienniku(QString::fromLatin1(nazwa), tresc_wyjatku(e));
+        } catch (...) {
+            zapisz_w_dzienniku(QString::fromLatin1(nazwa), QStringLiteral("Nieznany błąd"));
+        }
+    }
+}
+
 int podaj_domyslny(db::DataSet &zapytanie)
 {
     zapytanie.first();

@@ -1,9 +1,12 @@
 // The query routines every window runs its database work through: each opens, posts or executes in the
-// right transaction and, on failure, rolls back, writes error.txt, shows "BŁĄD" and returns false.
+// right transaction and, on failure, rolls back, writes error.txt, shows "BŁĄD" and returns false. A
+// caller acts on that false or says why it need not.
 #pragma once
 
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
+#include <utility>
 
 namespace kalvora::db
 {
@@ -28,19 +31,25 @@ void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *tr
 void ustaw_polaczenie(db::Connection &baza);
 
 // The query's name in the log is its object name.
-bool otworz_zapytanie(db::DataSet &zapytanie);
+[[nodiscard]] bool otworz_zapytanie(db::DataSet &zapytanie);
 // Reopens and goes to the row whose first field is `id` (staying on the first row when none is).
-bool odswiez_zapytanie(int id, db::DataSet &zapytanie);
+[[nodiscard]] bool odswiez_zapytanie(int id, db::DataSet &zapytanie);
 // Commits the query's transaction, sets the select's first parameter to `id` and opens it.
-bool otworz_z_parametrem(int id, db::DataSet &zapytanie);
+[[nodiscard]] bool otworz_z_parametrem(int id, db::DataSet &zapytanie);
 // The same without ending the query's transaction: the window's pending work there stays.
-bool otworz_z_parametrem_w_transakcji(int id, db::DataSet &zapytanie);
+[[nodiscard]] bool otworz_z_parametrem_w_transakcji(int id, db::DataSet &zapytanie);
 // Posts the pending insert or edit and commits the shared write transaction.
-bool zapisz_rekord(db::DataSet &zapytanie);
+[[nodiscard]] bool zapisz_rekord(db::DataSet &zapytanie);
 // Posts and commits the query's own transaction.
-bool zapisz_rekord_wlasny(db::DataSet &zapytanie);
+[[nodiscard]] bool zapisz_rekord_wlasny(db::DataSet &zapytanie);
 // Executes the statement and commits the shared write transaction; `nazwa` names it in the log.
-bool wykonaj_polecenie(db::Statement &zapytanie, const QString &nazwa);
+[[nodiscard]] bool wykonaj_polecenie(db::Statement &zapytanie, const QString &nazwa);
+
+// A window's destructor: commits each of its transactions still active. Nothing of the user's is
+// pending by then, so committing only ends the snapshot; a failure, which a destructor cannot show,
+// goes to error.txt under the transaction's name, and the next ones are committed even so.
+void zatwierdz_przy_zamknieciu(
+    std::initializer_list<std::pair<const char *, db::Transaction *>> transakcje) noexcept;
 
 // On an open dictionary query: the first field of the first row with DOMYSLNY = "T", or 1.
 int podaj_domyslny(db::DataSet &zapytanie);

@@ -315,7 +315,7 @@ ZawartoscDemo wypelnij_baze_demo(db::Connection &baza, const QDate &dzis, int pa
         s.execute();
         ++wynik.pacjentow;
 
-        const bool starszy = o.urodzona.daysTo(dzis) > 55 * 365;
+        const bool starszy = o.urodzona.daysTo(dzis) > qint64(55) * 365;
         for (size_t w = 0; w < terminy.size(); ++w) {
             const bool otwarta = dzisiaj && w + 1 == terminy.size();
             const RodzajWizytyDemo &rodzaj = starszy && los.bounded(2) == 0
@@ -329,7 +329,8 @@ ZawartoscDemo wypelnij_baze_demo(db::Connection &baza, const QDate &dzis, int pa
             if (otwarta)
                 v.param(QStringLiteral("STOP")).setNull();
             else
-                v.param(QStringLiteral("STOP")).setDateTime(terminy[w].addSecs(60 * (15 + los.bounded(20))));
+                v.param(QStringLiteral("STOP"))
+                    .setDateTime(terminy[w].addSecs(qint64(60) * (15 + los.bounded(20))));
             v.param(QStringLiteral("OPIS")).setBlob(opis_rtf(rodzaj));
             v.param(QStringLiteral("STAN"))
                 .setString(otwarta ? QStringLiteral("NOWY") : QStringLiteral("OK"));

@@ -11,6 +11,24 @@
 namespace
 {
 
+TEwusError::Rodzaj rodzajBledu(kalvora::net::ExchangeError::Kind kind)
+{
+    using Kind = kalvora::net::ExchangeError::Kind;
+    switch (kind) {
+    case Kind::NoConnection:
+        return TEwusError::Rodzaj::BrakSieci;
+    case Kind::HostNotFound:
+        return TEwusError::Rodzaj::BrakSerwera;
+    case Kind::Timeout:
+        return TEwusError::Rodzaj::CzasMinal;
+    case Kind::Certificate:
+        return TEwusError::Rodzaj::Certyfikat;
+    case Kind::Other:
+        break;
+    }
+    return TEwusError::Rodzaj::Inny;
+}
+
 const QString AuthPath = QStringLiteral("/services/Auth");
 const QString CheckPath = QStringLiteral("/services/ServiceBroker?wsdl");
 
@@ -85,6 +103,33 @@ Tlq_eWUS::Tlq_eWUS(EwusSettings settings) : FSettings(std::move(settings))
         FSettings.servicePath.prepend(u'/');
 }
 
+QString opis_bledu_ewus(TEwusError::Rodzaj rodzaj, const QString &szczegoly)
+{
+    switch (rodzaj) {
+    case TEwusError::Rodzaj::BrakSieci:
+        return QStringLiteral(
+            "Brak połączenia z serwerem eWUŚ: sprawdź, czy komputer jest podłączony do sieci.");
+    case TEwusError::Rodzaj::BrakSerwera:
+        return QStringLiteral(
+            "Nie znaleziono serwera eWUŚ: jego nazwa nie daje się odszukać w sieci. Sprawdź "
+            "połączenie z Internetem i adres serwera w ustawieniach.");
+    case TEwusError::Rodzaj::CzasMinal:
+        return QStringLiteral("Serwer eWUŚ nie odpowiedział w wyznaczonym czasie.");
+    case TEwusError::Rodzaj::Certyfikat:
+        return QStringLiteral("Certyfikat serwera eWUŚ został odrzucony: nie można potwierdzić, że to serwer "
+                              "NFZ.");
+    case TEwusError::Rodzaj::BladUslugi:
+        if (szczegoly.isEmpty())
+            return QStringLiteral("Usługa eWUŚ odmówiła logowania.");
+        return QStringLiteral("Usługa eWUŚ zgłosiła błąd: %1").arg(szczegoly);
+    case TEwusError::Rodzaj::Inny:
+        break;
+    }
+    if (szczegoly.isEmpty())
+        return QStringLiteral("Połączenie z systemem eWUŚ nie powiodło się.");
+    return QStringLiteral("Połączenie z systemem eWUŚ nie powiodło się: %1").arg(szczegoly);
+}
+
 QString Tlq_eWUS::post(const QString &path, const QString &request) const
 {
     const QList<QByteArray> headers{QByteArrayLiteral("Content-Type: text/xml; charset=\"utf-8\""),
@@ -94,11 +139,12 @@ QString Tlq_eWUS::post(const QString &path, const QString &request) const
         answer = kalvora::net::post(FSettings.host + FSettings.servicePath + path, request.toUtf8(), headers,
                                     exchangeOptions(FSettings));
     } catch (const kalvora::net::ExchangeError &e) {
-        throw TEwusError(e.what());
+        throw TEwusError(e.what(), rodzajBledu(e.kind()));
     }
     // A SOAP 1.1 fault comes with status 500 and is an answer to read like any other.
     if (answer.status != 200 && answer.status != 500)
-        throw TEwusError("Serwer eWUŚ odpowiedział kodem HTTP " + std::to_string(answer.status));
+        throw TEwusError("Serwer eWUŚ odpowiedział kodem HTTP " + std::to_string(answer.status),
+                         TEwusError::Rodzaj::BladUslugi);
     return QString::fromUtf8(answer.body);
 }
 
@@ -148,6 +194,7 @@ bool Tlq_eWUS::Login(const QString &AUserName, const QString &APassword, const Q
 {
     // Nothing of the previous login's answer may stand for this one's.
     FLoginErrMsg.clear();
+    FLoginErrRodzaj = TEwusError::Rodzaj::Inny;
     FSessionID.clear();
     FTokenID.clear();
     FZwrot.clear();
@@ -169,6 +216,7 @@ bool Tlq_eWUS::Login(const QString &AUserName, const QString &APassword, const Q
             post(AuthPath, loginRequest(branch, ALekarz, AUserName, APassword, AIdentyfikator, AOddzialNFZ));
     } catch (const TEwusError &e) {
         FLoginErrMsg = QString::fromStdString(e.what());
+        FLoginErrRodzaj = e.rodzaj();
         return false;
     }
 
@@ -179,6 +227,7 @@ bool Tlq_eWUS::Login(const QString &AUserName, const QString &APassword, const Q
     if (TlqXMLNode *fault =
             doc.NodeByPath(QStringLiteral("soapenv:Envelope\\soapenv:Body\\soapenv:Fault\\faultstring"))) {
         FLoginErrMsg = fault->Value();
+        FLoginErrRodzaj = TEwusError::Rodzaj::BladUslugi;
         if (TlqXMLNode *detail =
                 doc.NodeByPath(QStringLiteral("soapenv:Envelope\\soapenv:Body\\soapenv:Fault\\detail\\ns2:"
                                               "authenticationError\\ns2:faultstring")))
@@ -187,6 +236,9 @@ bool Tlq_eWUS::Login(const QString &AUserName, const QString &APassword, const Q
         FSessionID = decodedAttr(header, QStringLiteral("ns1:session"), QStringLiteral("id"));
         FTokenID = decodedAttr(header, QStringLiteral("ns1:authToken"), QStringLiteral("id"));
     }
+    // An answer without a session is the service's refusal even when it gives no reason.
+    if (!Zalogowany())
+        FLoginErrRodzaj = TEwusError::Rodzaj::BladUslugi;
     return Zalogowany();
 }
 

@@ -24,8 +24,28 @@ struct TDanePacjenta {
 class TEwusError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // What went wrong, for the words the user is given (opis_bledu_ewus); the text keeps the details.
+    enum class Rodzaj {
+        Inny,        // the text says it
+        BrakSieci,   // the server could not be reached or the connection broke
+        BrakSerwera, // the server's name does not resolve
+        CzasMinal,   // no answer within the time limit
+        Certyfikat,  // the server's certificate was refused
+        BladUslugi,  // the service answered with a fault or an HTTP error
+    };
+    explicit TEwusError(const std::string &what, Rodzaj rodzaj = Rodzaj::Inny)
+        : std::runtime_error(what), m_rodzaj(rodzaj)
+    {
+    }
+    Rodzaj rodzaj() const { return m_rodzaj; }
+
+private:
+    Rodzaj m_rodzaj;
 };
+
+// The user's words for a failed exchange with eWUŚ: what went wrong, in Polish, with the service's
+// own text for one of its faults and the program's own text where it says more than the kind.
+QString opis_bledu_ewus(TEwusError::Rodzaj rodzaj, const QString &szczegoly);
 
 class Tlq_eWUS
 {
@@ -42,6 +62,8 @@ public:
 
     bool Zalogowany() const { return !FSessionID.isEmpty() && !FTokenID.isEmpty(); }
     QString LoginErrMsg() const { return zamien_ciag(FLoginErrMsg); }
+    // What kind of failure the last login's was.
+    TEwusError::Rodzaj LoginErrRodzaj() const { return FLoginErrRodzaj; }
     QString Informacja() const { return zamien_ciag(FZwrot).mid(6); }
     bool aktywny() const { return FZwrot.startsWith(QLatin1StringView("[000]")); }
 
@@ -56,5 +78,6 @@ private:
     QString FTokenID;
     QString FSessionID;
     QString FLoginErrMsg;
+    TEwusError::Rodzaj FLoginErrRodzaj = TEwusError::Rodzaj::Inny;
     QString FZwrot;
 };

@@ -42,6 +42,15 @@ PauzaWeryfikacji &pauza()
     return p;
 }
 
+// A failed check told to the user in the program's standard message, with the reason in the user's
+// words.
+void pokaz_niepowodzenie(QMessageBox::Icon ikona, const QString &powod)
+{
+    core::showMessage({QStringLiteral("Kalvora"),
+                       QStringLiteral("Weryfikacja w systemie EWUŚ nie powiodła się.\n%1").arg(powod), ikona,
+                       QMessageBox::Ok});
+}
+
 // The text of an exception thrown on the worker (the client's messages are UTF-8).
 QString tresc(const std::exception &e)
 {
@@ -87,6 +96,9 @@ WynikWeryfikacji przeprowadz_weryfikacje(const DaneWeryfikacji &dane, const std:
             tekst(QStringLiteral("Brak połączenia"));
             wynik.rodzaj = WynikWeryfikacji::Rodzaj::BrakPolaczenia;
             wynik.blad = klient.LoginErrMsg();
+            wynik.komunikat = opis_bledu_ewus(klient.LoginErrRodzaj(), wynik.blad);
+            tekst(wynik.komunikat);
+            czekaj_sekunde(1000);
             return wynik;
         }
         tekst(QStringLiteral("Zalogowany: weryfikacja nr PESEL..."));
@@ -99,17 +111,29 @@ WynikWeryfikacji przeprowadz_weryfikacje(const DaneWeryfikacji &dane, const std:
         wynik.rodzaj = WynikWeryfikacji::Rodzaj::Sprawdzona;
         tekst(wynik.tekst);
         czekaj_sekunde(1000);
-    } catch (const std::exception &e) {
+    } catch (const TEwusError &e) {
         // The session is closed even so: the service keeps only a few open per account.
         klient.Logout();
         wynik = WynikWeryfikacji();
         wynik.rodzaj = WynikWeryfikacji::Rodzaj::Blad;
         wynik.blad = tresc(e);
+        wynik.komunikat = opis_bledu_ewus(e.rodzaj(), wynik.blad);
+    } catch (const std::exception &e) {
+        klient.Logout();
+        wynik = WynikWeryfikacji();
+        wynik.rodzaj = WynikWeryfikacji::Rodzaj::Blad;
+        wynik.blad = tresc(e);
+        wynik.komunikat = opis_bledu_ewus(TEwusError::Rodzaj::Inny, wynik.blad);
     } catch (...) {
         klient.Logout();
         wynik = WynikWeryfikacji();
         wynik.rodzaj = WynikWeryfikacji::Rodzaj::Blad;
         wynik.blad = QStringLiteral("Nieznany błąd");
+        wynik.komunikat = opis_bledu_ewus(TEwusError::Rodzaj::Inny, wynik.blad);
+    }
+    if (wynik.rodzaj == WynikWeryfikacji::Rodzaj::Blad) {
+        tekst(wynik.komunikat);
+        czekaj_sekunde(1000);
     }
     return wynik;
 }
@@ -274,6 +298,7 @@ void TWeryfikacjaWizyty::JvThread1Finish()
             if (!w.blad.isEmpty())
                 core::zapisz_w_dzienniku(nazwaWatku, w.blad);
             oddaj(QStringLiteral("Brak połączenia"));
+            pokaz_niepowodzenie(QMessageBox::Warning, w.komunikat);
             break;
         case WynikWeryfikacji::Rodzaj::Sprawdzona:
             if (transakcja && zapisz_weryfikacje(*transakcja, dane, w))
@@ -281,7 +306,7 @@ void TWeryfikacjaWizyty::JvThread1Finish()
             break;
         case WynikWeryfikacji::Rodzaj::Blad:
             core::zapisz_w_dzienniku(nazwaWatku, w.blad);
-            core::showMessage({QStringLiteral("Kalvora"), w.blad, QMessageBox::Critical, QMessageBox::Ok});
+            pokaz_niepowodzenie(QMessageBox::Critical, w.komunikat);
             break;
         }
     } catch (const std::exception &e) {

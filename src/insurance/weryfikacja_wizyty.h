@@ -53,7 +53,9 @@ struct WynikWeryfikacji {
     TDanePacjenta dane;
     QString raw;
     QString tekst;
+    // The technical reason of a failure, for error.txt, and the user's words for it.
     QString blad;
+    QString komunikat;
 };
 
 // "Ubezpieczony", "NIE UBEZPIECZONY", "Brak w ewidencji systemu EWUŚ" or "Brak numeru PESEL".
@@ -65,7 +67,8 @@ using PauzaWeryfikacji = std::function<void(int ms)>;
 PauzaWeryfikacji ustaw_pauze_weryfikacji(PauzaWeryfikacji pauza);
 
 // The worker's steps, on whatever thread calls it: the exchanges with the service, the pauses and the
-// dialog's texts (through `tekst`). `stop` is looked at once, before anything begins.
+// dialog's texts (through `tekst`). `stop` is looked at once, before anything begins. A failure's
+// words stay in the dialog for a pause, as a result's do.
 WynikWeryfikacji przeprowadz_weryfikacje(const DaneWeryfikacji &dane, const std::atomic<bool> &stop,
                                          const std::function<void(const QString &)> &tekst,
                                          const PauzaWeryfikacji &pauza);

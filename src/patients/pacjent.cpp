@@ -112,14 +112,7 @@ TF_pacjent::TF_pacjent(QWidget *parent)
 
 TF_pacjent::~TF_pacjent()
 {
-    // Nothing of the row is pending once the dialog has ended; committing only ends the snapshot. A
-    // destructor cannot show a failure, so it is only logged.
-    try {
-        if (t_pacjet.isActive())
-            t_pacjet.commit();
-    } catch (const std::exception &e) {
-        core::zapisz_w_dzienniku(QStringLiteral("t_pacjet"), core::tresc_wyjatku(e));
-    }
+    core::zatwierdz_przy_zamknieciu({{"t_pacjet", &t_pacjet}});
 }
 
 void TF_pacjent::przygotuj_zapytania()

@@ -266,7 +266,7 @@ void TF_wizyta::naglowek_klik(int kolumna)
     if (sortowanie == QLatin1String("NAZWISKO"))
         sortowanie += QStringLiteral(",IMIE");
     przebuduj_zapytanie();
-    core::otworz_zapytanie(p_lista_pacjentow);
+    (void)core::otworz_zapytanie(p_lista_pacjentow);
     S_01->setSortMark(kolumna, malejaco ? Qt::DescendingOrder : Qt::AscendingOrder);
     setWindowTitle(sortowanie);
 }
@@ -280,7 +280,7 @@ void TF_wizyta::A_odswiez()
 {
     const int id = biezacy_pacjent();
     przebuduj_zapytanie();
-    core::odswiez_zapytanie(id, p_lista_pacjentow);
+    (void)core::odswiez_zapytanie(id, p_lista_pacjentow);
 }
 
 void TF_wizyta::edytuj_pacjenta(int ID)
@@ -326,7 +326,7 @@ void TF_wizyta::A_Wizyta()
         return;
     const int id = biezacy_pacjent();
     if (m_wybor) {
-        wybrany = id;
+        m_wybrany = id;
         accept();
         return;
     }
@@ -343,7 +343,7 @@ void TF_wizyta::A_Wizyta()
         core::okna().badanie(this, id);
     Label1->clear();
     przebuduj_zapytanie();
-    core::otworz_zapytanie(p_lista_pacjentow);
+    (void)core::otworz_zapytanie(p_lista_pacjentow);
 }
 
 TF_wizyta::Eksport TF_wizyta::eksportuj_historie(const QString &folder)

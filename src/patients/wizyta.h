@@ -44,21 +44,14 @@ public:
     bool zaladuj_dane(int ID);
 
     // The list as a chooser for another window: "Wizyta" (F5, Enter, a double click) closes it with the
-    // current patient in `wybrany` instead of opening the visit window.
+    // current patient in wybrany() instead of opening the visit window.
     void tryb_wyboru();
-    int wybrany = 0;
+    int wybrany() const { return m_wybrany; }
 
-    QString sortowanie;
-    // The search text is what Label1 shows; nothing else keeps it.
+    // The list's sort (sortowanie) and search; the search text is what Label1 shows, nothing else
+    // keeps it. The window's parts are found by their object names, the members' names.
+    const QString &sortowanie_listy() const { return sortowanie; }
     QString tekst_szukania() const;
-
-    db::DataSet p_lista_pacjentow;
-
-    widgets::DataGrid *S_01 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    widgets::ActionList *akcje = nullptr;
 
     void A_odswiez();
     void A_Dodaj();
@@ -84,6 +77,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QString sortowanie;
+    db::DataSet p_lista_pacjentow;
+
+    widgets::DataGrid *S_01 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    widgets::ActionList *akcje = nullptr;
+
     void zbuduj_okno();
     void przebuduj_zapytanie();
     void otworz_ponownie();
@@ -95,6 +97,7 @@ private:
 
     bool malejaco = false;
     bool m_wybor = false;
+    int m_wybrany = 0;
 };
 
 } // namespace kalvora::patients

@@ -14,7 +14,9 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace kalvora::prescriptions
@@ -27,14 +29,15 @@ const QString selectLek = QStringLiteral("SELECT *\nfrom LEKI\nwhere ID_LEK = :L
 
 const QString insertLek = QStringLiteral(
     "INSERT INTO LEKI (DATA_MODYFIKACJI, DAWKA, DAWKOWANIE, ID_LEK, ILOSC_OP, NAZWA, OSOBA_ID, POSTAC, "
-    "REFUNDACJA, STAN) VALUES (:DATA_MODYFIKACJI, :DAWKA, :DAWKOWANIE, :ID_LEK, :ILOSC_OP, :NAZWA, "
-    ":OSOBA_ID, "
-    ":POSTAC, :REFUNDACJA, :STAN)");
+    "REFUNDACJA, STAN, KOD_EAN, WIELKOSC_OPAKOWANIA) VALUES (:DATA_MODYFIKACJI, :DAWKA, :DAWKOWANIE, "
+    ":ID_LEK, "
+    ":ILOSC_OP, :NAZWA, :OSOBA_ID, :POSTAC, :REFUNDACJA, :STAN, :KOD_EAN, :WIELKOSC_OPAKOWANIA)");
 
 const QString modifyLek = QStringLiteral(
     "UPDATE LEKI SET DATA_MODYFIKACJI = :DATA_MODYFIKACJI, DAWKA = :DAWKA, DAWKOWANIE = :DAWKOWANIE, "
     "ID_LEK = :ID_LEK, ILOSC_OP = :ILOSC_OP, NAZWA = :NAZWA, OSOBA_ID = :OSOBA_ID, POSTAC = :POSTAC, "
-    "REFUNDACJA = :REFUNDACJA, STAN = :STAN WHERE ID_LEK = :OLD_ID_LEK");
+    "REFUNDACJA = :REFUNDACJA, STAN = :STAN, KOD_EAN = :KOD_EAN, WIELKOSC_OPAKOWANIA = :WIELKOSC_OPAKOWANIA "
+    "WHERE ID_LEK = :OLD_ID_LEK");
 
 constexpr int dlugoscPola = 40;
 
@@ -64,11 +67,7 @@ TF_lek_edycja::TF_lek_edycja(QWidget *parent)
 
 TF_lek_edycja::~TF_lek_edycja()
 {
-    try {
-        if (tr_lek.isActive())
-            tr_lek.commit();
-    } catch (const std::exception &) {
-    }
+    core::zatwierdz_przy_zamknieciu({{"tr_lek", &tr_lek}});
 }
 
 void TF_lek_edycja::zbuduj_okno()
@@ -96,12 +95,20 @@ void TF_lek_edycja::zbuduj_okno()
     CB_refundacja->setEditable(false);
     E_opakowanie = pole("E_opakowanie", QStringLiteral("ILOSC_OP"));
     E_dawkowanie = pole("E_dawkowanie", QStringLiteral("DAWKOWANIE"));
+    // The package's code and size, which an e-prescription names.
+    auto *E_kod_ean = pole("E_kod_ean", QStringLiteral("KOD_EAN"));
+    E_kod_ean->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,14}")), E_kod_ean));
+    auto *E_wielkosc = pole("E_wielkosc_opakowania", QStringLiteral("WIELKOSC_OPAKOWANIA"));
+    E_wielkosc->setValidator(new QIntValidator(0, 100000, E_wielkosc));
     form->addRow(QStringLiteral("Nazwa"), E_nazwa);
     form->addRow(QStringLiteral("Postać"), E_postac);
     form->addRow(QStringLiteral("Dawka"), E_dawka);
     form->addRow(QStringLiteral("Refundacja"), CB_refundacja);
     form->addRow(QStringLiteral("Opakowanie"), E_opakowanie);
     form->addRow(QStringLiteral("Dawkowanie"), E_dawkowanie);
+    form->addRow(QStringLiteral("Kod EAN"), E_kod_ean);
+    form->addRow(QStringLiteral("Wielkość opakowania"), E_wielkosc);
     layout->addLayout(form);
     setTabOrder(E_nazwa, E_postac);
     setTabOrder(E_postac, E_dawka);

@@ -3,7 +3,9 @@
 #include "audit/odczyt.h"
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/komunikaty.h"
 #include "core/naglowek_okna.h"
+#include "core/okna.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/db/generator.h"
@@ -104,13 +106,7 @@ TF_leki_wizyta::TF_leki_wizyta(QWidget *parent)
 
 TF_leki_wizyta::~TF_leki_wizyta()
 {
-    for (db::Transaction *t : {&tran_leki_wizyta, &tran_leki}) {
-        try {
-            if (t->isActive())
-                t->commit();
-        } catch (const std::exception &) {
-        }
-    }
+    core::zatwierdz_przy_zamknieciu({{"tran_leki_wizyta", &tran_leki_wizyta}, {"tran_leki", &tran_leki}});
 }
 
 void TF_leki_wizyta::przygotuj_zapytania()
@@ -176,6 +172,10 @@ void TF_leki_wizyta::zbuduj_okno()
     QAction *wydruk = przycisk(wybrane, rzadWizyty, "A_wydruk", QStringLiteral("Wydruk recepty"), 10,
                                &TF_leki_wizyta::A_wydruk, {}, QStringLiteral("Rp."));
     akcje->setEnabledWhen(wydruk, [this] { return wydruk_dozwolony(); });
+    // The electronic prescription beside the paper one, for the same ticked drugs.
+    QAction *eRecepta = przycisk(wybrane, rzadWizyty, "A_e_recepta", QStringLiteral("e-Recepta"), 12,
+                                 &TF_leki_wizyta::A_e_recepta, QStringLiteral("Wystawienie e-recepty"));
+    akcje->setEnabledWhen(eRecepta, [this] { return bool(core::okna().eRecepty); });
     przycisk(wybrane, rzadWizyty, "A_dawkowanie", QStringLiteral("Wydruk daw."), 11,
              &TF_leki_wizyta::A_dawkowanie, {}, QStringLiteral("Daw."));
     rzadWizyty->addStretch();
@@ -413,7 +413,7 @@ void TF_leki_wizyta::komorka_zmieniona(int wiersz, int kolumna)
         return;
     // Saved or not (a failure is already shown), the list shows what the database holds.
     const QSet<int> ticki = zaznaczone();
-    core::zapisz_rekord_wlasny(p_leki_wizyta);
+    (void)core::zapisz_rekord_wlasny(p_leki_wizyta);
     otworz_wizyte(id, ticki);
 }
 
@@ -433,7 +433,7 @@ void TF_leki_wizyta::showEvent(QShowEvent *event)
 void TF_leki_wizyta::done(int result)
 {
     if (p_leki_wizyta.isOpen() && p_leki_wizyta.state() != db::DataSet::State::Browse)
-        core::zapisz_rekord_wlasny(p_leki_wizyta);
+        (void)core::zapisz_rekord_wlasny(p_leki_wizyta);
     core::zapisz_siatke(S_02);
     core::zapisz_siatke(S_03);
     S_02->setColumnVisible(kWydruk, false);
@@ -528,7 +528,7 @@ bool TF_leki_wizyta::oznacz_do_druku(int tryb)
             const QSet<int> ticki = zaznaczone();
             if (tran_leki_wizyta.isActive())
                 tran_leki_wizyta.rollback();
-            core::otworz_z_parametrem(ID_WIZYTA, p_leki_wizyta);
+            (void)core::otworz_z_parametrem(ID_WIZYTA, p_leki_wizyta);
             p_leki_wizyta.locate(QStringLiteral("ID_WIZYTA_LEKI"), id);
             zaznacz(ticki);
         } else if (tran_leki_wizyta.isActive()) {
@@ -707,7 +707,7 @@ void TF_leki_wizyta::A_usun_z_bazy()
         core::zapisz_blad(p_sl_leki.objectName(), e.message(), &tran_leki);
         return;
     }
-    core::zapisz_rekord_wlasny(p_sl_leki);
+    (void)core::zapisz_rekord_wlasny(p_sl_leki);
     otworz_slownik();
 }
 
@@ -768,6 +768,21 @@ void TF_leki_wizyta::A_gora()
 void TF_leki_wizyta::A_dol()
 {
     przesun(1);
+}
+
+void TF_leki_wizyta::A_e_recepta()
+{
+    const QSet<int> ticki = zaznaczone();
+    if (ticki.isEmpty()) {
+        core::komunikat(QStringLiteral("Zaznacz leki do wystawienia e-recepty."), QStringLiteral("I"));
+        return;
+    }
+    if (!core::okna().eRecepty)
+        return;
+    QList<int> leki(ticki.begin(), ticki.end());
+    std::sort(leki.begin(), leki.end());
+    core::okna().eRecepty(this, ID_WIZYTA, leki);
+    A_odswiez();
 }
 
 void TF_leki_wizyta::A_koniec()

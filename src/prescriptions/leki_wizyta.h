@@ -73,6 +73,7 @@ public:
     void A_dol();
     void A_usun_z_wizyty();
     void A_wydruk();
+    void A_e_recepta();
     void A_dawkowanie();
     void A_dodaj_icd();
     void A_edycja_icd();

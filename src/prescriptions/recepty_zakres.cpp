@@ -80,13 +80,7 @@ TF_recepty_zakres::TF_recepty_zakres(QWidget *parent)
 
 TF_recepty_zakres::~TF_recepty_zakres()
 {
-    for (db::Transaction *t : {&tr_zakres, &tran_lista_recept}) {
-        try {
-            if (t->isActive())
-                t->commit();
-        } catch (const std::exception &) {
-        }
-    }
+    core::zatwierdz_przy_zamknieciu({{"tr_zakres", &tr_zakres}, {"tran_lista_recept", &tran_lista_recept}});
 }
 
 void TF_recepty_zakres::przygotuj_zapytania()
@@ -184,7 +178,7 @@ bool TF_recepty_zakres::zaladuj_dane()
     DBAdvGrid1->setColumnVisible(4, false);
     DBAdvGrid1->setColumnVisible(5, false);
     postep->hide();
-    core::otworz_zapytanie(p_zakres);
+    (void)core::otworz_zapytanie(p_zakres);
     return p_zakres.isOpen();
 }
 
@@ -192,7 +186,7 @@ void TF_recepty_zakres::otworz_numery_puli()
 {
     if (!p_zakres.isOpen() || p_zakres.currentRow() < 0 || p_zakres.state() != db::DataSet::State::Browse)
         return;
-    core::otworz_z_parametrem(biezaca_pula(), p_lista_recept);
+    (void)core::otworz_z_parametrem(biezaca_pula(), p_lista_recept);
 }
 
 int TF_recepty_zakres::biezaca_pula() const
@@ -291,7 +285,7 @@ void TF_recepty_zakres::A_dodaj()
     }
     const int poprzednia = biezaca_pula();
     const bool dodana = dodaj_pule(nazwa, od, do_, numery);
-    core::odswiez_zapytanie(dodana ? ZAKRES_RECEPT_ID : poprzednia, p_zakres);
+    (void)core::odswiez_zapytanie(dodana ? ZAKRES_RECEPT_ID : poprzednia, p_zakres);
 }
 
 void TF_recepty_zakres::A_domyslny()
@@ -306,14 +300,14 @@ void TF_recepty_zakres::A_domyslny()
         wyczysc.execute();
     } catch (const db::DbError &e) {
         core::zapisz_blad(p_zakres.objectName(), e.message(), &tr_zakres);
-        core::odswiez_zapytanie(id, p_zakres);
+        (void)core::odswiez_zapytanie(id, p_zakres);
         return;
     }
     p_zakres.edit();
     p_zakres.setValue(QStringLiteral("DOMYSLNY"), QStringLiteral("T"));
     p_zakres.setValue(QStringLiteral("DATA_MODYFIKACJI"), core::currentDateTime());
-    core::zapisz_rekord_wlasny(p_zakres);
-    core::odswiez_zapytanie(id, p_zakres);
+    (void)core::zapisz_rekord_wlasny(p_zakres);
+    (void)core::odswiez_zapytanie(id, p_zakres);
 }
 
 void TF_recepty_zakres::A_blokoda_pula()
@@ -326,8 +320,8 @@ void TF_recepty_zakres::A_blokoda_pula()
     p_zakres.edit();
     p_zakres.setValue(QStringLiteral("ZABLOKOWANA"), QStringLiteral("T"));
     p_zakres.setValue(QStringLiteral("DATA_MODYFIKACJI"), core::currentDateTime());
-    core::zapisz_rekord_wlasny(p_zakres);
-    core::odswiez_zapytanie(id, p_zakres);
+    (void)core::zapisz_rekord_wlasny(p_zakres);
+    (void)core::odswiez_zapytanie(id, p_zakres);
 }
 
 void TF_recepty_zakres::A_zamknij()

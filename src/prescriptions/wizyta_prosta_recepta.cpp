@@ -95,13 +95,7 @@ TF_wizyta_prosta_recepta::TF_wizyta_prosta_recepta(QObject *parent)
 
 TF_wizyta_prosta_recepta::~TF_wizyta_prosta_recepta()
 {
-    for (db::Transaction *t : {&tran_leki, &tran_numer}) {
-        try {
-            if (t->isActive())
-                t->commit();
-        } catch (const std::exception &) {
-        }
-    }
+    core::zatwierdz_przy_zamknieciu({{"tran_leki", &tran_leki}, {"tran_numer", &tran_numer}});
 }
 
 bool TF_wizyta_prosta_recepta::zaladuj_dane(int wizyta)

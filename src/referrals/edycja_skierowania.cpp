@@ -32,13 +32,7 @@ TF_edycja_skierowania::TF_edycja_skierowania(const QString &nazwa, const QString
 
 TF_edycja_skierowania::~TF_edycja_skierowania()
 {
-    // Nothing is pending once the dialog has ended; committing only ends the snapshot.
-    try {
-        for (db::Transaction *t : {&t_skierowanie, &t_slowniki})
-            if (t->isActive())
-                t->commit();
-    } catch (const std::exception &) {
-    }
+    core::zatwierdz_przy_zamknieciu({{"t_skierowanie", &t_skierowanie}, {"t_slowniki", &t_slowniki}});
 }
 
 void TF_edycja_skierowania::zbuduj(QLayout *tresc)

@@ -132,12 +132,8 @@ TF_skierowanie_specjalista::TF_skierowanie_specjalista(QWidget *parent)
 
 TF_skierowanie_specjalista::~TF_skierowanie_specjalista()
 {
-    try {
-        for (db::Transaction *t : {&t_specjalista, &t_szpital, &t_pracownia})
-            if (t->isActive())
-                t->commit();
-    } catch (const std::exception &) {
-    }
+    core::zatwierdz_przy_zamknieciu(
+        {{"t_specjalista", &t_specjalista}, {"t_szpital", &t_szpital}, {"t_pracownia", &t_pracownia}});
 }
 
 void TF_skierowanie_specjalista::przygotuj_zapytania()

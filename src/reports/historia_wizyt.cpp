@@ -91,9 +91,12 @@ struct HistoriaWizyt::Zbiory {
     {
         transakcja.setParams({QStringLiteral("read"), QStringLiteral("concurrency")});
         const std::pair<db::DataSet *, std::pair<const char *, QString>> wszystkie[] = {
-            {&wizyty, {"p_wizyty", select_wizyt_pacjenta}},   {&pacjent, {"frx_pacjent", selectPacjent}},
-            {&ewus, {"t_ewus", selectEwus}},         {&rozpoznanie, {"t_rozpoznanie", selectRozpoznanie}},
-            {&leki, {"t_leki", selectLeki}},         {&skierowanie, {"t_skierowanie", selectSkierowanie}},
+            {&wizyty, {"p_wizyty", select_wizyt_pacjenta}},
+            {&pacjent, {"frx_pacjent", selectPacjent}},
+            {&ewus, {"t_ewus", selectEwus}},
+            {&rozpoznanie, {"t_rozpoznanie", selectRozpoznanie}},
+            {&leki, {"t_leki", selectLeki}},
+            {&skierowanie, {"t_skierowanie", selectSkierowanie}},
             {&kalvora, {"p_kalvora", selectKalvora}}};
         for (const auto &[zbior, opis] : wszystkie) {
             zbior->setObjectName(QString::fromLatin1(opis.first));

@@ -140,7 +140,8 @@ void blokWizyty(DataBand &w)
     memo(w, QStringLiteral("Memo_badania"), {0, 11, 30, 5}, QStringLiteral("Badania:"));
     auto &opis = w.add<report::RichTextObject>(QStringLiteral("Rich_badanie"), QRectF(0, 16, 200, 5));
     opis.setContent([](const Context &c, QTextDocument &document) {
-        richtext::readDocument(c.value(zbiory_wizyt::wizyty, QStringLiteral("BADANIE")).toByteArray(), document);
+        richtext::readDocument(c.value(zbiory_wizyt::wizyty, QStringLiteral("BADANIE")).toByteArray(),
+                               document);
     });
     opis.setStretch(report::Stretch::Content);
     w.setHeight(22);

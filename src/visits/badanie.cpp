@@ -88,14 +88,8 @@ TF_badanie::TF_badanie(QWidget *parent)
 
 TF_badanie::~TF_badanie()
 {
-    for (db::Transaction *t : {&tr_wizyty, &TR_dopisanie}) {
-        try {
-            if (t->isActive())
-                t->commit();
-        } catch (const std::exception &) {
-            // The window's reads only; nothing of the user's is left in them.
-        }
-    }
+    // The window's reads only; nothing of the user's is left in them.
+    core::zatwierdz_przy_zamknieciu({{"tr_wizyty", &tr_wizyty}, {"TR_dopisanie", &TR_dopisanie}});
 }
 
 QGroupBox *TF_badanie::grupa(const QString &tytul, const QString &nazwa)
@@ -360,13 +354,14 @@ void TF_badanie::nowa_wizyta()
     }
     bool dopisana = false;
     try {
-        if (!p_wizyty.isOpen())
-            core::otworz_z_parametrem(PACJENT_ID, p_wizyty);
-        p_wizyty.append();
-        p_wizyty.setValue(QStringLiteral("PACJENT_ID"), PACJENT_ID);
-        p_wizyty.setValue(QStringLiteral("PERSONEL_ID"), core::Baza->ID_login);
-        p_wizyty.setValue(QStringLiteral("ID_WIZYTA"), NOWA_WIZYTA);
-        dopisana = core::zapisz_rekord_wlasny(p_wizyty);
+        // A list that does not open has said why; no visit is added then.
+        if (p_wizyty.isOpen() || core::otworz_z_parametrem(PACJENT_ID, p_wizyty)) {
+            p_wizyty.append();
+            p_wizyty.setValue(QStringLiteral("PACJENT_ID"), PACJENT_ID);
+            p_wizyty.setValue(QStringLiteral("PERSONEL_ID"), core::Baza->ID_login);
+            p_wizyty.setValue(QStringLiteral("ID_WIZYTA"), NOWA_WIZYTA);
+            dopisana = core::zapisz_rekord_wlasny(p_wizyty);
+        }
     } catch (const db::DbError &e) {
         core::zapisz_blad(p_wizyty.objectName(), e.message(), &tr_wizyty);
     }

@@ -89,13 +89,7 @@ TF_opis::TF_opis(QWidget *parent)
 TF_opis::~TF_opis()
 {
     // A description not saved is not written: its pending edit goes with the commit.
-    for (db::Transaction *t : {&transakcja_opis, &trn_szablon}) {
-        try {
-            if (t->isActive())
-                t->commit();
-        } catch (const std::exception &) {
-        }
-    }
+    core::zatwierdz_przy_zamknieciu({{"transakcja_opis", &transakcja_opis}, {"trn_szablon", &trn_szablon}});
 }
 
 void TF_opis::zbuduj_menu_szablonow()

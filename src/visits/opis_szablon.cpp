@@ -79,15 +79,7 @@ TF_opis_szablon::TF_opis_szablon(QWidget *parent)
 
 TF_opis_szablon::~TF_opis_szablon()
 {
-    try {
-        if (tran_szablon.isActive())
-            tran_szablon.commit();
-    } catch (const std::exception &e) {
-        try {
-            core::dopisz_do_dziennika(p_szablon.objectName(), QString::fromLocal8Bit(e.what()));
-        } catch (const std::exception &) {
-        }
-    }
+    core::zatwierdz_przy_zamknieciu({{"tran_szablon", &tran_szablon}});
 }
 
 void TF_opis_szablon::zbuduj_okno()
@@ -207,7 +199,7 @@ bool TF_opis_szablon::zapisz_szablon()
     // After a failure the frame keeps the text that could not be saved; after a save it shows the
     // template as stored.
     wczytywanie = !zapisany;
-    core::odswiez_zapytanie(id, p_szablon);
+    (void)core::odswiez_zapytanie(id, p_szablon);
     wczytywanie = false;
     if (zapisany)
         pokaz_szablon();

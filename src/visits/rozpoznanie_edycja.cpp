@@ -19,15 +19,6 @@ namespace kalvora::visits
 namespace
 {
 
-// A destructor reports to the log only, and a log that cannot be written must not end the program.
-void zapisz_w_dzienniku(const QString &nazwa, const std::exception &e)
-{
-    try {
-        core::dopisz_do_dziennika(nazwa, QString::fromLocal8Bit(e.what()));
-    } catch (const std::exception &) {
-    }
-}
-
 const QString selectRozpoznanie = QStringLiteral("SELECT a.ID_ROZPOZNANIE, a.KOD, a.OPIS, a.STAN\n"
                                                  "FROM ROZPOZNANIE a\n"
                                                  "where a.ID_ROZPOZNANIE = :ROZPOZNANIE");
@@ -66,12 +57,7 @@ TF_rozpoznanie_edycja::TF_rozpoznanie_edycja(QWidget *parent)
 
 TF_rozpoznanie_edycja::~TF_rozpoznanie_edycja()
 {
-    try {
-        if (tr_rozpoznanie.isActive())
-            tr_rozpoznanie.commit();
-    } catch (const std::exception &e) {
-        zapisz_w_dzienniku(p_rozpoznanie.objectName(), e);
-    }
+    core::zatwierdz_przy_zamknieciu({{"tr_rozpoznanie", &tr_rozpoznanie}});
 }
 
 void TF_rozpoznanie_edycja::zbuduj_okno()

@@ -28,15 +28,6 @@ namespace kalvora::visits
 namespace
 {
 
-// A destructor reports to the log only, and a log that cannot be written must not end the program.
-void zapisz_w_dzienniku(const QString &nazwa, const std::exception &e)
-{
-    try {
-        core::dopisz_do_dziennika(nazwa, QString::fromLocal8Bit(e.what()));
-    } catch (const std::exception &) {
-    }
-}
-
 const QString domyslneSortowanie = QStringLiteral("KOD");
 
 const QString selectRozpoznanie =
@@ -85,14 +76,7 @@ TF_rozpoznanie_wizyta::TF_rozpoznanie_wizyta(QWidget *parent)
 
 TF_rozpoznanie_wizyta::~TF_rozpoznanie_wizyta()
 {
-    for (db::Transaction *t : {&tr_roz, &tr_baza_rozp}) {
-        try {
-            if (t->isActive())
-                t->commit();
-        } catch (const std::exception &e) {
-            zapisz_w_dzienniku(objectName(), e);
-        }
-    }
+    core::zatwierdz_przy_zamknieciu({{"tr_roz", &tr_roz}, {"tr_baza_rozp", &tr_baza_rozp}});
 }
 
 void TF_rozpoznanie_wizyta::przygotuj_zapytania()
@@ -353,7 +337,7 @@ void TF_rozpoznanie_wizyta::A_dopisz()
         nowy = p_rozpoznanie.field(QStringLiteral("ID_WIZYTA_ROZPOZNANIE")).toInt();
     } catch (const db::DbError &e) {
         core::zapisz_blad(p_rozpoznanie.objectName(), e.message(), &tr_roz);
-        core::otworz_z_parametrem(ID_WIZYTA, p_rozpoznanie);
+        (void)core::otworz_z_parametrem(ID_WIZYTA, p_rozpoznanie);
         return;
     }
     const bool zapisany = core::zapisz_rekord_wlasny(p_rozpoznanie);
@@ -412,10 +396,10 @@ void TF_rozpoznanie_wizyta::A_usun_z_wizyty()
         p_rozpoznanie.remove();
     } catch (const db::DbError &e) {
         core::zapisz_blad(p_rozpoznanie.objectName(), e.message(), &tr_roz);
-        core::otworz_z_parametrem(ID_WIZYTA, p_rozpoznanie);
+        (void)core::otworz_z_parametrem(ID_WIZYTA, p_rozpoznanie);
         return;
     }
-    core::otworz_zapytanie(p_rozpoznanie);
+    (void)core::otworz_zapytanie(p_rozpoznanie);
 }
 
 void TF_rozpoznanie_wizyta::pokaz_wpis(const QString &kod)
@@ -450,9 +434,9 @@ void TF_rozpoznanie_wizyta::A_dodaj_icd()
                 core::zapisz_blad(objectName(), e.message(), t);
             }
         }
-        core::otworz_z_parametrem(ID_WIZYTA, p_rozpoznanie);
+        (void)core::otworz_z_parametrem(ID_WIZYTA, p_rozpoznanie);
         przebuduj_zapytanie();
-        core::odswiez_zapytanie(nowy, p_sl_rozpoznanie);
+        (void)core::odswiez_zapytanie(nowy, p_sl_rozpoznanie);
     } else if (wynik == TF_rozpoznanie_edycja::Abort) {
         otworz_slownik();
     }
@@ -478,7 +462,7 @@ void TF_rozpoznanie_wizyta::A_edycja_icd()
     if (wynik == QDialog::Accepted) {
         setWindowTitle(QString::number(id));
         przebuduj_zapytanie();
-        core::odswiez_zapytanie(id, p_sl_rozpoznanie);
+        (void)core::odswiez_zapytanie(id, p_sl_rozpoznanie);
     } else if (wynik == TF_rozpoznanie_edycja::Abort || !zaladowany) {
         // Show what is stored: the save failed, or the entry went meanwhile.
         otworz_slownik();
@@ -500,7 +484,7 @@ void TF_rozpoznanie_wizyta::A_usun_z_bazy()
         otworz_slownik();
         return;
     }
-    core::zapisz_rekord(p_sl_rozpoznanie);
+    (void)core::zapisz_rekord(p_sl_rozpoznanie);
     otworz_slownik();
 }
 
@@ -548,10 +532,10 @@ void TF_rozpoznanie_wizyta::A_import()
 
 void TF_rozpoznanie_wizyta::A_odswiez()
 {
-    core::otworz_z_parametrem(ID_WIZYTA, p_rozpoznanie);
+    (void)core::otworz_z_parametrem(ID_WIZYTA, p_rozpoznanie);
     const int wpis = biezacy_wpis();
     przebuduj_zapytanie();
-    core::odswiez_zapytanie(wpis, p_sl_rozpoznanie);
+    (void)core::odswiez_zapytanie(wpis, p_sl_rozpoznanie);
 }
 
 void TF_rozpoznanie_wizyta::A_koniec()

@@ -150,6 +150,43 @@ TEST_F(KonfiguracjaTest, TheAccountIsSavedThenTriedAgainstTheService)
     EXPECT_FALSE(bytesOf(QStringLiteral("error.txt")).contains("tajne"));
 }
 
+TEST_F(KonfiguracjaTest, TheAccountTestLogsInAsCzyLekarzSaysAndTellsWhyItFailed)
+{
+    HttpsTestService service;
+    const QString url = service.start({{500, service.answerFile(QStringLiteral("a.xml"), "<nie-xml")},
+                                       {500, service.answerFile(QStringLiteral("b.xml"), "<nie-xml")}});
+    ASSERT_FALSE(url.isEmpty()) << service.error().toStdString();
+    ASSERT_TRUE(text::writeIniString(core::sciezka_setup_ini(), "EWUS", "Serwer", url));
+    ASSERT_TRUE(text::writeIniString(core::sciezka_setup_ini(), "EWUS", "Certyfikaty_CA", service.caFile()));
+    page(2);
+    retype(named<widgets::BoundLineEdit>(*okno, "E_Ewus_login"), QStringLiteral("lekarz1"));
+    struct Case {
+        bool lekarz;
+        const char *type; // the login's kind of operator
+    };
+    const Case cases[] = {{false, "SWD"}, {true, "LEK"}};
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].type);
+        auto *lekarz = named<QCheckBox>(*okno, "CHK_lekarz");
+        if (lekarz->isChecked() != cases[i].lekarz)
+            lekarz->click();
+        named<widgets::SmoothButton>(*okno, "AdvSmoothButton5")->click();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT CZY_LEKARZ FROM EWUS_DANE")).toInt(),
+                  cases[i].lekarz ? 1 : 0);
+        ASSERT_EQ(service.requests().size(), i + 1);
+        EXPECT_TRUE(service.requests()[i].body.contains(QByteArray(">") + cases[i].type + "<"))
+            << service.requests()[i].body.toStdString();
+        EXPECT_EQ(lastBox(), QStringLiteral("Usługa eWUŚ odmówiła logowania.")) << "said in Polish";
+    }
+
+    // No service at all: the reason, not the exchange's English.
+    ASSERT_TRUE(text::writeIniString(core::sciezka_setup_ini(), "EWUS", "Serwer", "https://127.0.0.1:1"));
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton5")->click();
+    EXPECT_TRUE(lastBox().startsWith(QStringLiteral("Brak połączenia z serwerem eWUŚ")))
+        << lastBox().toStdString();
+    EXPECT_TRUE(bytesOf(QStringLiteral("error.txt")).contains("[Tlq_eWUS]")) << "the details go to the log";
+}
+
 TEST_F(KonfiguracjaTest, NumberedPrescriptionsSwitchAtOnce)
 {
     page(3);

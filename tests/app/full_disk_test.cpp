@@ -2,11 +2,11 @@
 // the first start from the command line and during the upgrade: a clear message, no empty settings
 // file or database left behind, and a normal start once there is room again.
 #include "app/program_process.h"
-#include "database/upgrade_steps.h"
 #include "app/upgrade_data.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
 #include "database/support/sql.h"
+#include "database/upgrade_steps.h"
 #include "platform/text/ini.h"
 
 #include <QDir>

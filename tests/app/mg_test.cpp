@@ -9,6 +9,7 @@
 #include "core/ustawienia.h"
 #include "platform/db/db_error.h"
 #include "platform/text/ini.h"
+#include "platform/text/win1250.h"
 #include "platform/widgets/smooth_button.h"
 #include "support/schema_database.h"
 #include "support/windows.h"
@@ -170,6 +171,8 @@ TEST_F(MainWindowTest, GeneralErrorHandlerShowsTheMessage)
         EXPECT_EQ(boxes.shown.back().text, c.shown);
         EXPECT_EQ(boxes.shown.back().caption, QStringLiteral("Kalvora"));
         EXPECT_EQ(boxes.shown.back().icon, QMessageBox::Critical);
+        const QString log = text::fromWin1250(bytesOf(QStringLiteral("error.txt")));
+        EXPECT_TRUE(log.contains(QStringLiteral("[KalvoraApplication] ") + c.shown)) << log.toStdString();
     }
     EXPECT_TRUE(app::dostarcz_bezpiecznie([] { return true; }));
 }

@@ -78,15 +78,17 @@ TEST_F(OknaTerminarzaTest, ThePatientListChoosesInsteadOfOpeningAVisit)
                                  QStringLiteral("90010112345"), QDate(1990, 1, 1));
     auto ran = whenModal<patients::TF_wizyta>([&](patients::TF_wizyta &lista) {
         EXPECT_EQ(lista.windowTitle(), QStringLiteral("Wybór pacjenta"));
-        typeText(lista.S_01, QStringLiteral("NOW"));
-        QTest::keyClick(lista.S_01, Qt::Key_Return);
+        auto *siatka = named<widgets::DataGrid>(lista, "S_01");
+        typeText(siatka, QStringLiteral("NOW"));
+        QTest::keyClick(siatka, Qt::Key_Return);
     });
     EXPECT_EQ(core::okna().wyborPacjenta(nullptr), nowak);
     EXPECT_TRUE(*ran);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM WIZYTA")).toInt(), 0) << "no visit was opened";
 
-    auto closed = whenModal<patients::TF_wizyta>(
-        [&](patients::TF_wizyta &lista) { QTest::keyClick(lista.S_01, Qt::Key_F9); });
+    auto closed = whenModal<patients::TF_wizyta>([&](patients::TF_wizyta &lista) {
+        QTest::keyClick(named<widgets::DataGrid>(lista, "S_01"), Qt::Key_F9);
+    });
     EXPECT_EQ(core::okna().wyborPacjenta(nullptr), 0) << "closing the list chooses nobody";
     EXPECT_TRUE(*closed);
 }

@@ -40,7 +40,7 @@ TEST_F(OknaWizytyTest, WizytaOpensTheVisitWindowOfTheChosenPatient)
         QTest::keyClick(&okno, Qt::Key_F9);
         EXPECT_FALSE(okno.isVisible()) << "F9 closes the window";
     });
-    QTest::keyClick(lista.S_01, Qt::Key_F5);
+    QTest::keyClick(named<widgets::DataGrid>(lista, "S_01"), Qt::Key_F5);
     EXPECT_TRUE(*ran);
     EXPECT_EQ(pacjent, kowalski);
     EXPECT_TRUE(offered) << "a patient without visits is offered a new one";

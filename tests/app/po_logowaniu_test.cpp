@@ -1,10 +1,10 @@
 // The post-login tasks in their order: upgrade, pool warning, eWUŚ account test, old visits, notice.
 #include "app/hooks.h"
-#include "database/upgrade_steps.h"
 #include "app/po_logowaniu.h"
 #include "app/subsystems.h"
 #include "core/hasla.h"
 #include "core/ustawienia.h"
+#include "database/upgrade_steps.h"
 #include "platform/text/ini.h"
 #include "support/schema_database.h"
 

@@ -32,9 +32,11 @@ TEST_F(PrzejdzDoWizytyTest, OpensTheLoadedPatientListForALoggedInUser)
     QStringList listed;
     auto ran = whenModal<patients::TF_wizyta>([&](patients::TF_wizyta &lista) {
         EXPECT_EQ(lista.windowTitle(), QStringLiteral("Lista pacjentów"));
-        if (lista.p_lista_pacjentow.isOpen())
-            listed << lista.p_lista_pacjentow.field(QStringLiteral("NAZWISKO")).toString();
-        QTest::keyClick(lista.S_01, Qt::Key_F9);
+        if (named<db::DataSet>(lista, "p_lista_pacjentow")->isOpen())
+            listed << named<db::DataSet>(lista, "p_lista_pacjentow")
+                          ->field(QStringLiteral("NAZWISKO"))
+                          .toString();
+        QTest::keyClick(named<widgets::DataGrid>(lista, "S_01"), Qt::Key_F9);
         EXPECT_FALSE(lista.isVisible()) << "F9 closes the list";
     });
     QTest::mouseClick(glowne.AdvSmoothButton6, Qt::LeftButton);

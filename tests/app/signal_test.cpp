@@ -2,7 +2,6 @@
 // being edited is rolled back, the connection is detached (the database opens and reads whole) and the
 // process ends as the signal ends a program. The window form runs in a child copy of this test.
 #include "app/mg.h"
-#include "database/upgrade_steps.h"
 #include "app/program_process.h"
 #include "app/sygnaly.h"
 #include "app/upgrade_data.h"
@@ -10,6 +9,7 @@
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
 #include "database/support/sql.h"
+#include "database/upgrade_steps.h"
 #include "platform/db/statement.h"
 
 #include <QApplication>

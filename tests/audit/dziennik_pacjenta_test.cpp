@@ -101,7 +101,7 @@ TEST_F(DziennikTest, F6OnThePatientListShowsWhoReadAndChangedThePatient)
         filteredPeople = column(*okno.S_01, 2);
         QTest::keyClick(okno.S_01, Qt::Key_F9);
     });
-    QTest::keyClick(lista.S_01, Qt::Key_F6);
+    QTest::keyClick(lista.findChild<widgets::DataGrid *>(QStringLiteral("S_01")), Qt::Key_F6);
     ASSERT_TRUE(*shown);
     // The patient added by the test's own connection, then the two reads and the change in between.
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("zmiana"), QStringLiteral("odczyt"),

@@ -106,6 +106,9 @@ const ChangeCase changeCases[] = {
      "CEL) "
      "VALUES (GEN_ID(GEN_WIZYTA_SKIEROWANIE, 1), %W, 1, 1, 'kontrola')",
      "WIZYTA_SKIEROWANIE", "I", nullptr, nullptr, nullptr},
+    {"e-prescription issued",
+     "INSERT INTO E_RECEPTA (ID_E_RECEPTA, ID_WIZYTA, ID_WIZYTA_LEKI, NUMER_DOKUMENTU) VALUES (1, %W, 1, 1)",
+     "E_RECEPTA", "I", nullptr, nullptr, nullptr},
     {"visit removed", "DELETE FROM WIZYTA WHERE ID_WIZYTA = %W", "WIZYTA", "D", nullptr,
      "STAN: OK\nOPIS: nowy opis", nullptr},
     {"staff password", "UPDATE PERSONEL SET HASLO = 'inny' WHERE ID_PERSONEL = 2", "PERSONEL", "U", "HASLO",

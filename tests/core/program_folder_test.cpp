@@ -44,10 +44,16 @@ TEST(ProgramFolder, TheDefaultFollowsWhereTheExecutableLies)
         QByteArray xdgDataHome;
         QString expected;
     } cases[] = {
-        {"a build run from its own folder", "/src/kalvora/build/dev/bin", "/usr/bin", {},
+        {"a build run from its own folder",
+         "/src/kalvora/build/dev/bin",
+         "/usr/bin",
+         {},
          "/src/kalvora/build/dev/bin/"},
         {"the installed program", "/usr/bin", "/usr/bin", {}, home + "/.local/share/kalvora/"},
-        {"the installed program, path not clean", "/usr//bin/", "/usr/bin", {},
+        {"the installed program, path not clean",
+         "/usr//bin/",
+         "/usr/bin",
+         {},
          home + "/.local/share/kalvora/"},
         {"the installed program with XDG_DATA_HOME", "/usr/bin", "/usr/bin", "/data/anna",
          "/data/anna/kalvora/"},

@@ -257,4 +257,35 @@ TEST_F(QueryRoutinesTest, SettingsKeptInTheDatabase)
     EXPECT_FALSE(czy_weryfikacja_ewus());
 }
 
+// A window's destructor commits every transaction still active; one the engine refuses is logged under
+// its name and the next is committed even so.
+TEST_F(QueryRoutinesTest, ClosingCommitLogsARefusedCommitAndGoesOn)
+{
+    addKowalski();
+    addPatient(QStringLiteral("NOWAK"), QStringLiteral("JAN"), QStringLiteral("90010112345"),
+               QDate(1990, 1, 1));
+    db::Transaction refused(baza->IB_Baza);
+    db::Transaction next(baza->IB_Baza);
+    refused.start();
+    next.start();
+    {
+        // A unique index over repeated values is built, and refused, only at commit.
+        db::Statement st(refused, QStringLiteral("CREATE UNIQUE INDEX IX_TEST_IMIE ON PACJENT (IMIE)"));
+        st.execute();
+        db::Statement insert(next,
+                             QStringLiteral("INSERT INTO SL_SKIEROWANIE (ID_SL_SKIEROWANIE, OPIS, STAN, "
+                                            "DOMYSLNY) VALUES (11, 'Piąta', 'OK', 'N')"));
+        insert.execute();
+    }
+    zatwierdz_przy_zamknieciu({{"refused", &refused}, {"next", &next}});
+    EXPECT_TRUE(log().contains("[refused] ")) << log().toStdString();
+    EXPECT_FALSE(log().contains("[next] "));
+    EXPECT_FALSE(next.isActive());
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT OPIS FROM SL_SKIEROWANIE WHERE ID_SL_SKIEROWANIE = 11")).toString(),
+        QStringLiteral("Piąta"));
+    if (refused.isActive())
+        refused.rollback();
+}
+
 } // namespace

@@ -2,7 +2,6 @@
 // member of staff is asked for (or read from the environment), and the next login's upgrade run takes
 // the new database to the current version. Also the command-line upgrade run.
 #include "core/hasla.h"
-#include "database/upgrade_steps.h"
 #include "core/seams.h"
 #include "database/aktualizacje.h"
 #include "database/first_start.h"
@@ -10,6 +9,7 @@
 #include "database/pierwsze_konto.h"
 #include "database/support/fresh_database.h"
 #include "database/support/sql.h"
+#include "database/upgrade_steps.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -258,7 +258,8 @@ TEST(CommandLine, CreatesTheDatabaseFromTheEnvironmentAndUpgradesIt)
     EXPECT_TRUE(output.contains(QStringLiteral("Krok %1: OK").arg(database::currentSchemaVersion)));
     output.clear();
     EXPECT_EQ(database::runUpgradeHeadless(connection, out, err), 0);
-    EXPECT_TRUE(output.contains(QStringLiteral("aktualna (wersja %1)").arg(database::currentSchemaVersion))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("aktualna (wersja %1)").arg(database::currentSchemaVersion)))
+        << output.toStdString();
 }
 
 TEST(CommandLine, AFirstAccountOutsideWindows1250IsRefusedBeforeTheDatabaseIsMade)

@@ -2,7 +2,6 @@
 // program's folder: the command-line creation and upgrade, the login of the first account afterwards,
 // the upgrade after a login and the first start.
 #include "core/baza.h"
-#include "database/upgrade_steps.h"
 #include "core/program_folder.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
@@ -11,6 +10,7 @@
 #include "database/first_start.h"
 #include "database/headless.h"
 #include "database/support/fresh_database.h"
+#include "database/upgrade_steps.h"
 #include "platform/text/ini.h"
 
 #include <QDir>

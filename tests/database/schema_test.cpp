@@ -1,9 +1,9 @@
-// The schema of a database made by the delivered scripts and upgraded to the current version, against the expected
-// schema kept beside this test as readable text.
+// The schema of a database made by the delivered scripts and upgraded to the current version, against the
+// expected schema kept beside this test as readable text.
 #include "database/scripts.h"
-#include "database/upgrade_steps.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
+#include "database/upgrade_steps.h"
 
 #include <QFile>
 #include <QStringDecoder>

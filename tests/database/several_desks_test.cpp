@@ -1,12 +1,12 @@
 // Two desks as two processes against one Firebird server over TCP: what one desk does to the shared
 // database the other sees, and work done at the same moment does not collide.
 #include "core/seams.h"
-#include "database/upgrade_steps.h"
 #include "database/aktualizacje.h"
 #include "database/support/desk_process.h"
 #include "database/support/firebird_server.h"
 #include "database/support/sql.h"
 #include "database/upgrade_run.h"
+#include "database/upgrade_steps.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"

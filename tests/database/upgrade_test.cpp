@@ -1,12 +1,12 @@
 // The upgrade run: from every version it reaches the same schema, what it records, how a failing
 // step stops the run and a later run resumes at it, and the window that shows it.
 #include "core/seams.h"
-#include "database/upgrade_steps.h"
 #include "database/aktualizacje.h"
 #include "database/support/fresh_database.h"
 #include "database/support/schema_text.h"
 #include "database/support/sql.h"
 #include "database/upgrade_run.h"
+#include "database/upgrade_steps.h"
 #include "platform/db/db_error.h"
 
 #include <QProgressBar>
@@ -31,7 +31,8 @@ struct Seen {
     int pauseMs = -1;
 };
 
-database::UpgradeResult runUpgrade(db::Connection &connection, Seen &seen, int target = database::currentSchemaVersion)
+database::UpgradeResult runUpgrade(db::Connection &connection, Seen &seen,
+                                   int target = database::currentSchemaVersion)
 {
     database::UpgradeRun run(connection);
     run.setPauseMilliseconds(0);
@@ -105,7 +106,8 @@ TEST(UpgradeRun, RecordsEveryStepWithGrowingKeysAndTheVersionOfItsKind)
     const auto rows =
         testdb::allRows(*connection, QStringLiteral("SELECT ID_WERSJA, PELNY_NUMER, NUMER_1, "
                                                     "DATA_AKTUALIZACJI FROM WERSJA ORDER BY ID_WERSJA"));
-    ASSERT_EQ(rows.size(), std::size_t(database::currentSchemaVersion - 130)); // the delivered record and one per step
+    ASSERT_EQ(rows.size(),
+              std::size_t(database::currentSchemaVersion - 130)); // the delivered record and one per step
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const int step = 131 + int(i);
         EXPECT_GT(rows[i][0].toInt(), rows[i - 1][0].toInt());
@@ -251,11 +253,12 @@ TEST(UpgradeRun, CreatesTheMissingSearchIndexesEvenAtTheCurrentVersion)
     const auto result = runUpgrade(*connection, seen);
     EXPECT_FALSE(result.ranSteps);
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM WERSJA")).toInt(), records);
-    EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
-                                                 "('IDX_PACJENT_NAZWISKO_IMIE', 'IDX_WIZYTA_PACJENT_ID', "
-                                                 "'IDX_WIZYTA_PACJENT_WIZYTA', 'IDX_WIZYTA_SKIEROWANIE_WIZYTA')"))
-                  .toInt(),
-              3);
+    EXPECT_EQ(
+        scalar(*connection, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+                                           "('IDX_PACJENT_NAZWISKO_IMIE', 'IDX_WIZYTA_PACJENT_ID', "
+                                           "'IDX_WIZYTA_PACJENT_WIZYTA', 'IDX_WIZYTA_SKIEROWANIE_WIZYTA')"))
+            .toInt(),
+        3);
     EXPECT_EQ(scalar(*connection, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$INDICES "
                                                  "WHERE RDB$INDEX_NAME = 'IDX_PACJENT_NAZWISKO_IMIE'"))
                   .toString()

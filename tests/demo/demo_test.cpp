@@ -241,7 +241,7 @@ TEST_F(DemoDataTest, WindowsAndPrintoutsOpenOnTheDemoData)
 
     patients::TF_wizyta lista;
     ASSERT_TRUE(lista.zaladuj_dane(0));
-    EXPECT_FALSE(lista.p_lista_pacjentow.isEmpty());
+    EXPECT_FALSE(named<db::DataSet>(lista, "p_lista_pacjentow")->isEmpty());
 
     const int pacjent = scalar(QStringLiteral("SELECT FIRST 1 PACJENT_ID FROM WIZYTA GROUP BY PACJENT_ID "
                                               "ORDER BY COUNT(*) DESC, PACJENT_ID"))

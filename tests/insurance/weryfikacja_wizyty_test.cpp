@@ -17,7 +17,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <arpa/inet.h>
 #include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kalvora::test
 {
@@ -97,6 +101,23 @@ protected:
     int rows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM WIZYTA_EWUS")).toInt(); }
 
     static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    // A loopback port nothing listens on: bound, read and given back.
+    static int closedPort()
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        int port = 0;
+        if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+            ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+        if (s >= 0)
+            ::close(s);
+        return port;
+    }
 
     HttpsTestService service;
     std::atomic<bool> hold{false};
@@ -179,14 +200,86 @@ TEST_F(WeryfikacjaWizytyTest, RefusedLoginGivesNoConnectionAndNoRow)
     click(named<QToolButton>(*okno, "SpeedButton1"));
     QObject::connect(check(*okno), &TWeryfikacjaWizyty::nowy_tekst, [&](const QString &t) { texts << t; });
     ASSERT_TRUE(finished(*okno));
-    EXPECT_EQ(texts, QStringList({"Logowanie...", "Brak połączenia"}));
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts.mid(0, 2), QStringList({"Logowanie...", "Brak połączenia"}));
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Usługa eWUŚ zgłosiła błąd: "))) << texts[2].toStdString();
     EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("Brak połączenia"));
     EXPECT_EQ(rows(), 0);
-    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u) << "the user is told why";
+    EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Weryfikacja w systemie EWUŚ nie powiodła się.\n") + texts[2]);
     EXPECT_TRUE(
         QString::fromLocal8Bit(bytesOf(QStringLiteral("error.txt"))).contains(QStringLiteral("[JvThread1]")))
         << "the service's reason stays in the log";
-    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(pauses, 1) << "the reason stays in the dialog for a while";
+}
+
+TEST_F(WeryfikacjaWizytyTest, AFailedConnectionIsToldInPolishWithItsReason)
+{
+    const QString nobody = QStringLiteral("https://127.0.0.1:%1").arg(closedPort());
+    struct Case {
+        const char *name;
+        QList<HttpsTestService::Answer> answers; // empty: no service, the port above
+        bool trusted;
+        int answerSeconds;
+        bool newVisit; // else the button
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no network", {}, false, 10, false, QStringLiteral("Brak połączenia z serwerem eWUŚ")},
+        {"a time-out",
+         {{0, QString()}},
+         true,
+         1,
+         true,
+         QStringLiteral("nie odpowiedział w wyznaczonym czasie")},
+        {"a certificate nobody vouches for",
+         {{200, QString()}},
+         false,
+         10,
+         false,
+         QStringLiteral("ertyfikat")},
+    };
+    sql(QStringLiteral("UPDATE EWUS_DANE SET AUTOMAT = 1"));
+    const QString ini = file(QStringLiteral("setup.ini"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpsTestService local;
+        QString url = nobody;
+        if (!c.answers.isEmpty()) {
+            url = local.start(c.answers);
+            ASSERT_FALSE(url.isEmpty()) << local.error().toStdString();
+        }
+        text::writeIniString(ini, "EWUS", "Serwer", url);
+        text::writeIniString(ini, "EWUS", "Certyfikaty_CA", c.trusted ? local.caFile() : QString());
+        text::writeIniInt(ini, "EWUS", "Czas_odpowiedzi", c.answerSeconds);
+        boxes.shown.clear();
+        pauses = 0;
+
+        auto okno = openWindow(kowalski);
+        if (c.newVisit)
+            named<QAction>(*okno, "A_nowa_wizyta")->trigger();
+        else
+            click(named<QToolButton>(*okno, "SpeedButton1"));
+        TWeryfikacjaWizyty *w = check(*okno);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->JvThreadAnimateDialog1);
+        EXPECT_TRUE(w->JvThreadAnimateDialog1->isVisible()) << "the waiting dialog is on screen";
+        EXPECT_EQ(w->JvThreadAnimateDialog1->windowTitle(), QStringLiteral("Ewuś - weryfikacja"));
+        QStringList texts;
+        QObject::connect(w, &TWeryfikacjaWizyty::nowy_tekst, [&](const QString &t) { texts << t; });
+        ASSERT_TRUE(finished(*okno));
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().contains(c.reason)) << texts.last().toStdString();
+        EXPECT_EQ(pauses, 1);
+        EXPECT_EQ(named<QLabel>(*okno, "l_ewus")->text(), QStringLiteral("Brak połączenia"));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Warning);
+        EXPECT_TRUE(boxes.shown[0].text.contains(c.reason)) << boxes.shown[0].text.toStdString();
+        EXPECT_FALSE(boxes.shown[0].text.contains(QStringLiteral("curl")));
+        EXPECT_EQ(rows(), 0);
+    }
 }
 
 TEST_F(WeryfikacjaWizytyTest, FailingCheckShowsTheErrorAndStoresNothing)

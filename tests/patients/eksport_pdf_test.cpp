@@ -77,8 +77,8 @@ protected:
         okno->show();
         QApplication::setActiveWindow(okno.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(okno.get()));
-        typeText(okno->S_01, search);
-        QTest::keyClick(okno->S_01, Qt::Key_F8);
+        typeText(named<widgets::DataGrid>(*okno, "S_01"), search);
+        QTest::keyClick(named<widgets::DataGrid>(*okno, "S_01"), Qt::Key_F8);
         return okno;
     }
 

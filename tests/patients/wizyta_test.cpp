@@ -53,7 +53,7 @@ protected:
     // Surnames of the list's rows in their order.
     static QStringList surnames(TF_wizyta &okno)
     {
-        db::DataSet &q = okno.p_lista_pacjentow;
+        db::DataSet &q = *named<db::DataSet>(okno, "p_lista_pacjentow");
         QStringList names;
         if (!q.isOpen())
             return names;
@@ -66,12 +66,12 @@ protected:
 
     static int currentId(TF_wizyta &okno)
     {
-        return okno.p_lista_pacjentow.field(QStringLiteral("ID_PACJENT")).toInt();
+        return named<db::DataSet>(okno, "p_lista_pacjentow")->field(QStringLiteral("ID_PACJENT")).toInt();
     }
 
     static void clickHeader(TF_wizyta &okno, int column)
     {
-        QHeaderView *header = okno.S_01->horizontalHeader();
+        QHeaderView *header = named<widgets::DataGrid>(okno, "S_01")->horizontalHeader();
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                         header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
@@ -79,8 +79,8 @@ protected:
 
     static int columnOf(TF_wizyta &okno, const QString &field)
     {
-        for (int c = 0; c < okno.S_01->columnCount(); ++c)
-            if (okno.S_01->columnField(c) == field)
+        for (int c = 0; c < named<widgets::DataGrid>(okno, "S_01")->columnCount(); ++c)
+            if (named<widgets::DataGrid>(okno, "S_01")->columnField(c) == field)
                 return c;
         return -1;
     }
@@ -91,9 +91,9 @@ TEST_F(WizytaTest, ListShowsLivePatientsSortedBySurnameAndFirstName)
     auto okno = otworz<TF_wizyta>(0);
     EXPECT_EQ(okno->windowTitle(), QStringLiteral("Lista pacjentów"));
     EXPECT_EQ(surnames(*okno), QStringList({"KOWALCZYK", "KOWALSKI", "Mikowski", "NOWAK", "ZAKOWSKA"}));
-    EXPECT_EQ(okno->sortowanie, QStringLiteral("NAZWISKO, IMIE"));
-    EXPECT_EQ(okno->ComboBox1->currentText(), QStringLiteral("NAZWISKO"));
-    EXPECT_EQ(QApplication::focusWidget(), okno->S_01);
+    EXPECT_EQ(okno->sortowanie_listy(), QStringLiteral("NAZWISKO, IMIE"));
+    EXPECT_EQ(named<QComboBox>(*okno, "ComboBox1")->currentText(), QStringLiteral("NAZWISKO"));
+    EXPECT_EQ(QApplication::focusWidget(), named<widgets::DataGrid>(*okno, "S_01"));
 }
 
 TEST_F(WizytaTest, TypingSearchesTheChosenColumnAnywhereInAnyCase)
@@ -115,13 +115,13 @@ TEST_F(WizytaTest, TypingSearchesTheChosenColumnAnywhereInAnyCase)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto okno = otworz<TF_wizyta>(0);
-        okno->ComboBox1->setCurrentIndex(c.column);
-        typeText(okno->S_01, c.typed);
-        EXPECT_EQ(okno->Label1->text(), c.typed);
+        named<QComboBox>(*okno, "ComboBox1")->setCurrentIndex(c.column);
+        typeText(named<widgets::DataGrid>(*okno, "S_01"), c.typed);
+        EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), c.typed);
         EXPECT_EQ(surnames(*okno), c.expected);
         EXPECT_TRUE(boxes.shown.empty());
         if (!c.expected.isEmpty()) {
-            EXPECT_EQ(okno->p_lista_pacjentow.currentRow(), 0);
+            EXPECT_EQ(named<db::DataSet>(*okno, "p_lista_pacjentow")->currentRow(), 0);
         }
     }
 }
@@ -130,10 +130,10 @@ TEST_F(WizytaTest, BackspaceOrEscapeClearsTheWholeSearch)
 {
     for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Escape}) {
         auto okno = otworz<TF_wizyta>(0);
-        typeText(okno->S_01, QStringLiteral("kowa"));
+        typeText(named<widgets::DataGrid>(*okno, "S_01"), QStringLiteral("kowa"));
         ASSERT_EQ(surnames(*okno).size(), 2);
-        QTest::keyClick(okno->S_01, key);
-        EXPECT_EQ(okno->Label1->text(), QString());
+        QTest::keyClick(named<widgets::DataGrid>(*okno, "S_01"), key);
+        EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QString());
         EXPECT_EQ(surnames(*okno).size(), 5);
         EXPECT_TRUE(okno->isVisible()) << "Escape in the grid clears the search, it does not close the list";
     }
@@ -144,10 +144,10 @@ TEST_F(WizytaTest, HeaderClicksFlipOneSharedDirectionAndShowTheSortInTheTitle)
     auto okno = otworz<TF_wizyta>(0);
     const int nazwisko = columnOf(*okno, QStringLiteral("NAZWISKO"));
     const int pesel = columnOf(*okno, QStringLiteral("PESEL"));
-    typeText(okno->S_01, QStringLiteral("kow"));
+    typeText(named<widgets::DataGrid>(*okno, "S_01"), QStringLiteral("kow"));
 
     clickHeader(*okno, nazwisko);
-    EXPECT_EQ(okno->sortowanie, QStringLiteral("NAZWISKO desc"));
+    EXPECT_EQ(okno->sortowanie_listy(), QStringLiteral("NAZWISKO desc"));
     EXPECT_EQ(okno->windowTitle(), QStringLiteral("NAZWISKO desc"));
     EXPECT_EQ(surnames(*okno), QStringList({"ZAKOWSKA", "Mikowski", "KOWALSKI", "KOWALCZYK"}))
         << "the search stays";
@@ -158,25 +158,26 @@ TEST_F(WizytaTest, HeaderClicksFlipOneSharedDirectionAndShowTheSortInTheTitle)
 
     // The direction is shared: the next click on any column sorts descending. With the surname
     // column hidden its search no longer applies.
-    okno->S_01->setColumnVisible(nazwisko, false);
+    named<widgets::DataGrid>(*okno, "S_01")->setColumnVisible(nazwisko, false);
     clickHeader(*okno, pesel);
     EXPECT_EQ(okno->windowTitle(), QStringLiteral("PESEL desc"));
     EXPECT_EQ(surnames(*okno), QStringList({"NOWAK", "KOWALCZYK", "KOWALSKI", "Mikowski", "ZAKOWSKA"}));
-    EXPECT_EQ(okno->S_01->horizontalHeader()->sortIndicatorSection(), pesel);
+    EXPECT_EQ(named<widgets::DataGrid>(*okno, "S_01")->horizontalHeader()->sortIndicatorSection(), pesel);
 }
 
 TEST_F(WizytaTest, F1ReopensWithTheSearchAndSortAndStaysOnThePatient)
 {
     auto okno = otworz<TF_wizyta>(0);
-    typeText(okno->S_01, QStringLiteral("kow"));
+    typeText(named<widgets::DataGrid>(*okno, "S_01"), QStringLiteral("kow"));
     clickHeader(*okno, columnOf(*okno, QStringLiteral("NAZWISKO")));
-    ASSERT_TRUE(okno->p_lista_pacjentow.locate(QStringLiteral("ID_PACJENT"), kowalski));
+    ASSERT_TRUE(
+        named<db::DataSet>(*okno, "p_lista_pacjentow")->locate(QStringLiteral("ID_PACJENT"), kowalski));
     // Another desk adds a patient the search finds.
     addPatient(QStringLiteral("KOWALEWSKA"), QStringLiteral("ZOFIA"), QStringLiteral("4"), QDate(1950, 5, 5));
-    QTest::keyClick(okno->S_01, Qt::Key_F1);
+    QTest::keyClick(named<widgets::DataGrid>(*okno, "S_01"), Qt::Key_F1);
     EXPECT_EQ(surnames(*okno), QStringList({"ZAKOWSKA", "Mikowski", "KOWALSKI", "KOWALEWSKA", "KOWALCZYK"}));
     EXPECT_EQ(currentId(*okno), kowalski);
-    EXPECT_EQ(okno->Label1->text(), QStringLiteral("kow"));
+    EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QStringLiteral("kow"));
 }
 
 TEST_F(WizytaTest, HiddenColumnsAreStoredUnderTheGridAndRestored)
@@ -185,41 +186,46 @@ TEST_F(WizytaTest, HiddenColumnsAreStoredUnderTheGridAndRestored)
     {
         // The first resize creates the file; the column menu is filled from it.
         auto okno = otworz<TF_wizyta>(0);
-        EXPECT_TRUE(okno->PopupMenu1->actions().isEmpty());
+        EXPECT_TRUE(named<QMenu>(*okno, "PopupMenu1")->actions().isEmpty());
         const int nazwisko = columnOf(*okno, QStringLiteral("NAZWISKO"));
-        okno->S_01->horizontalHeader()->resizeSection(nazwisko, 150);
-        emit okno->S_01->columnResized(nazwisko, 150);
+        named<widgets::DataGrid>(*okno, "S_01")->horizontalHeader()->resizeSection(nazwisko, 150);
+        emit named<widgets::DataGrid>(*okno, "S_01")->columnResized(nazwisko, 150);
         EXPECT_EQ(text::readIniInt(siatka, "S_01", "Nazwisko", 0), 150);
     }
     {
         auto okno = otworz<TF_wizyta>(0);
         const int pesel = columnOf(*okno, QStringLiteral("PESEL"));
-        EXPECT_EQ(okno->S_01->columnWidth(columnOf(*okno, QStringLiteral("NAZWISKO"))), 150);
+        EXPECT_EQ(
+            named<widgets::DataGrid>(*okno, "S_01")->columnWidth(columnOf(*okno, QStringLiteral("NAZWISKO"))),
+            150);
         QAction *pozycja = nullptr;
-        for (QAction *a : okno->PopupMenu1->actions())
+        for (QAction *a : named<QMenu>(*okno, "PopupMenu1")->actions())
             if (a->text() == QStringLiteral("Pesel"))
                 pozycja = a;
         ASSERT_NE(pozycja, nullptr);
-        EXPECT_EQ(okno->PopupMenu1->actions().size(), okno->S_01->columnCount() - 1);
+        EXPECT_EQ(named<QMenu>(*okno, "PopupMenu1")->actions().size(),
+                  named<widgets::DataGrid>(*okno, "S_01")->columnCount() - 1);
         pozycja->trigger();
-        EXPECT_FALSE(okno->S_01->isColumnVisible(pesel));
+        EXPECT_FALSE(named<widgets::DataGrid>(*okno, "S_01")->isColumnVisible(pesel));
         EXPECT_FALSE(text::readIniBool(siatka, "S_01", "Pesel_A", true));
 
         // A hidden column is not searched.
-        okno->ComboBox1->setCurrentIndex(1);
-        typeText(okno->S_01, QStringLiteral("8503"));
+        named<QComboBox>(*okno, "ComboBox1")->setCurrentIndex(1);
+        typeText(named<widgets::DataGrid>(*okno, "S_01"), QStringLiteral("8503"));
         EXPECT_EQ(surnames(*okno).size(), 5);
     }
     auto okno = otworz<TF_wizyta>(0);
-    EXPECT_FALSE(okno->S_01->isColumnVisible(columnOf(*okno, QStringLiteral("PESEL"))));
-    EXPECT_TRUE(okno->S_01->isColumnVisible(columnOf(*okno, QStringLiteral("NAZWISKO"))));
-    for (QAction *a : okno->PopupMenu1->actions())
+    EXPECT_FALSE(
+        named<widgets::DataGrid>(*okno, "S_01")->isColumnVisible(columnOf(*okno, QStringLiteral("PESEL"))));
+    EXPECT_TRUE(named<widgets::DataGrid>(*okno, "S_01")
+                    ->isColumnVisible(columnOf(*okno, QStringLiteral("NAZWISKO"))));
+    for (QAction *a : named<QMenu>(*okno, "PopupMenu1")->actions())
         EXPECT_EQ(a->isChecked(), a->text() != QStringLiteral("Pesel")) << a->text().toStdString();
 
     // With Pesel hidden, a column to its right keeps its own width key.
     const int urodzenie = columnOf(*okno, QStringLiteral("DATA_URODZENIA"));
-    okno->S_01->horizontalHeader()->resizeSection(urodzenie, 133);
-    emit okno->S_01->columnResized(urodzenie, 133);
+    named<widgets::DataGrid>(*okno, "S_01")->horizontalHeader()->resizeSection(urodzenie, 133);
+    emit named<widgets::DataGrid>(*okno, "S_01")->columnResized(urodzenie, 133);
     EXPECT_EQ(text::readIniInt(siatka, "S_01", "Data urodzenia", 0), 133);
     EXPECT_EQ(text::readIniInt(siatka, "S_01", "Ulica", 0), 0);
 }
@@ -227,7 +233,7 @@ TEST_F(WizytaTest, HiddenColumnsAreStoredUnderTheGridAndRestored)
 TEST_F(WizytaTest, PatientAddedThroughF2IsCurrentAfterTheDialog)
 {
     auto okno = otworz<TF_wizyta>(0);
-    typeText(okno->S_01, QStringLiteral("zak"));
+    typeText(named<widgets::DataGrid>(*okno, "S_01"), QStringLiteral("zak"));
     clickHeader(*okno, columnOf(*okno, QStringLiteral("PESEL")));
     auto typed = whenModal<TF_pacjent>([](TF_pacjent &karta) {
         named<widgets::BoundLineEdit>(karta, "E_nazwisko")->setFocus();
@@ -236,15 +242,16 @@ TEST_F(WizytaTest, PatientAddedThroughF2IsCurrentAfterTheDialog)
         typeText(named<widgets::BoundLineEdit>(karta, "E_imie"), QStringLiteral("ola"));
         QTest::keyClick(named<widgets::BoundLineEdit>(karta, "E_imie"), Qt::Key_F9);
     });
-    QTest::keyClick(okno->S_01, Qt::Key_F2);
+    QTest::keyClick(named<widgets::DataGrid>(*okno, "S_01"), Qt::Key_F2);
     ASSERT_TRUE(*typed);
-    EXPECT_EQ(okno->Label1->text(), QString());
-    EXPECT_EQ(okno->sortowanie, QStringLiteral("NAZWISKO, IMIE"));
+    EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QString());
+    EXPECT_EQ(okno->sortowanie_listy(), QStringLiteral("NAZWISKO, IMIE"));
     EXPECT_EQ(surnames(*okno).size(), 6);
-    EXPECT_EQ(okno->p_lista_pacjentow.field(QStringLiteral("NAZWISKO")).toString(),
+    EXPECT_EQ(named<db::DataSet>(*okno, "p_lista_pacjentow")->field(QStringLiteral("NAZWISKO")).toString(),
               QStringLiteral("WIŚNIEWSKA"));
-    EXPECT_EQ(okno->S_01->currentIndex().row(), okno->p_lista_pacjentow.currentRow());
-    EXPECT_EQ(okno->focusWidget(), okno->S_01);
+    EXPECT_EQ(named<widgets::DataGrid>(*okno, "S_01")->currentIndex().row(),
+              named<db::DataSet>(*okno, "p_lista_pacjentow")->currentRow());
+    EXPECT_EQ(okno->focusWidget(), named<widgets::DataGrid>(*okno, "S_01"));
 
     // Editing with F3 goes back to the same row after the save.
     const int id = currentId(*okno);
@@ -256,24 +263,25 @@ TEST_F(WizytaTest, PatientAddedThroughF2IsCurrentAfterTheDialog)
         QTest::keyClick(named<widgets::BoundLineEdit>(karta, "E_imie"), Qt::Key_F9);
     });
     QApplication::setActiveWindow(okno.get());
-    QTest::keyClick(okno->S_01, Qt::Key_F3);
+    QTest::keyClick(named<widgets::DataGrid>(*okno, "S_01"), Qt::Key_F3);
     ASSERT_TRUE(*edited);
     EXPECT_EQ(currentId(*okno), id);
-    EXPECT_EQ(okno->p_lista_pacjentow.field(QStringLiteral("IMIE")).toString(), QStringLiteral("OLALA"));
+    EXPECT_EQ(named<db::DataSet>(*okno, "p_lista_pacjentow")->field(QStringLiteral("IMIE")).toString(),
+              QStringLiteral("OLALA"));
 }
 
 TEST_F(WizytaTest, EditingAPatientRemovedMeanwhileRefreshesTheList)
 {
     auto okno = otworz<TF_wizyta>(0);
-    typeText(okno->S_01, QStringLiteral("kowals"));
+    typeText(named<widgets::DataGrid>(*okno, "S_01"), QStringLiteral("kowals"));
     ASSERT_EQ(currentId(*okno), kowalski);
     sql(QStringLiteral("DELETE FROM PACJENT WHERE ID_PACJENT = %1").arg(kowalski));
     auto shown = whenModal<TF_pacjent>([](TF_pacjent &) {});
-    QTest::keyClick(okno->S_01, Qt::Key_F3);
+    QTest::keyClick(named<widgets::DataGrid>(*okno, "S_01"), Qt::Key_F3);
     EXPECT_FALSE(*shown) << "no record dialog for a patient who is gone";
     EXPECT_TRUE(surnames(*okno).isEmpty());
-    EXPECT_EQ(okno->Label1->text(), QStringLiteral("kowals"));
-    EXPECT_EQ(okno->focusWidget(), okno->S_01);
+    EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QStringLiteral("kowals"));
+    EXPECT_EQ(okno->focusWidget(), named<widgets::DataGrid>(*okno, "S_01"));
 }
 
 TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
@@ -289,32 +297,33 @@ TEST_F(WizytaTest, EnterOpensTheVisitOfTheCurrentPatientAfterItsInformation)
     };
     auto okno = otworz<TF_wizyta>(0);
 
-    typeText(okno->S_01, QStringLiteral("adam"));
-    QTest::keyClick(okno->S_01, Qt::Key_Return);
+    typeText(named<widgets::DataGrid>(*okno, "S_01"), QStringLiteral("adam"));
+    QTest::keyClick(named<widgets::DataGrid>(*okno, "S_01"), Qt::Key_Return);
     ASSERT_EQ(opened, QList<int>({zInfo}));
     ASSERT_EQ(boxesWhenOpened, 1u) << "the information is shown before the visit opens";
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Informacja na temat pacjenta"));
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Alergia na jod"));
     EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Information);
-    EXPECT_EQ(okno->Label1->text(), QString());
+    EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QString());
     EXPECT_EQ(surnames(*okno).size(), 6);
-    EXPECT_EQ(okno->p_lista_pacjentow.currentRow(), 0);
+    EXPECT_EQ(named<db::DataSet>(*okno, "p_lista_pacjentow")->currentRow(), 0);
 
-    typeText(okno->S_01, QStringLiteral("kowals"));
-    QTest::keyClick(okno->S_01, Qt::Key_F5);
+    typeText(named<widgets::DataGrid>(*okno, "S_01"), QStringLiteral("kowals"));
+    QTest::keyClick(named<widgets::DataGrid>(*okno, "S_01"), Qt::Key_F5);
     EXPECT_EQ(opened, QList<int>({zInfo, kowalski}));
     EXPECT_EQ(boxes.shown.size(), 1u) << "no information, no box";
 
     // A double click on a row opens it too.
-    const QRect row = okno->S_01->visualRect(okno->S_01->model()->index(0, 1));
-    QTest::mouseDClick(okno->S_01->viewport(), Qt::LeftButton, {}, row.center());
+    const QRect row = named<widgets::DataGrid>(*okno, "S_01")
+                          ->visualRect(named<widgets::DataGrid>(*okno, "S_01")->model()->index(0, 1));
+    QTest::mouseDClick(named<widgets::DataGrid>(*okno, "S_01")->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(opened.size(), 3);
 
     // On an empty list nothing opens and the search stays.
-    typeText(okno->S_01, QStringLiteral("qqq"));
-    QTest::keyClick(okno->S_01, Qt::Key_Return);
+    typeText(named<widgets::DataGrid>(*okno, "S_01"), QStringLiteral("qqq"));
+    QTest::keyClick(named<widgets::DataGrid>(*okno, "S_01"), Qt::Key_Return);
     EXPECT_EQ(opened.size(), 3);
-    EXPECT_EQ(okno->Label1->text(), QStringLiteral("qqq"));
+    EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QStringLiteral("qqq"));
 }
 
 } // namespace

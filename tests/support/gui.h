@@ -32,8 +32,9 @@ template <typename Okno, typename... Args> std::unique_ptr<Okno> otworz(Args &&.
     return okno;
 }
 
-// The part of `window` of type T that carries the object name `name` (the name the window's
-// description gives it); a test that asks for a part the window lacks fails, and gets null.
+// The part of `window` of type T that carries the object name `name` (the part's given name, which
+// the window sets as its object name); a test that asks for a part the window lacks fails, and gets
+// null.
 template <typename T = QWidget> T *named(const QObject &window, const QString &name)
 {
     T *found = window.findChild<T *>(name);

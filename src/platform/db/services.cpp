@@ -82,7 +82,7 @@ public:
     void readLines(const ServiceOutput &output)
     {
         const unsigned char request[] = {isc_info_svc_line};
-        std::vector<unsigned char> buffer(32 * 1024); // the length travels in 16 bits
+        std::vector<unsigned char> buffer(std::size_t(32) * 1024); // the length travels in 16 bits
         for (;;) {
             detail::guarded([&](ThrowStatusWrapper *s) {
                 m_service->query(s, 0, nullptr, sizeof request, request, unsigned(buffer.size()),

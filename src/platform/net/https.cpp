@@ -110,6 +110,30 @@ Trust chooseTrust(const TrustStore &system, const QString &extraCaFile)
     return trust;
 }
 
+ExchangeError::Kind kindOf(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ExchangeError::Kind::HostNotFound;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return ExchangeError::Kind::NoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ExchangeError::Kind::Timeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return ExchangeError::Kind::Certificate;
+    default:
+        return ExchangeError::Kind::Other;
+    }
+}
+
 struct CurlDeleter {
     void operator()(CURL *c) const { curl_easy_cleanup(c); }
 };
@@ -153,6 +177,18 @@ Response exchange(const QString &url, const QByteArray *postBody, const QList<QB
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &caFile);
     }
 
+    // The blobs are copied by curl; nothing of the key reaches a file.
+    if (!options.clientCertificatePem.isEmpty() && !options.clientKeyPem.isEmpty()) {
+        curl_blob cert{const_cast<char *>(options.clientCertificatePem.constData()),
+                       size_t(options.clientCertificatePem.size()), CURL_BLOB_COPY};
+        curl_blob key{const_cast<char *>(options.clientKeyPem.constData()),
+                      size_t(options.clientKeyPem.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &cert);
+        curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
+        curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &key);
+        curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
+    }
+
     // curl would otherwise add "Expect: 100-continue" to a larger body and wait for the server.
     QList<QByteArray> lines = headers;
     if (postBody)
@@ -182,7 +218,7 @@ Response exchange(const QString &url, const QByteArray *postBody, const QList<QB
         std::string text = curl_easy_strerror(rc);
         if (errorText[0] != '\0')
             text += std::string(": ") + errorText;
-        throw ExchangeError(text);
+        throw ExchangeError(text, kindOf(rc));
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     return response;

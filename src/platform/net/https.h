@@ -29,8 +29,12 @@ struct ExchangeOptions {
     std::chrono::milliseconds totalTimeout{30000};
     // Plain http:// is refused unless a caller asks for it (a public file that carries no secret).
     bool allowPlainHttp = false;
+    // A client certificate and its private key (PEM, held in memory only), for a service that
+    // authenticates the caller by TLS. Both empty: none.
+    QByteArray clientCertificatePem;
+    QByteArray clientKeyPem;
     // An answer larger than this ends the exchange with an error instead of filling memory.
-    qsizetype maxResponseBytes = 32 * 1024 * 1024;
+    qsizetype maxResponseBytes = qsizetype(32) * 1024 * 1024;
 };
 
 struct Response {
@@ -43,7 +47,22 @@ struct Response {
 class ExchangeError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // What went wrong, for a caller that words it for its user; the text keeps the details.
+    enum class Kind {
+        Other,        // the text says it (the trust store missing, an answer too large, ...)
+        NoConnection, // the server could not be reached or the connection broke
+        HostNotFound, // the server's name does not resolve
+        Timeout,      // no answer within the time limit
+        Certificate,  // the server's certificate was refused
+    };
+    explicit ExchangeError(const std::string &what, Kind kind = Kind::Other)
+        : std::runtime_error(what), m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 // Posts `body` as it stands with the given extra header lines ("Name: value") and returns the

@@ -69,8 +69,8 @@ void RichTextObject::setContent(ContentFunction content)
 DrawablePtr RichTextObject::make(const Context &context) const
 {
     if (content_) {
-        return std::make_shared<RichDrawable>(
-            [&](QTextDocument &document) { content_(context, document); }, rect().width(), gaps_);
+        return std::make_shared<RichDrawable>([&](QTextDocument &document) { content_(context, document); },
+                                              rect().width(), gaps_);
     }
     const auto document = document_ ? document_(context) : nullptr;
     if (!document) {

@@ -99,7 +99,7 @@ bool PdfBatchWriter::finishWriting()
 }
 
 PdfBatchWriter::Written PdfBatchWriter::cutAndSave(QByteArray whole, std::vector<Cut> cuts,
-                                                  PdfProperties properties)
+                                                   PdfProperties properties)
 {
     Written written;
     QString why;
@@ -111,7 +111,8 @@ PdfBatchWriter::Written PdfBatchWriter::cutAndSave(QByteArray whole, std::vector
     }
     for (const Cut &cut : cuts) {
         QByteArray file;
-        if (!splitter.extract(cut.first, cut.pages, properties, file, why) || !saveFile(cut.path, file, &why)) {
+        if (!splitter.extract(cut.first, cut.pages, properties, file, why) ||
+            !saveFile(cut.path, file, &why)) {
             written.failedPath = cut.path;
             written.error = why;
             return written;

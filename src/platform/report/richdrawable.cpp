@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
-#include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
 #include <limits>

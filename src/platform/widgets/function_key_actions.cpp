@@ -109,10 +109,8 @@ bool ActionList::eventFilter(QObject *watched, QEvent *event)
     switch (type) {
     case QEvent::Show:
     case QEvent::WindowActivate:
-        refresh();
-        break;
+    // Before a function key is matched against the actions, so a key that now applies fires.
     case QEvent::ShortcutOverride:
-        // Before a function key is matched against the actions, so a key that now applies fires.
         refresh();
         break;
     case QEvent::KeyRelease:

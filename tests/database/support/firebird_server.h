@@ -2,8 +2,8 @@
 // lock files and security database with a SYSDBA password made for the run, stopped by its own process id.
 #pragma once
 
-#include "platform/db/connection.h"
 #include "database/upgrade_steps.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 #include <memory>

@@ -2,8 +2,8 @@
 // version 131 or upgraded to the current version (made once per test process, then copied for every test).
 #pragma once
 
-#include "platform/db/connection.h"
 #include "database/upgrade_steps.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -19,7 +19,8 @@ inline const char *const testAdminPassword = "haslo-testowe";
 class FreshDatabase
 {
 public:
-    // A database at `version`: 131 as delivered, currentSchemaVersion as after the first login, or anything between.
+    // A database at `version`: 131 as delivered, currentSchemaVersion as after the first login, or anything
+    // between.
     explicit FreshDatabase(int version = database::currentSchemaVersion);
 
     // The database file, BAZA_KALVORA.FDB in the test's own folder.

@@ -16,7 +16,8 @@ namespace kalvora::testdb
 
 QStringList describeSchema(db::Connection &connection);
 
-// The schema a database upgraded to the current version must have, as kept beside the tests; empty when it cannot be read.
+// The schema a database upgraded to the current version must have, as kept beside the tests; empty when it
+// cannot be read.
 QStringList expectedSchema();
 
 // Lines of `expected` missing from `actual` ("- ") and lines of `actual` not expected ("+ "), empty when

@@ -1,9 +1,9 @@
 // Interleaved 2 of 5 bar codes as the printouts carry them, decoded by zbar
 // from the page poppler renders out of the exported PDF.
-#include "support/pdf_reader.h"
 #include "platform/report/pdfexport.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
+#include "support/pdf_reader.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

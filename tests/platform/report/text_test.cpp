@@ -1,9 +1,9 @@
 // Template text: the formatting tags a memo honours and the expressions it
 // fills from the current rows.
 #include "platform/report/context.h"
+#include "platform/report/richdrawable.h"
 #include "platform/report/rowsource.h"
 #include "platform/report/simplehtml.h"
-#include "platform/report/richdrawable.h"
 #include "platform/report/textdrawable.h"
 
 #include <QPaintEngine>

@@ -39,4 +39,3 @@ private:
 };
 
 } // namespace kalvora::test
-
