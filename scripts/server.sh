@@ -172,11 +172,22 @@ else
 fi
 
 # Haslo is the program's database password under the program's cipher: the Windows-1250 bytes shifted
-# by the key.
-python3 - "${KALVORA_CIPHER_KEY:-%^&TROMBALIX)(!~}" "$server_name" "$database" "$db_user" <<'EOF'
-import os, sys
-key, server, database, user = sys.argv[1:5]
+# by the key. A new installation gets a random key of its own (unless KALVORA_CIPHER_KEY names the one it
+# has), handed to the desks in sekrety-stanowisko.ini beside setup-stanowisko.ini. An installation that
+# moves over keeps its key: KALVORA_CIPHER_KEY when it has its own, the shipped one otherwise, since the
+# eWUS password in its database is enciphered under it.
+python3 - "${KALVORA_CIPHER_KEY:-}" "$server_name" "$database" "$db_user" "$mode" <<'EOF'
+import os, secrets, string, sys
+key, server, database, user, mode = sys.argv[1:6]
 password = os.environ["KALVORA_DB_PASSWORD"]
+if not key and mode == "own-account":
+    key = "%^&TROMBALIX)(!~"
+elif not key:
+    letters = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"
+    key = "".join(secrets.choice(letters) for _ in range(32))
+    fd = os.open("sekrety-stanowisko.ini", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "wb") as f:
+        f.write(b"[SEKRETY]\r\nKlucz=" + key.encode("ascii") + b"\r\n")
 key = key.encode("ascii")
 plain = password.encode("cp1250", errors="replace")
 cipher = bytes((b + key[i % len(key)]) % 256 for i, b in enumerate(plain))
@@ -193,3 +204,7 @@ EOF
 echo
 echo "Copy setup-stanowisko.ini to each desk as setup.ini (or merge its [POLACZENIE] section), and let"
 echo "the desks reach port 3050 of $server_name."
+if [ "$mode" = new ] && [ -z "${KALVORA_CIPHER_KEY:-}" ]; then
+    echo "Copy sekrety-stanowisko.ini to each desk's program folder as sekrety.ini (mode 0600): the desks"
+    echo "decipher Haslo and the eWUS password with the key it holds."
+fi

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Fontconfig keeps its caches for the life of the process; they are not leaks of ours.
-extern "C" const char *__asan_default_options()
+// Fontconfig keeps its caches for the life of the process; they are not leaks of ours. Leaks anywhere else
+// still end the run.
+extern "C" const char *__lsan_default_suppressions()
 {
-    return "detect_leaks=0";
+    return "leak:libfontconfig.so\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -119,9 +119,10 @@ QString liczba(double v, int miejsca)
     return miejsca >= 0 ? l.toString(v, 'f', miejsca) : l.toString(v, 'g', 15);
 }
 
+// The short date of a Polish system, whatever the locale the program runs under.
 QString data(const QDate &d)
 {
-    return QLocale::system().toString(d, QLocale::ShortFormat);
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString czas(const QTime &t)

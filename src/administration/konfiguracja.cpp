@@ -9,6 +9,7 @@
 #include "core/komunikaty.h"
 #include "core/okna.h"
 #include "core/program_folder.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "eprescriptions/strona_e_recepty.h"
 #include "insurance/lq_ewus.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -85,6 +87,13 @@ void otworz_do_edycji(db::DataSet &zapytanie)
         zapytanie.edit();
 }
 
+// A password shows as a row of "#", whatever the style's own mask.
+void maskuj_haslo(QLineEdit *pole)
+{
+    pole->setEchoMode(QLineEdit::Password);
+    pole->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 35; }"));
+}
+
 bool edytowany(const db::DataSet &zapytanie)
 {
     return zapytanie.state() == db::DataSet::State::Edit || zapytanie.state() == db::DataSet::State::Insert;
@@ -121,7 +130,74 @@ TF_konfiguracja::TF_konfiguracja(QWidget *parent)
     Zakladki->addTab(eRecepta, QStringLiteral("e-Recepta"));
     layout->addWidget(Zakladki);
     connect(Zakladki, &QTabWidget::currentChanged, this, &TF_konfiguracja::ZakladkiChange);
-    setFixedSize(489, 407);
+    // Every tab stands whole side by side, none behind scroll arrows: the window keeps its 489 pixels
+    // while the tabs fit in them and grows just enough when they do not.
+    Zakladki->setUsesScrollButtons(false);
+    Zakladki->setElideMode(Qt::ElideNone);
+    Zakladki->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 6px; }"));
+    const QMargins marginesy = layout->contentsMargins();
+    const int zakladkiSzerokosc =
+        Zakladki->tabBar()->sizeHint().width() + marginesy.left() + marginesy.right() + 2;
+    setFixedSize(qMax(489, zakladkiSzerokosc), 407);
+    przygotuj_zapisy();
+}
+
+void TF_konfiguracja::przygotuj_zapisy()
+{
+    const auto zapis = [this](db::DataSet &zapytanie, const char *klucz, QHash<QString, QString> podpisy,
+                              std::function<void()> po_odczycie) {
+        core::ZapisWiersza::Ustawienia u;
+        u.klucz = QLatin1String(klucz);
+        u.otworz = [&zapytanie](int) {
+            if (!core::otworz_zapytanie(zapytanie))
+                return false;
+            otworz_do_edycji(zapytanie);
+            return zapytanie.state() == db::DataSet::State::Edit;
+        };
+        u.podpisy = std::move(podpisy);
+        u.pomijane = {QStringLiteral("DATA_MODYFIKACJI"), QStringLiteral("OSOBA_ID"),
+                      QStringLiteral("DATA_DODANIA")};
+        // A password, even enciphered or digested, is never shown.
+        u.tekst = [](const QString &pole, const QVariant &wartosc) {
+            if (pole == QLatin1String("HASLO"))
+                return wartosc.isNull() ? QStringLiteral("(puste)") : QStringLiteral("(zmienione)");
+            return QString();
+        };
+        u.po_odczycie = std::move(po_odczycie);
+        return std::make_unique<core::ZapisWiersza>(zapytanie, std::move(u));
+    };
+    zapis_nazwy = zapis(p_nazwa_kalvora, "ID_KALVORA_NAZWA",
+                        {{QStringLiteral("NAZWA"), QStringLiteral("Nazwa")},
+                         {QStringLiteral("NIP"), QStringLiteral("NIP")},
+                         {QStringLiteral("REGON"), QStringLiteral("Regon")},
+                         {QStringLiteral("LINIA1"), QStringLiteral("Miejscowość")}},
+                        {});
+    zapis_personelu = zapis(p_personel, "ID_PERSONEL",
+                            {{QStringLiteral("IMIE"), QStringLiteral("Imię")},
+                             {QStringLiteral("NAZWA"), QStringLiteral("Login")},
+                             {QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko")},
+                             {QStringLiteral("NR_PRAWA_KOD"), QStringLiteral("Nr prawa")},
+                             {QStringLiteral("HASLO"), QStringLiteral("Hasło")}},
+                            {});
+    zapis_ewus = zapis(p_ewus, "ID_EWUS_DANE",
+                       {{QStringLiteral("UZYTKOWNIK"), QStringLiteral("Login")},
+                        {QStringLiteral("HASLO"), QStringLiteral("Hasło")},
+                        {QStringLiteral("ZAKLAD_OPIEKI"), QStringLiteral("Kod personelu")},
+                        {QStringLiteral("CZY_LEKARZ"), QStringLiteral("Czy lekarz")},
+                        {QStringLiteral("KASA_CHORYCH_ID"), QStringLiteral("Oddział NFZ")},
+                        {QStringLiteral("AUTOMAT"), QStringLiteral("Weryfikacja automatyczna")}},
+                       [this] {
+                           CHK_lekarz->setChecked(p_ewus.field(QStringLiteral("CZY_LEKARZ")).toInt() == 1);
+                           CHK_AUTOMAT->setChecked(p_ewus.field(QStringLiteral("AUTOMAT")).toInt() == 1);
+                           const QString haslo = p_ewus.field(QStringLiteral("HASLO")).toString();
+                           E_haslo_3->setText(haslo.isEmpty() ? QString() : core::odszyfruj_haslo(haslo));
+                       });
+}
+
+void TF_konfiguracja::otworz_wiersz(db::DataSet &zapytanie, core::ZapisWiersza &zapis)
+{
+    otworz_do_edycji(zapytanie);
+    zapis.zapamietaj();
 }
 
 TF_konfiguracja::~TF_konfiguracja()
@@ -206,7 +282,7 @@ QWidget *TF_konfiguracja::strona_uzytkownik()
     E_haslo2 = new QLineEdit(haslo);
     E_haslo2->setObjectName(QStringLiteral("E_haslo2"));
     for (QLineEdit *e : {E_haslo1, E_haslo2})
-        e->setEchoMode(QLineEdit::Password);
+        maskuj_haslo(e);
     fh->addRow(QStringLiteral("Hasło:"), E_haslo1);
     fh->addRow(QStringLiteral("Powtórzone"), E_haslo2);
     l->addWidget(haslo);
@@ -234,7 +310,7 @@ QWidget *TF_konfiguracja::strona_ewus()
     E_Ewus_login->bind(&p_ewus, QStringLiteral("UZYTKOWNIK"));
     E_haslo_3 = new QLineEdit(dane);
     E_haslo_3->setObjectName(QStringLiteral("E_haslo_3"));
-    E_haslo_3->setEchoMode(QLineEdit::Password);
+    maskuj_haslo(E_haslo_3);
     E_Ewus_zaklad = new widgets::BoundLineEdit(dane);
     E_Ewus_zaklad->setObjectName(QStringLiteral("E_Ewus_zaklad"));
     E_Ewus_zaklad->bind(&p_ewus, QStringLiteral("ZAKLAD_OPIEKI"));
@@ -333,14 +409,14 @@ void TF_konfiguracja::ZakladkiChange(int strona)
     m_strona = strona;
     switch (strona) {
     case Podstawowe:
-        otworz_do_edycji(p_nazwa_kalvora);
+        otworz_wiersz(p_nazwa_kalvora, *zapis_nazwy);
         break;
     case Uzytkownik:
         if (!p_personel.isOpen()) {
             E_haslo1->clear();
             E_haslo2->clear();
         }
-        otworz_do_edycji(p_personel);
+        otworz_wiersz(p_personel, *zapis_personelu);
         break;
     case Ewus: {
         if (!p_kasa_chorych.isOpen())
@@ -348,7 +424,7 @@ void TF_konfiguracja::ZakladkiChange(int strona)
         if (core::otworz_zapytanie(p_ewus)) {
             (void)core::otworz_zapytanie(p_kasa_chorych);
             JvDBLookupCombo4->reloadList();
-            otworz_do_edycji(p_ewus);
+            otworz_wiersz(p_ewus, *zapis_ewus);
         }
         const bool jest = p_ewus.isOpen() && !p_ewus.isEmpty();
         CHK_lekarz->setChecked(jest && p_ewus.field(QStringLiteral("CZY_LEKARZ")).toInt() == 1);
@@ -387,8 +463,8 @@ bool TF_konfiguracja::eventFilter(QObject *obiekt, QEvent *zdarzenie)
 void TF_konfiguracja::AdvSmoothButton1Click()
 {
     if (edytowany(p_nazwa_kalvora)) {
-        if (!core::zapisz_rekord_wlasny(p_nazwa_kalvora))
-            return; // the error is shown; what was typed stays for another try
+        if (!zapis_nazwy->zapisz())
+            return; // shown; what was typed stays for another try
         (void)core::otworz_zapytanie(p_nazwa_kalvora);
     }
     close();
@@ -401,16 +477,16 @@ void TF_konfiguracja::AdvSmoothButton2Click()
             pokaz(QStringLiteral("Różne hasła !"));
         } else {
             if (!edytowany(p_personel))
-                otworz_do_edycji(p_personel);
+                otworz_wiersz(p_personel, *zapis_personelu);
             if (edytowany(p_personel))
                 p_personel.setValue(QStringLiteral("HASLO"), core::hashStaffPassword(E_haslo1->text()));
         }
     }
     if (edytowany(p_personel)) {
-        if (!core::zapisz_rekord_wlasny(p_personel))
+        if (!zapis_personelu->zapisz())
             return;
         if (core::otworz_zapytanie(p_personel))
-            otworz_do_edycji(p_personel);
+            otworz_wiersz(p_personel, *zapis_personelu);
     }
     close();
 }
@@ -423,11 +499,15 @@ void TF_konfiguracja::AdvSmoothButton5Click()
         p_ewus.edit();
     p_ewus.setValue(QStringLiteral("CZY_LEKARZ"), CHK_lekarz->isChecked() ? 1 : 0);
     p_ewus.setValue(QStringLiteral("AUTOMAT"), CHK_AUTOMAT->isChecked() ? 1 : 0);
-    p_ewus.setValue(QStringLiteral("HASLO"), core::szyfruj_haslo(E_haslo_3->text()));
-    if (!core::zapisz_rekord_wlasny(p_ewus))
+    // The stored cipher text stays when the password is the same, so that only a real change counts.
+    const QString zapisane = p_ewus.field(QStringLiteral("HASLO")).toString();
+    if (zapisane.isEmpty() ? !E_haslo_3->text().isEmpty()
+                           : core::odszyfruj_haslo(zapisane) != E_haslo_3->text())
+        p_ewus.setValue(QStringLiteral("HASLO"), core::szyfruj_haslo(E_haslo_3->text()));
+    if (!zapis_ewus->zapisz())
         return;
     if (core::otworz_zapytanie(p_ewus))
-        otworz_do_edycji(p_ewus);
+        otworz_wiersz(p_ewus, *zapis_ewus);
 
     const QString uzytkownik = p_ewus.field(QStringLiteral("UZYTKOWNIK")).toString();
     const QString haslo = core::odszyfruj_haslo(p_ewus.field(QStringLiteral("HASLO")).toString());
@@ -537,10 +617,20 @@ void TF_konfiguracja::AdvSmoothButton9Click()
     const Postep postep = postep_eksportu(1);
     const WynikEksportuPdf wynik = eksportuj_pdf(core::Baza->IB_Baza, katalog, postep);
     blokuj_eksport(false);
+    // The bars go back to rest whatever the end: a full bar would read as work still to be seen.
+    ProgressBar1->setValue(0);
+    ProgressBar2->setValue(0);
     if (!wynik.ok) {
         core::zapisz_w_dzienniku(QStringLiteral("eksport PDF"), wynik.powod);
         core::komunikat(QStringLiteral("Nie można zapisać pliku."), QStringLiteral("O"));
+        return;
     }
+    Label1->setText(QStringLiteral("Export zakończony."));
+    core::komunikat(QStringLiteral("Export PDF zakończony: %1 plików (%2 stron) w folderze %3")
+                        .arg(wynik.plikow)
+                        .arg(wynik.stron)
+                        .arg(QDir::toNativeSeparators(katalog)),
+                    QStringLiteral("I"));
 }
 
 } // namespace kalvora::administration

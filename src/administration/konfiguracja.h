@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -23,6 +24,11 @@ class BoundMemo;
 class LookupCombo;
 class SmoothButton;
 } // namespace kalvora::widgets
+
+namespace kalvora::core
+{
+class ZapisWiersza;
+}
 
 namespace kalvora::administration
 {
@@ -103,7 +109,15 @@ private:
     // The label and both bars of "Export danych"; the window repaints every `coIle` rows.
     Postep postep_eksportu(int coIle);
 
+    // The three rows the pages edit, each saved without writing over another desk's newer change.
+    void przygotuj_zapisy();
+    // Opens the row for editing and keeps its values as loaded.
+    void otworz_wiersz(db::DataSet &zapytanie, core::ZapisWiersza &zapis);
+
     int m_strona = -1;
+    std::unique_ptr<core::ZapisWiersza> zapis_nazwy;
+    std::unique_ptr<core::ZapisWiersza> zapis_personelu;
+    std::unique_ptr<core::ZapisWiersza> zapis_ewus;
 };
 
 } // namespace kalvora::administration

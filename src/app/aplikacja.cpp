@@ -2,6 +2,7 @@
 
 #include <QIcon>
 
+#include "core/jezyk.h"
 #include "core/komunikaty.h"
 #include "core/seams.h"
 
@@ -11,6 +12,7 @@ namespace kalvora::app
 KalvoraApplication::KalvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Kalvora"));
+    core::ustaw_jezyk_polski(*this);
     // The icon of the installed theme, else the program's own.
     setWindowIcon(QIcon::fromTheme(QStringLiteral("kalvora"), QIcon(QStringLiteral(":/app/kalvora.png"))));
 }

@@ -145,7 +145,7 @@ void TF_MG::closeEvent(QCloseEvent *event)
 {
     try {
         if (core::czy_kopia_automatyczna() && core::Baza)
-            core::Baza->wykonaj_kopie_fb(0);
+            core::Baza->wykonaj_kopie_fb(2);
     } catch (const std::exception &e) {
         // A failed backup is reported but never keeps the program from closing.
         pokaz_wyjatek(e);

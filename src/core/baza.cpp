@@ -58,6 +58,15 @@ TBaza::TBaza(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Baza"));
     ustaw_polaczenie(IB_Baza);
+    // After a lost connection the next action attaches again; the user hears of it once.
+    IB_Baza.setReconnectedHandler([] {
+        zapisz_w_dzienniku(QStringLiteral("Baza"),
+                           QStringLiteral("połączenie z bazą danych nawiązane ponownie"));
+        komunikat(
+            QStringLiteral("Połączenie z bazą danych zostało nawiązane ponownie. Jeśli ostatnia czynność "
+                           "się nie udała, powtórz ją: to, co wpisano w oknie, zostało."),
+            QStringLiteral("I"));
+    });
     Login.clear();
     ID_login = 0;
 }

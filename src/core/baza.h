@@ -77,7 +77,8 @@ public:
     // Closes every visit still open from an earlier day.
     bool zapisz_stare_wizyty();
 
-    // Runs the backup (0) or restore (1) window (core/okna.h); true when it ended with OK. Until a
+    // Runs the backup (0), restore (1) or closing backup (2) window (core/okna.h); true when it ended
+    // with OK. Until a
     // window is installed nothing happens and the result is false.
     bool wykonaj_kopie_fb(int co);
 

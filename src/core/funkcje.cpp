@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
@@ -17,8 +18,11 @@ bool utworz_katalog(const QString &nazwa)
     const QFileInfo info(nazwa);
     if (info.isDir())
         return true;
-    if (QDir().mkpath(nazwa))
+    if (QDir().mkpath(nazwa)) {
+        // The program's folders hold patients' data: for their owner only.
+        QFile::setPermissions(nazwa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return true;
+    }
     const QString reason = info.exists() ? QStringLiteral("a file of that name is in the way")
                                          : QStringLiteral("the folder cannot be created");
     showMessage({QString(), QStringLiteral("FileError\r%1: %2\r").arg(nazwa, reason), QMessageBox::NoIcon,

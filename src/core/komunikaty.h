@@ -12,6 +12,12 @@ namespace kalvora::core
 // "Pytanie..." with a question mark, Yes and No; true on Yes.
 bool pytanie(const QString &tekst);
 
+// What the user chose when a window with unsaved changes was about to close.
+enum class Zmiany { Zapisz, Porzuc, Wroc };
+
+// "Pytanie..." with Save, Discard and Cancel (back to the window); closing the box goes back too.
+Zmiany pytanie_o_zmiany(const QString &tekst);
+
 // "Czy na pewno usunąć ?" captioned "Pytanie...", information icon, Yes and No; true on Yes.
 bool czy_usunac();
 
@@ -22,7 +28,7 @@ void komunikat(const QString &tekst, const QString &rodzaj);
 QString sciezka_error_txt();
 
 // Appends "<short date> <long time>[nazwa] tresc" and CR LF to error.txt in Windows-1250, creating the
-// file when needed; the date and time follow the locale's formats (time without a zone name). Throws
+// file when needed; the date and time as a Polish system writes them (2027-01-02 08:05:09). Throws
 // std::runtime_error when the file cannot be written: a lost log line must not pass unnoticed.
 void dopisz_do_dziennika(const QString &nazwa, const QString &tresc);
 
@@ -33,6 +39,11 @@ void zapisz_w_dzienniku(const QString &nazwa, const QString &tresc) noexcept;
 
 // The text a failure is logged and shown with: the engine's message for a database error, else what().
 QString tresc_wyjatku(const std::exception &e);
+
+// What the user is shown for a failure: a plain Polish sentence for what a user can meet (a full disk, a
+// lost or unreachable server, a refused login, a lock conflict, a database in use, a damaged or foreign
+// backup file), otherwise the text of tresc_wyjatku. The engine's own text belongs in error.txt.
+QString komunikat_bledu(const std::exception &e);
 
 // The "BŁĄD" box: the lock-conflict notice when tresc begins with "deadlock", otherwise tresc itself.
 void pokaz_blad(const QString &tresc);

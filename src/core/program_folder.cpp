@@ -34,6 +34,13 @@ QString userDataFolder()
     return base + QStringLiteral("/kalvora");
 }
 
+// The running executable's folder, known before the application object exists.
+QString executableFolder()
+{
+    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return target.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(target).absolutePath();
+}
+
 // Set by the build to the folder the package installs the executable into.
 QString installedExecutableFolder()
 {
@@ -56,8 +63,7 @@ QString defaultProgramFolder(const QString &executableFolder, const QString &ins
 bool runsInstalled()
 {
     const QString installed = installedExecutableFolder();
-    return !installed.isEmpty() &&
-           QDir::cleanPath(QCoreApplication::applicationDirPath()) == QDir::cleanPath(installed);
+    return !installed.isEmpty() && QDir::cleanPath(executableFolder()) == QDir::cleanPath(installed);
 }
 
 QString programFolder()
@@ -67,7 +73,7 @@ QString programFolder()
     const QString home = qEnvironmentVariable("KALVORA_HOME");
     if (!home.isEmpty())
         return withSeparator(home);
-    return defaultProgramFolder(QCoreApplication::applicationDirPath(), installedExecutableFolder());
+    return defaultProgramFolder(executableFolder(), installedExecutableFolder());
 }
 
 bool makeDefaultProgramFolder(QString *error)

@@ -1,5 +1,6 @@
 #include "core/seams.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 
@@ -44,6 +45,9 @@ QMessageBox::StandardButton showMessage(const MessageRequest &request)
     QString text = request.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(request.icon, request.caption, text, request.buttons, QApplication::activeWindow());
+    for (const auto &[button, caption] : request.buttonTexts)
+        if (QAbstractButton *b = box.button(button))
+            b->setText(caption);
     box.setWindowModality(Qt::ApplicationModal);
     return QMessageBox::StandardButton(box.exec());
 }
@@ -63,7 +67,11 @@ ScriptedMessages::ScriptedMessages()
             return button;
         }
         ++unanswered;
-        return (request.buttons & QMessageBox::No) ? QMessageBox::No : firstButton(request.buttons);
+        if (request.buttons & QMessageBox::No)
+            return QMessageBox::No;
+        if (request.buttons & QMessageBox::Cancel)
+            return QMessageBox::Cancel;
+        return firstButton(request.buttons);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -22,6 +23,8 @@ struct MessageRequest {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // Captions of the program's own in place of the standard ones ("Wróć" for Cancel).
+    std::vector<std::pair<QMessageBox::StandardButton, QString>> buttonTexts = {};
 };
 
 using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest &)>;
@@ -34,7 +37,8 @@ QMessageBox::StandardButton showMessage(const MessageRequest &request);
 MessageHandler setMessageHandler(MessageHandler handler);
 
 // Answers boxes from a queue and records every box shown while it lives. A box with no queued answer
-// gets No when it offers No, otherwise its first button; tests check `shown` and `unanswered`.
+// gets No when it offers No, else Cancel when it offers Cancel, otherwise its first button; tests check
+// `shown` and `unanswered`.
 class ScriptedMessages
 {
 public:

@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtDebug>
+#include <cstdio>
 
 namespace kalvora::core
 {
@@ -74,6 +76,55 @@ QString defaultAdminPassword()
     if (const auto bytes = fromFile("HasloAdministratora"))
         return text::fromWin1250(*bytes);
     return QString::fromLatin1(shippedAdminPassword);
+}
+
+bool makeOwnCipherKey(const QString &localDatabase, QString *error)
+{
+    if (qEnvironmentVariableIsSet(cipherKeyVariable))
+        return false;
+    const QString path = programFile(QString::fromLatin1(secretsFileName));
+    if (QFileInfo::exists(path) && text::readIniBytes(path, section, "Klucz"))
+        return false;
+    if (QFileInfo::exists(programFile(QStringLiteral("setup.ini"))) ||
+        (!localDatabase.isEmpty() && QFileInfo::exists(localDatabase)))
+        return false;
+    static const char letters[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QByteArray key;
+    for (int i = 0; i < 32; ++i)
+        key += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+    // Written whole under another name and renamed, so that a full disk leaves no half file behind.
+    QByteArray content;
+    if (QFileInfo::exists(path)) {
+        QFile current(path);
+        if (!current.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("Nie można odczytać pliku %1").arg(path);
+            return false;
+        }
+        content = current.readAll();
+    }
+    const QString fresh = path + QStringLiteral(".nowy");
+    QFile::remove(fresh);
+    {
+        QFile file(fresh);
+        if (!file.open(QIODevice::WriteOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(content) != content.size()) {
+            file.close();
+            QFile::remove(fresh);
+            if (error)
+                *error = QStringLiteral("Nie można zapisać pliku %1").arg(path);
+            return false;
+        }
+    }
+    if (!text::writeIniBytes(fresh, section, "Klucz", key) ||
+        ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(fresh);
+        if (error)
+            *error = QStringLiteral("Nie można zapisać pliku %1").arg(path);
+        return false;
+    }
+    return true;
 }
 
 bool writeSecretsFile(const QByteArray &key, const QString &adminPassword)

@@ -28,6 +28,13 @@ QByteArray cipherKey();
 // The password of the engine's administrator account assumed for a local database.
 QString defaultAdminPassword();
 
+// For a new installation, a key of its own: when neither the environment nor sekrety.ini names a key and
+// nothing in the program's folder can hold a value enciphered with the shipped key yet (no setup.ini,
+// no database file `localDatabase`), a random key is written into sekrety.ini (mode 0600, other entries
+// kept). An installation with data keeps the key it has. True when a key was made; a key that could
+// not be written leaves everything as it was and says why in `error`.
+bool makeOwnCipherKey(const QString &localDatabase, QString *error = nullptr);
+
 // Writes the secrets file with owner-only permissions (used by setup tools and tests).
 bool writeSecretsFile(const QByteArray &key, const QString &adminPassword);
 

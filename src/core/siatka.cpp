@@ -104,6 +104,12 @@ void wczytaj_siatke(QTableView *siatka)
         setWidth(siatka, c, text::readIniInt(path, sectionOf(siatka), QByteArray::number(c), defaultWidth));
 }
 
+bool czy_siatka_zapisana(const QTableView *siatka)
+{
+    const QString path = sciezka_siatka_ini();
+    return QFileInfo::exists(path) && text::readIniInt(path, sectionOf(siatka), "0", -1) != -1;
+}
+
 void wczytaj_kolumny(QTableView *siatka, QMenu *menu, const std::function<void(QAction *)> &obsluga)
 {
     // The item being clicked may be the one that asked for this rebuild: it goes later, not now.

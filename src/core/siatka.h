@@ -20,6 +20,9 @@ void zapisz_siatke(QTableView *siatka);
 // When siatka.ini exists: shows every column and sets each width from its index key (100 when missing).
 void wczytaj_siatke(QTableView *siatka);
 
+// True when siatka.ini holds the widths of this grid (its section has the first column's key).
+bool czy_siatka_zapisana(const QTableView *siatka);
+
 // Rebuilds `menu` with one checkable item per column from the second on, captioned with the header
 // (no accelerator letters), and sets widths (key = header, 100 when missing) and visibility (key =
 // header + "_A", shown when missing) from siatka.ini; nothing changes when the file does not exist.

@@ -43,8 +43,9 @@ bool guarded(const QString &name, db::Transaction *transaction, bool withClass, 
         work();
         return true;
     } catch (const std::exception &e) {
+        // The engine's own text goes to error.txt; the user reads what it means.
         const QString text = withClass ? classOf(e) + QStringLiteral("...") + messageOf(e) : messageOf(e);
-        zapisz_blad(name, text, transaction);
+        zapisz_blad(name, text, transaction, komunikat_bledu(e));
         return false;
     }
 }
@@ -67,6 +68,12 @@ void bindFirstParam(db::DataSet &q, int id)
 
 void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *transakcja)
 {
+    zapisz_blad(nazwa, tresc, transakcja, tresc);
+}
+
+void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *transakcja,
+                 const QString &pokazana)
+{
     if (transakcja && transakcja->isActive()) {
         try {
             transakcja->rollback();
@@ -75,7 +82,7 @@ void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *tr
         }
     }
     dopisz_do_dziennika(nazwa, tresc);
-    pokaz_blad(tresc);
+    pokaz_blad(pokazana);
 }
 
 void ustaw_polaczenie(db::Connection &baza)

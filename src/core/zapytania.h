@@ -23,6 +23,9 @@ namespace kalvora::core
 // lock-conflict notice for a text starting with "deadlock"). A failing rollback does not hide the
 // error being reported; a log that cannot be written throws std::runtime_error.
 void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *transakcja);
+// The same, showing `pokazana` (what the failure means for the user) while error.txt keeps `tresc`.
+void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *transakcja,
+                 const QString &pokazana);
 
 // Configures the connection from setup.ini (creating the file with its defaults first): closes it,
 // sets the database name, "USER_NAME=", "PASSWORD=" (deciphered), "lc_ctype=WIN1250" and dialect 3.

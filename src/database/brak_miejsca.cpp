@@ -13,7 +13,9 @@ bool isDiskFull(const QString &engineMessage)
     for (const int code : {ENOSPC, EFBIG, EDQUOT})
         if (engineMessage.contains(QString::fromLocal8Bit(std::strerror(code)), Qt::CaseInsensitive))
             return true;
+    // gbak says so in words of its own.
     return engineMessage.contains(QLatin1String("No space left"), Qt::CaseInsensitive) ||
+           engineMessage.contains(QLatin1String("free disk space exhausted"), Qt::CaseInsensitive) ||
            engineMessage.contains(QLatin1String("File too large"), Qt::CaseInsensitive);
 }
 

@@ -131,8 +131,13 @@ int restoreHeadless(const QStringList &arguments, QTextStream &out, QTextStream 
 
 int verifyBackupHeadless(const QStringList &arguments, QTextStream &out, QTextStream &)
 {
-    const bool ok = sprawdz_kopie(core::wczytaj_ustawienia_polaczenia(), arguments.value(0), naWyjscie(out));
-    out << (ok ? "Kopia jest prawidłowa." : "Kopia jest uszkodzona albo nie da się jej odczytać.")
+    PowodBledu powod = PowodBledu::Inny;
+    const bool ok =
+        sprawdz_kopie(core::wczytaj_ustawienia_polaczenia(), arguments.value(0), naWyjscie(out), &powod);
+    out << (ok                                 ? "Kopia jest prawidłowa."
+            : powod == PowodBledu::BrakMiejsca ? "Nie udało się sprawdzić kopii: brak miejsca na dysku."
+            : powod == PowodBledu::Kopia       ? "Kopia jest uszkodzona albo nie da się jej odczytać."
+                                               : "Nie udało się sprawdzić kopii.")
         << Qt::endl;
     return ok ? 0 : 1;
 }

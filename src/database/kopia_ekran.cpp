@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/program_folder.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
 #include "database/kopia.h"
@@ -106,7 +107,8 @@ bool TF_kopia_ekran::kopia_fb()
     czekaj(2000);
     usun_stare_kopie(core::podaj_dni_archiwum(), kopia, dziennik);
     czekaj(4000);
-    dopisz(QStringLiteral("Zamykam program..."));
+    if (przed_zamknieciem)
+        dopisz(QStringLiteral("Zamykam program..."));
     return true;
 }
 
@@ -117,7 +119,9 @@ bool TF_kopia_ekran::odzyskanie_bazy()
     core::FileDialogRequest request;
     request.kind = core::FileDialogKind::Open;
     request.parent = this;
-    request.directory = QDir::currentPath();
+    // The copies are in KOPIE: the dialog starts there (in the program's folder while there is none).
+    const QString kopie = core::programFile(QStringLiteral("KOPIE"));
+    request.directory = QFileInfo(kopie).isDir() ? kopie : core::programFolder();
     request.filter = QStringLiteral("Kopia bazy danych (*.fdb)");
     const QString plik = core::chooseFile(request);
     if (plik.isEmpty() || !QFileInfo(plik).isFile())
@@ -147,7 +151,8 @@ bool TF_kopia_ekran::odzyskanie_bazy()
 bool okno_kopii(int co)
 {
     TF_kopia_ekran okno(QApplication::activeWindow());
-    okno.OPERACJE = quint8(co);
+    okno.OPERACJE = co == 2 ? 0 : quint8(co);
+    okno.przed_zamknieciem = co == 2;
     return okno.exec() == QDialog::Accepted;
 }
 

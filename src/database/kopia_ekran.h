@@ -19,6 +19,8 @@ public:
 
     // 0 backup, 1 restore.
     quint8 OPERACJE = 0;
+    // The backup is made as the program closes: only then does its log end with "Zamykam program...".
+    bool przed_zamknieciem = false;
 
     // Each returns true when its operation ran to its end.
     bool kopia_fb();
@@ -42,7 +44,8 @@ private:
     QLabel *m_tytul;
 };
 
-// Runs the window over the active window for a backup (0) or restore (1); true when it ended with OK.
+// Runs the window over the active window for a backup (0), a restore (1) or the backup made as the
+// program closes (2); true when it ended with OK.
 // The data module's wykonaj_kopie_fb opens it through core/okna.h.
 bool okno_kopii(int co);
 

@@ -3,6 +3,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/hasla.h"
+#include "core/komunikaty.h"
 #include "core/secrets.h"
 #include "core/zapytania.h"
 #include "database/kopia_ekran.h"
@@ -198,8 +199,20 @@ void TF_narzedzia::wybierz_baze()
 void TF_narzedzia::test_polaczenia()
 {
     // The test uses a connection of its own, so the program's connection keeps the saved settings
-    // whatever the fields hold. A failure reaches the general error handler with the engine's text,
-    // which never contains the password.
+    // whatever the fields hold. A failure is shown here, with what it means and the engine's text (which
+    // never contains the password): an exception must not cross the button's signal.
+    try {
+        sprawdz_polaczenie();
+    } catch (const std::exception &e) {
+        const QString silnik = core::tresc_wyjatku(e);
+        core::zapisz_w_dzienniku(QStringLiteral("test_polaczenia"), silnik);
+        const QString znaczenie = core::komunikat_bledu(e);
+        core::pokaz_blad(znaczenie == silnik ? silnik : znaczenie + QStringLiteral("\n\n") + silnik);
+    }
+}
+
+void TF_narzedzia::sprawdz_polaczenie()
+{
     db::Connection proba;
     if (CheckBox1->isChecked()) {
         proba.setDatabaseName(Edit2->text());

@@ -48,6 +48,7 @@ private:
     void przelacz_lokalne(bool zaznaczone);
     void wybierz_baze();
     void test_polaczenia();
+    void sprawdz_polaczenie();
     void zapisz();
 };
 

@@ -4,6 +4,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/przyciski_dialogu.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "patients/pesel.h"
 #include "platform/db/db_error.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <vector>
 
 namespace kalvora::patients
 {
@@ -87,6 +87,9 @@ bool refusedInPesel(const QKeyEvent *event)
     const QString text = event->text();
     if (text.isEmpty())
         return false;
+    // Shortcuts (Ctrl+A, copy, paste, undo) work as in every other field.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     const QChar c = text.front();
     if (c == QLatin1Char('\b') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
         c == QLatin1Char('\n') || c == QChar(27))
@@ -108,6 +111,45 @@ TF_pacjent::TF_pacjent(QWidget *parent)
     setModal(true);
     przygotuj_zapytania();
     zbuduj_okno();
+
+    core::ZapisWiersza::Ustawienia ustawienia;
+    ustawienia.klucz = QStringLiteral("ID_PACJENT");
+    ustawienia.otworz = [this](int id) {
+        if (!core::otworz_z_parametrem(id, p_pacjent))
+            return false;
+        if (id == 0) {
+            p_pacjent.append();
+            return true;
+        }
+        if (p_pacjent.isEmpty())
+            return false;
+        p_pacjent.edit();
+        return true;
+    };
+    ustawienia.podpisy = {{QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko")},
+                          {QStringLiteral("IMIE"), QStringLiteral("Imię")},
+                          {QStringLiteral("PESEL"), QStringLiteral("PESEL")},
+                          {QStringLiteral("DATA_URODZENIA"), QStringLiteral("Data urodzenia")},
+                          {QStringLiteral("PLEC"), QStringLiteral("Płeć")},
+                          {QStringLiteral("ULICA"), QStringLiteral("Ulica")},
+                          {QStringLiteral("KOD_POCZTOWY"), QStringLiteral("Kod pocztowy")},
+                          {QStringLiteral("MIASTO"), QStringLiteral("Miasto")},
+                          {QStringLiteral("TELEFON"), QStringLiteral("Telefon")},
+                          {QStringLiteral("UPRAWNIENIA_ID"), QStringLiteral("Uprawnienia")},
+                          {QStringLiteral("KASA_CHORYCH"), QStringLiteral("Ubezpieczenie")},
+                          {QStringLiteral("INFO"), QStringLiteral("Informacje dodatkowe")},
+                          {QStringLiteral("ID_ZAKLAD_OPIEKI"), QStringLiteral("Zakład opieki")}};
+    ustawienia.tekst = [](const QString &pole, const QVariant &wartosc) {
+        if (pole == QLatin1String("PLEC") && !wartosc.isNull())
+            return wartosc.toInt() == 1 ? QStringLiteral("Mężczyzna") : QStringLiteral("Kobieta");
+        return QString();
+    };
+    ustawienia.po_odczycie = [this] {
+        CB_plec->setCurrentIndex(p_pacjent.field(QStringLiteral("PLEC")).toInt() == 1 ? 1 : 0);
+        CB_uprawnienia->setKeyValue(p_pacjent.value(QStringLiteral("UPRAWNIENIA_ID")));
+        CB_kasa_chorych->setKeyValue(p_pacjent.value(QStringLiteral("KASA_CHORYCH")));
+    };
+    zapis = std::make_unique<core::ZapisWiersza>(p_pacjent, std::move(ustawienia));
 }
 
 TF_pacjent::~TF_pacjent()
@@ -237,6 +279,7 @@ bool TF_pacjent::zaladuj_dane(int ID)
         if (p_pacjent.isEmpty())
             return false;
         p_pacjent.edit();
+        zapis->zapamietaj();
         audit::zapisz_odczyt(ID, audit::co::kartaPacjenta);
         CB_plec->setCurrentIndex(p_pacjent.field(QStringLiteral("PLEC")).toInt() == 1 ? 1 : 0);
         CB_uprawnienia->setKeyValue(p_pacjent.value(QStringLiteral("UPRAWNIENIA_ID")));
@@ -246,7 +289,9 @@ bool TF_pacjent::zaladuj_dane(int ID)
         CB_uprawnienia->setKeyValue(core::podaj_domyslny(p_uprawnienia));
         CB_kasa_chorych->setKeyValue(core::podaj_domyslny(p_kasa_chorych));
         E_data_urodzenia->setBoundDate(core::currentDate());
+        zapis->zapamietaj();
     }
+    plec_wczytana = CB_plec->currentIndex();
     return p_pacjent.isOpen();
 }
 
@@ -334,44 +379,37 @@ void TF_pacjent::A_zapisz()
         return;
     }
 
-    // A failed save rolls the window's transaction back and closes the record; what was typed is kept
-    // so that the save can be tried again (after a lock conflict, for one).
-    const bool nowy = p_pacjent.state() == db::DataSet::State::Insert;
+    // The sex is a plain list: its choice joins the row's values before they are compared and saved.
     const int zaladowany = NOWY_ID;
-    std::vector<QVariant> wpisane;
-    for (int i = 0; i < p_pacjent.fieldCount(); ++i)
-        wpisane.push_back(p_pacjent.value(p_pacjent.fieldDef(i).name));
-    const int plec = CB_plec->currentIndex();
-
-    if (core::zapisz_rekord_wlasny(p_pacjent)) {
+    p_pacjent.setValue(QStringLiteral("PLEC"), CB_plec->currentIndex());
+    if (zapis->zapisz()) {
         accept();
         return;
     }
     NOWY_ID = zaladowany;
-    try {
-        if (!core::otworz_z_parametrem(nowy ? 0 : zaladowany, p_pacjent))
-            return;
-        if (nowy) {
-            p_pacjent.append();
-        } else {
-            if (p_pacjent.isEmpty())
-                return;
-            p_pacjent.edit();
-        }
-        // A new row draws its key again: the one it had may be what made the save fail.
-        const int klucz = p_pacjent.fieldIndex(QStringLiteral("ID_PACJENT"));
-        for (int i = 0; i < p_pacjent.fieldCount() && i < int(wpisane.size()); ++i)
-            if (!(nowy && i == klucz))
-                p_pacjent.setValue(i, wpisane[std::size_t(i)]);
-        CB_plec->setCurrentIndex(plec);
-    } catch (const db::DbError &e) {
-        core::zapisz_blad(p_pacjent.objectName(), e.message(), &t_pacjet);
-    }
 }
 
 void TF_pacjent::A_Anuluj()
 {
-    reject();
+    QDialog::reject();
+}
+
+void TF_pacjent::reject()
+{
+    if (!zapis->zmieniony() && CB_plec->currentIndex() == plec_wczytana) {
+        QDialog::reject();
+        return;
+    }
+    switch (core::pytanie_o_zmiany(QStringLiteral("Dane pacjenta zostały zmienione. Zapisać zmiany ?"))) {
+    case core::Zmiany::Zapisz:
+        A_zapisz();
+        break;
+    case core::Zmiany::Porzuc:
+        QDialog::reject();
+        break;
+    case core::Zmiany::Wroc:
+        break;
+    }
 }
 
 } // namespace kalvora::patients

@@ -21,6 +21,11 @@ class LookupCombo;
 class SmoothButton;
 } // namespace kalvora::widgets
 
+namespace kalvora::core
+{
+class ZapisWiersza;
+}
+
 namespace kalvora::patients
 {
 
@@ -48,6 +53,10 @@ public:
 
     void A_zapisz();
     void A_Anuluj();
+
+    // Escape and the close box: a changed record is never dropped without "Pytanie..." (save, discard
+    // or go back to it). "Anuluj" drops it.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,6 +94,8 @@ private:
     void przed_zapisem(db::DataSet &zapytanie);
 
     widgets::ActionList *akcje = nullptr;
+    std::unique_ptr<core::ZapisWiersza> zapis;
+    int plec_wczytana = 0;
 };
 
 } // namespace kalvora::patients

@@ -4,6 +4,7 @@
 #include "core/funkcje.h"
 #include "core/naglowek_okna.h"
 #include "core/przyciski_dialogu.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/db/generator.h"
@@ -61,6 +62,34 @@ TF_lek_edycja::TF_lek_edycja(QWidget *parent)
     p_lek.setInsertSql(insertLek);
     p_lek.setModifySql(modifyLek);
     p_lek.setGeneratorField(QStringLiteral("ID_LEK"), QStringLiteral("GEN_LEKI"));
+
+    core::ZapisWiersza::Ustawienia ustawienia;
+    ustawienia.klucz = QStringLiteral("ID_LEK");
+    ustawienia.otworz = [this](int id) {
+        if (!core::otworz_z_parametrem(id, p_lek))
+            return false;
+        if (id == 0) {
+            p_lek.append();
+            return true;
+        }
+        if (p_lek.isEmpty())
+            return false;
+        p_lek.edit();
+        return true;
+    };
+    ustawienia.podpisy = {{QStringLiteral("NAZWA"), QStringLiteral("Nazwa")},
+                          {QStringLiteral("POSTAC"), QStringLiteral("Postać")},
+                          {QStringLiteral("DAWKA"), QStringLiteral("Dawka")},
+                          {QStringLiteral("REFUNDACJA"), QStringLiteral("Refundacja")},
+                          {QStringLiteral("ILOSC_OP"), QStringLiteral("Opakowanie")},
+                          {QStringLiteral("DAWKOWANIE"), QStringLiteral("Dawkowanie")},
+                          {QStringLiteral("STAN"), QStringLiteral("Stan")}};
+    ustawienia.pomijane = {QStringLiteral("DATA_MODYFIKACJI"), QStringLiteral("OSOBA_ID")};
+    ustawienia.po_odczycie = [this] {
+        CB_refundacja->setCurrentIndex(
+            int(poziomy_refundacji().indexOf(p_lek.field(QStringLiteral("REFUNDACJA")).toString())));
+    };
+    zapis = std::make_unique<core::ZapisWiersza>(p_lek, std::move(ustawienia));
     p_lek.setBeforePost([this](db::DataSet &q) { przed_zapisem(q); });
     zbuduj_okno();
 }
@@ -136,13 +165,16 @@ bool TF_lek_edycja::zaladuj_dane(int ID)
         CB_refundacja->setCurrentIndex(
             int(poziomy_refundacji().indexOf(p_lek.field(QStringLiteral("REFUNDACJA")).toString())));
         p_lek.edit();
+        zapis->zapamietaj();
         L_naglowek->setText(QStringLiteral("Edycja leku"));
         setWindowTitle(L_naglowek->text());
     } else {
         p_lek.append();
+        zapis->zapamietaj();
         L_naglowek->setText(QStringLiteral("Dodanie leku"));
         setWindowTitle(L_naglowek->text());
     }
+    refundacja_wczytana = CB_refundacja->currentIndex();
     E_nazwa->setFocus();
     return p_lek.isOpen();
 }
@@ -174,45 +206,37 @@ void TF_lek_edycja::A_zapisz()
         CB_refundacja->setFocus();
         return;
     }
-    const bool nowy = p_lek.state() == db::DataSet::State::Insert;
+    // The reimbursement is a plain list: its choice joins the row's values before they are compared.
     const int zaladowany = NOWY_ID;
-    std::vector<QVariant> wpisane;
-    for (int i = 0; i < p_lek.fieldCount(); ++i)
-        wpisane.push_back(p_lek.value(p_lek.fieldDef(i).name));
-    if (core::zapisz_rekord_wlasny(p_lek)) {
+    p_lek.setValue(QStringLiteral("REFUNDACJA"), CB_refundacja->currentText());
+    if (zapis->zapisz()) {
         accept();
         return;
     }
-    przywroc(nowy, zaladowany, wpisane);
-}
-
-void TF_lek_edycja::przywroc(bool nowy, int id, const std::vector<QVariant> &wpisane)
-{
-    NOWY_ID = id;
-    const int refundacja = CB_refundacja->currentIndex();
-    try {
-        if (!core::otworz_z_parametrem(nowy ? 0 : id, p_lek))
-            return;
-        if (nowy) {
-            p_lek.append();
-        } else {
-            if (p_lek.isEmpty())
-                return;
-            p_lek.edit();
-        }
-        const int klucz = p_lek.fieldIndex(QStringLiteral("ID_LEK"));
-        for (int i = 0; i < p_lek.fieldCount() && i < int(wpisane.size()); ++i)
-            if (!(nowy && i == klucz))
-                p_lek.setValue(i, wpisane[std::size_t(i)]);
-        CB_refundacja->setCurrentIndex(refundacja);
-    } catch (const db::DbError &e) {
-        core::zapisz_blad(p_lek.objectName(), e.message(), &tr_lek);
-    }
+    NOWY_ID = zaladowany;
 }
 
 void TF_lek_edycja::A_Anuluj()
 {
-    reject();
+    QDialog::reject();
+}
+
+void TF_lek_edycja::reject()
+{
+    if (!zapis->zmieniony() && CB_refundacja->currentIndex() == refundacja_wczytana) {
+        QDialog::reject();
+        return;
+    }
+    switch (core::pytanie_o_zmiany(QStringLiteral("Lek został zmieniony. Zapisać zmiany ?"))) {
+    case core::Zmiany::Zapisz:
+        A_zapisz();
+        break;
+    case core::Zmiany::Porzuc:
+        QDialog::reject();
+        break;
+    case core::Zmiany::Wroc:
+        break;
+    }
 }
 
 } // namespace kalvora::prescriptions

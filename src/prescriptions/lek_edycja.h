@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -17,6 +18,11 @@ class ActionList;
 class BoundLineEdit;
 class SmoothButton;
 } // namespace kalvora::widgets
+
+namespace kalvora::core
+{
+class ZapisWiersza;
+}
 
 namespace kalvora::prescriptions
 {
@@ -54,13 +60,17 @@ public:
     void A_zapisz();
     void A_Anuluj();
 
+    // Escape and the close box: a changed entry is never dropped without "Pytanie..." (save, discard
+    // or go back to it). "Anuluj" drops it.
+    void reject() override;
+
 private:
     void zbuduj_okno();
     void przed_zapisem(db::DataSet &q);
-    // After a failed save the row is opened again with what was typed.
-    void przywroc(bool nowy, int id, const std::vector<QVariant> &wpisane);
 
     widgets::ActionList *akcje = nullptr;
+    std::unique_ptr<core::ZapisWiersza> zapis;
+    int refundacja_wczytana = 0;
 };
 
 } // namespace kalvora::prescriptions

@@ -15,6 +15,7 @@
 #include "platform/widgets/smooth_button.h"
 #include "prescriptions/lek_edycja.h"
 #include "prescriptions/wizyta_prosta_recepta.h"
+#include "reports/dopasowanie.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -86,6 +87,49 @@ void ustaw_kolor(QLabel *napis, const QColor &kolor)
     napis->setPalette(paleta);
 }
 
+// Keeps a grid's name column at least as wide as designed and gives it the room the other columns leave,
+// whenever the grid changes its size (names are long: "Chlorowodorek ...").
+class MiejsceNaNazwe : public QObject
+{
+public:
+    MiejsceNaNazwe(QTableView *siatka, int kolumna)
+        : QObject(siatka), m_siatka(siatka), m_kolumna(kolumna),
+          m_szerokosc(siatka->horizontalHeader()->sectionSize(kolumna))
+    {
+        // The viewport's own size: the grid's resize reaches it only after the grid's handlers.
+        siatka->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *obiekt, QEvent *zdarzenie) override
+    {
+        if (obiekt == m_siatka->viewport() &&
+            (zdarzenie->type() == QEvent::Resize || zdarzenie->type() == QEvent::Show))
+            dopasuj();
+        return QObject::eventFilter(obiekt, zdarzenie);
+    }
+
+private:
+    void dopasuj()
+    {
+        QHeaderView *naglowek = m_siatka->horizontalHeader();
+        int pozostale = 0;
+        for (int c = 0; c < naglowek->count(); ++c)
+            if (c != m_kolumna && !naglowek->isSectionHidden(c))
+                pozostale += naglowek->sectionSize(c);
+        naglowek->resizeSection(m_kolumna, qMax(m_szerokosc, m_siatka->viewport()->width() - pozostale));
+    }
+
+    QTableView *m_siatka;
+    int m_kolumna;
+    int m_szerokosc;
+};
+
+void daj_nazwie_miejsce(QTableView *siatka, int kolumna)
+{
+    new MiejsceNaNazwe(siatka, kolumna);
+}
+
 } // namespace
 
 TF_leki_wizyta::TF_leki_wizyta(QWidget *parent)
@@ -99,8 +143,15 @@ TF_leki_wizyta::TF_leki_wizyta(QWidget *parent)
     sortowanie = QStringLiteral("NAZWA");
     przygotuj_zapytania();
     zbuduj_okno();
-    core::wczytaj_siatke(S_02);
-    core::wczytaj_siatke(S_03);
+    // A grid the user has laid out keeps its widths; one never saved keeps the designed widths, its
+    // name column taking the room the others leave.
+    for (const auto &[siatka, nazwa] : {std::pair<widgets::DataGrid *, int>{S_02, kNazwa}, {S_03, 0}}) {
+        if (core::czy_siatka_zapisana(siatka))
+            core::wczytaj_siatke(siatka);
+        else
+            daj_nazwie_miejsce(siatka, nazwa);
+    }
+    S_02->setColumnVisible(kWydruk, false);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -585,7 +636,7 @@ void TF_leki_wizyta::A_wydruk()
                                         QLatin1Char('\r') +
                                         QStringLiteral("Proszę zmniejszyć ilość leków do wydruku."),
                                     QStringLiteral("O"));
-                } else {
+                } else if (reports::drukowac_mimo_przepelnienia(strony)) {
                     report::PrintRequest zadanie;
                     zadanie.printerName = core::podaj_drukarke(QStringLiteral("RECEPTA"));
                     zadanie.documentName = QStringLiteral("Recepta");
@@ -613,7 +664,7 @@ void TF_leki_wizyta::A_dawkowanie()
         TF_wizyta_prosta_recepta wydruk;
         if (wydruk.zaladuj_dane(ID_WIZYTA)) {
             report::PreparedReport strony;
-            if (wydruk.przygotuj_dawkowanie(strony)) {
+            if (wydruk.przygotuj_dawkowanie(strony) && reports::drukowac_mimo_przepelnienia(strony)) {
                 report::PrintRequest zadanie;
                 zadanie.printerName = core::podaj_drukarke(QStringLiteral("DAWKOWANIE"));
                 zadanie.documentName = QStringLiteral("Dawkowanie");

@@ -34,11 +34,29 @@ bool odrzucony_w_numerze(const QKeyEvent *event)
     const QString tekst = event->text();
     if (tekst.isEmpty() || event->key() == Qt::Key_Delete)
         return false;
+    // Shortcuts (Ctrl+A, copy, paste, undo) work as in every other edit field; a pasted number is
+    // checked when it is saved.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     const QChar c = tekst.front();
     if (c == QLatin1Char('\b') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
         c == QLatin1Char('\n') || c == QChar(27))
         return false;
     return !(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+// Why a number is not a prescription number, in the words the message shows.
+QString powod_bledu(const QString &numer)
+{
+    for (qsizetype i = 0; i < numer.size(); ++i)
+        if (!(numer.at(i) >= QLatin1Char('0') && numer.at(i) <= QLatin1Char('9')))
+            return QStringLiteral("znak \"%1\" na miejscu %2 nie jest cyfrą").arg(numer.at(i)).arg(i + 1);
+    if (numer.size() != TRecepta::numberLength)
+        return QStringLiteral("numer ma %1 cyfr, a powinien mieć %2")
+            .arg(numer.size())
+            .arg(TRecepta::numberLength);
+    return QStringLiteral("ostatnia cyfra (kontrolna) powinna być %1, a jest %2")
+        .arg(TRecepta::cyfra_kontrolna(numer), numer.right(1));
 }
 
 } // namespace
@@ -113,9 +131,12 @@ bool TF_recepty_Zares_edycja::oznacz_numer(QLineEdit *pole)
     }
     if (!poprawny) {
         ustaw_tlo(pole, QColor(kolorBledu));
+        pole->setToolTip(QStringLiteral("Błędny numer recepty: %1.").arg(powod_bledu(pole->text())));
         pole->setFocus();
-    } else if (pole->palette().color(QPalette::Base) == QColor(kolorBledu)) {
-        ustaw_tlo(pole, Qt::white);
+    } else {
+        pole->setToolTip(QString());
+        if (pole->palette().color(QPalette::Base) == QColor(kolorBledu))
+            ustaw_tlo(pole, Qt::white);
     }
     return poprawny;
 }
@@ -127,6 +148,16 @@ void TF_recepty_Zares_edycja::A_zapisz()
     klasa_recepty = std::make_unique<TRecepta>(E_OD->text(), E_DO->text());
     const bool od = oznacz_numer(E_OD);
     const bool do_ = oznacz_numer(E_DO);
+    if (!od || !do_) {
+        // The red fields are told in words too.
+        QStringList bledy;
+        if (!od)
+            bledy << QStringLiteral("OD: ") + powod_bledu(E_OD->text());
+        if (!do_)
+            bledy << QStringLiteral("DO: ") + powod_bledu(E_DO->text());
+        core::komunikat(QStringLiteral("Błędny numer recepty.\n") + bledy.join(QLatin1Char('\n')),
+                        QStringLiteral("O"));
+    }
     if (od && do_) {
         try {
             lista_recept = klasa_recepty->podaj_numery_recepty();
@@ -138,6 +169,13 @@ void TF_recepty_Zares_edycja::A_zapisz()
             return;
         }
         klasa_recepty.reset();
+        // The pool's name is required: an emptied field would be stored as an empty name.
+        if (E_nazwa->text().trimmed().isEmpty()) {
+            lista_recept.clear();
+            core::komunikat(QStringLiteral("Podaj nazwę puli recept !"), QStringLiteral("I"));
+            E_nazwa->setFocus();
+            return;
+        }
         accept();
         return;
     }

@@ -4,10 +4,12 @@
 #include "core/funkcje.h"
 #include "core/naglowek_okna.h"
 #include "core/przyciski_dialogu.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/function_key_actions.h"
+#include "platform/widgets/lookup_combo.h"
 #include "platform/widgets/smooth_button.h"
 #include "referrals/wspolne.h"
 
@@ -18,6 +20,11 @@
 
 namespace kalvora::referrals
 {
+
+namespace
+{
+constexpr int przycisk_dodaj_szerokosc = 28;
+}
 
 TF_edycja_skierowania::TF_edycja_skierowania(const QString &nazwa, const QString &tytul, QWidget *parent)
     : QDialog(parent), t_skierowanie(core::Baza->IB_Baza), t_slowniki(core::Baza->IB_Baza),
@@ -54,9 +61,21 @@ QPushButton *TF_edycja_skierowania::przycisk_dodaj(QWidget *parent)
 {
     auto *plus = new QPushButton(QStringLiteral("+"), parent);
     plus->setToolTip(QStringLiteral("Dodaj do bazy kod ICD"));
-    plus->setFixedWidth(28);
+    plus->setFixedWidth(przycisk_dodaj_szerokosc);
     plus->setFocusPolicy(Qt::NoFocus);
     return plus;
+}
+
+QLayout *TF_edycja_skierowania::przed_plusem(QWidget *pole)
+{
+    auto *rzad = new QHBoxLayout;
+    rzad->setContentsMargins(0, 0, 0, 0);
+    rzad->addWidget(pole, 1);
+    // An empty place as wide as the "+" keeps the same spacing as the rows that have one.
+    auto *miejsce = new QWidget(this);
+    miejsce->setFixedWidth(przycisk_dodaj_szerokosc);
+    rzad->addWidget(miejsce);
+    return rzad;
 }
 
 widgets::BoundMemo *TF_edycja_skierowania::pole_opisu(db::DataSet &wiersz, const char *nazwa,
@@ -87,6 +106,16 @@ bool TF_edycja_skierowania::w_edycji(const db::DataSet &wiersz)
     return wiersz.state() == db::DataSet::State::Insert || wiersz.state() == db::DataSet::State::Edit;
 }
 
+bool TF_edycja_skierowania::wybrano(widgets::LookupCombo *combo, db::DataSet &wiersz, const QString &pole,
+                                    const QString &komunikat)
+{
+    if (!klucz_wyboru(combo, wiersz, pole).isNull())
+        return true;
+    core::komunikat(komunikat, QStringLiteral("I"));
+    combo->setFocus();
+    return false;
+}
+
 void TF_edycja_skierowania::wpisz_wspolne(db::DataSet &wiersz, int rodzaj, const QString &jednostka,
                                           const widgets::LookupCombo *icd,
                                           const widgets::BoundMemo *rozpoznanie)
@@ -95,17 +124,79 @@ void TF_edycja_skierowania::wpisz_wspolne(db::DataSet &wiersz, int rodzaj, const
     wiersz.setValue(QStringLiteral("SKIEROWANIE_ID"), 1);
     wiersz.setValue(QStringLiteral("NAZWA_PORADNI"), jednostka);
     wiersz.setValue(QStringLiteral("RODZAJ_PORADY"), 0);
-    wiersz.setValue(
-        QStringLiteral("KOD_ICD10"),
-        klucz_wyboru(icd, p_sl_rozpoznanie, wiersz, QStringLiteral("KOD_ICD10"), QStringLiteral("KOD")));
+    wiersz.setValue(QStringLiteral("KOD_ICD10"), klucz_wyboru(icd, wiersz, QStringLiteral("KOD_ICD10")));
     wiersz.setValue(QStringLiteral("ROZPOZNANIE"), rozpoznanie->toPlainText());
     wiersz.setValue(QStringLiteral("DRUK"), 0);
     wiersz.setValue(QStringLiteral("STAN"), QStringLiteral("OK"));
 }
 
+void TF_edycja_skierowania::przygotuj_zapis(db::DataSet &wiersz, std::function<void()> po_odczycie,
+                                            std::function<int()> nowy_klucz)
+{
+    core::ZapisWiersza::Ustawienia ustawienia;
+    ustawienia.klucz = QStringLiteral("ID_WIZYTA_SKIEROWANIE");
+    ustawienia.otworz = [&wiersz](int id) {
+        if (!core::otworz_z_parametrem(id, wiersz))
+            return false;
+        if (id == 0) {
+            wiersz.append();
+            return true;
+        }
+        if (wiersz.isEmpty())
+            return false;
+        wiersz.edit();
+        return true;
+    };
+    ustawienia.podpisy = {{QStringLiteral("NAZWA_PORADNI"), QStringLiteral("Nazwa jednostki")},
+                          {QStringLiteral("ADRES"), QStringLiteral("Adres")},
+                          {QStringLiteral("PORADNIA_ID"), QStringLiteral("Poradnia / oddział")},
+                          {QStringLiteral("KOD_ICD10"), QStringLiteral("Kod ICD10")},
+                          {QStringLiteral("ROZPOZNANIE"), QStringLiteral("Rozpoznanie")},
+                          {QStringLiteral("CEL"), QStringLiteral("Cel porady")},
+                          {QStringLiteral("BADANIA_DODATKOWE"), QStringLiteral("Badania wykonane")},
+                          {QStringLiteral("UWAGI"), QStringLiteral("Badanie")},
+                          {QStringLiteral("DATA_WYSTAWIENIA"), QStringLiteral("Data")},
+                          {QStringLiteral("RODZAJ_PORADY"), QStringLiteral("Rodzaj porady")},
+                          {QStringLiteral("DRUK"), QStringLiteral("Wydruk")},
+                          {QStringLiteral("STAN"), QStringLiteral("Stan")}};
+    ustawienia.po_odczycie = std::move(po_odczycie);
+    if (nowy_klucz)
+        ustawienia.nowy_klucz = [nowy_klucz] { return QVariant(nowy_klucz()); };
+    zapis = std::make_unique<core::ZapisWiersza>(wiersz, std::move(ustawienia));
+}
+
+void TF_edycja_skierowania::zapamietaj_wczytane()
+{
+    zapis->zapamietaj();
+    teksty_wczytane = teksty_pol();
+}
+
+bool TF_edycja_skierowania::zmieniony() const
+{
+    return zapis && (zapis->zmieniony() || teksty_pol() != teksty_wczytane);
+}
+
 void TF_edycja_skierowania::A_Anuluj()
 {
-    reject();
+    QDialog::reject();
+}
+
+void TF_edycja_skierowania::reject()
+{
+    if (!zmieniony()) {
+        QDialog::reject();
+        return;
+    }
+    switch (core::pytanie_o_zmiany(QStringLiteral("Skierowanie zostało zmienione. Zapisać zmiany ?"))) {
+    case core::Zmiany::Zapisz:
+        A_zapisz();
+        break;
+    case core::Zmiany::Porzuc:
+        QDialog::reject();
+        break;
+    case core::Zmiany::Wroc:
+        break;
+    }
 }
 
 } // namespace kalvora::referrals

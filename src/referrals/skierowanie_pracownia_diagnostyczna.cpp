@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/bound_edits.h"
@@ -51,7 +52,7 @@ TF_Skierowanie_pracownia_diagnostyczna::TF_Skierowanie_pracownia_diagnostyczna(Q
     auto *form = new QFormLayout;
     CB_jednostka = new PodpowiedziCombo(this);
     CB_jednostka->setObjectName(QStringLiteral("CB_jednostka"));
-    form->addRow(QStringLiteral("Nazwa jednostki"), CB_jednostka);
+    form->addRow(QStringLiteral("Nazwa jednostki"), przed_plusem(CB_jednostka));
     auto *badanie = new QHBoxLayout;
     cb_diag = new PodpowiedziCombo(this);
     cb_diag->setObjectName(QStringLiteral("cb_diag"));
@@ -73,6 +74,15 @@ TF_Skierowanie_pracownia_diagnostyczna::TF_Skierowanie_pracownia_diagnostyczna(Q
     form->addRow(QStringLiteral("Badania wykonane "), M_badania);
     zbuduj(form);
     resize(640, 480);
+    przygotuj_zapis(
+        p_skierowanie_wizyta_edycja,
+        [this] {
+            db::DataSet &w = p_skierowanie_wizyta_edycja;
+            CB_jednostka->pokaz(w.field(QStringLiteral("NAZWA_PORADNI")).toString());
+            cb_diag->pokaz(w.field(QStringLiteral("UWAGI")).toString());
+            CB_icd->setKeyValue(w.value(QStringLiteral("KOD_ICD10")));
+        },
+        [this] { return nowy_klucz(); });
 }
 
 int TF_Skierowanie_pracownia_diagnostyczna::nowy_klucz()
@@ -109,6 +119,7 @@ bool TF_Skierowanie_pracownia_diagnostyczna::zaladuj_dane(int zadanie, int ID, i
         CB_jednostka->pokaz(w.field(QStringLiteral("NAZWA_PORADNI")).toString());
         cb_diag->pokaz(w.field(QStringLiteral("UWAGI")).toString());
     }
+    zapamietaj_wczytane();
     return true;
 }
 
@@ -117,9 +128,12 @@ void TF_Skierowanie_pracownia_diagnostyczna::A_zapisz()
     db::DataSet &w = p_skierowanie_wizyta_edycja;
     if (!w_edycji(w))
         return;
+    // An ICD-10 code ends up on a medical document: only one the doctor chose.
+    if (!wybrano(CB_icd, w, QStringLiteral("KOD_ICD10"), QStringLiteral("Wybierz rozpoznanie !")))
+        return;
     wpisz_wspolne(w, 3, CB_jednostka->tekst(), CB_icd, M_rozpoznanie);
     w.setValue(QStringLiteral("UWAGI"), cb_diag->tekst());
-    if (zapisz_zachowujac(w, QStringLiteral("ID_WIZYTA_SKIEROWANIE"), [this] { return nowy_klucz(); }))
+    if (zapis->zapisz())
         accept();
 }
 
@@ -140,6 +154,11 @@ void TF_Skierowanie_pracownia_diagnostyczna::done(int result)
 {
     p_sl_rozpoznanie.close();
     TF_edycja_skierowania::done(result);
+}
+
+QStringList TF_Skierowanie_pracownia_diagnostyczna::teksty_pol() const
+{
+    return {CB_jednostka->tekst(), cb_diag->tekst()};
 }
 
 } // namespace kalvora::referrals

@@ -44,6 +44,9 @@ public:
 protected:
     void done(int result) override;
 
+protected:
+    QStringList teksty_pol() const override;
+
 private:
     int nowy_klucz();
 };

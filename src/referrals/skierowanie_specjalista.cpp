@@ -16,6 +16,7 @@
 #include "referrals/skierowanie_specjalista_edycja.h"
 #include "referrals/skierowanie_szpital_edycja.h"
 #include "reports/dataset_rows.h"
+#include "reports/dopasowanie.h"
 #include "reports/skierowania.h"
 
 #include <QGroupBox>
@@ -385,7 +386,7 @@ bool TF_skierowanie_specjalista::drukuj(db::DataSet &lista)
     prosba.printerName = core::podaj_drukarke(rodzaj_wydruku(z));
     prosba.documentName = QStringLiteral("Skierowanie");
     prosba.parent = this;
-    return report::print(strony, prosba);
+    return reports::drukowac_mimo_przepelnienia(strony) && report::print(strony, prosba);
 }
 
 void TF_skierowanie_specjalista::A_wydruk()

@@ -1,6 +1,7 @@
 #include "referrals/skierowanie_specjalista_edycja.h"
 
 #include "core/funkcje.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/lookup_combo.h"
@@ -98,6 +99,12 @@ TF_Skierowanie_specjalista_edycja::TF_Skierowanie_specjalista_edycja(QWidget *pa
     form->addRow(QStringLiteral("Badania wykonane "), M_badania);
     zbuduj(form);
     resize(640, 480);
+    przygotuj_zapis(p_skierowanie_wizyta_edycja, [this] {
+        db::DataSet &w = p_skierowanie_wizyta_edycja;
+        (w.field(QStringLiteral("RODZAJ_PORADY")).toInt() == 0 ? RB_porada : RB_leczenie)->setChecked(true);
+        CB_poradnia->setKeyValue(w.value(QStringLiteral("PORADNIA_ID")));
+        CB_icd->setKeyValue(w.value(QStringLiteral("KOD_ICD10")));
+    });
 }
 
 bool TF_Skierowanie_specjalista_edycja::zaladuj_dane(int zadanie, int ID, int wizyta)
@@ -120,6 +127,7 @@ bool TF_Skierowanie_specjalista_edycja::zaladuj_dane(int zadanie, int ID, int wi
                                                                                          : RB_leczenie)
             ->setChecked(true);
     }
+    zapamietaj_wczytane();
     return true;
 }
 
@@ -136,7 +144,7 @@ void TF_Skierowanie_specjalista_edycja::A_zapisz()
     }
     wiersz.setValue(QStringLiteral("RODZAJ_PORADY"), RB_porada->isChecked() ? 0 : 1);
     NOWY_ID = wiersz.field(QStringLiteral("ID_WIZYTA_SKIEROWANIE")).toInt();
-    if (zapisz_zachowujac(wiersz, QStringLiteral("ID_WIZYTA_SKIEROWANIE")))
+    if (zapis->zapisz())
         accept();
 }
 
@@ -151,6 +159,11 @@ void TF_Skierowanie_specjalista_edycja::dodaj_poradnie()
     }
     if (otworz_slownik(p_sl_poradnia))
         CB_poradnia->setKeyValue(nowa);
+}
+
+QStringList TF_Skierowanie_specjalista_edycja::teksty_pol() const
+{
+    return {RB_porada->isChecked() ? QStringLiteral("porada") : QStringLiteral("leczenie")};
 }
 
 } // namespace kalvora::referrals

@@ -41,6 +41,9 @@ public:
     void A_zapisz() override;
     // "+": a new clinic through the dictionary dialog, chosen here once it is stored.
     void dodaj_poradnie();
+
+protected:
+    QStringList teksty_pol() const override;
 };
 
 } // namespace kalvora::referrals

@@ -1,6 +1,7 @@
 #include "referrals/skierowanie_szpital_edycja.h"
 
 #include "core/funkcje.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "platform/widgets/bound_edits.h"
 #include "platform/widgets/lookup_combo.h"
@@ -65,10 +66,10 @@ TF_Skierowanie_szpital_edycja::TF_Skierowanie_szpital_edycja(QWidget *parent)
     auto *form = new QFormLayout;
     CB_jednostka = new PodpowiedziCombo(this);
     CB_jednostka->setObjectName(QStringLiteral("CB_jednostka"));
-    form->addRow(QStringLiteral("Nazwa jednostki"), CB_jednostka);
+    form->addRow(QStringLiteral("Nazwa jednostki"), przed_plusem(CB_jednostka));
     CB_adres = new PodpowiedziCombo(this);
     CB_adres->setObjectName(QStringLiteral("CB_adres"));
-    form->addRow(QStringLiteral("Adres"), CB_adres);
+    form->addRow(QStringLiteral("Adres"), przed_plusem(CB_adres));
 
     auto *oddzial = new QHBoxLayout;
     CB_oddzial = new widgets::LookupCombo(this);
@@ -95,6 +96,12 @@ TF_Skierowanie_szpital_edycja::TF_Skierowanie_szpital_edycja(QWidget *parent)
     form->addRow(QStringLiteral("Data przyjęcia"), E_data);
     zbuduj(form);
     resize(640, 440);
+    przygotuj_zapis(p_skier_szpital, [this] {
+        CB_jednostka->pokaz(p_skier_szpital.field(QStringLiteral("NAZWA_PORADNI")).toString());
+        CB_adres->pokaz(p_skier_szpital.field(QStringLiteral("ADRES")).toString());
+        CB_oddzial->setKeyValue(p_skier_szpital.value(QStringLiteral("PORADNIA_ID")));
+        CB_icd->setKeyValue(p_skier_szpital.value(QStringLiteral("KOD_ICD10")));
+    });
 }
 
 bool TF_Skierowanie_szpital_edycja::zaladuj_dane(int zadanie, int ID, int wizyta)
@@ -120,6 +127,7 @@ bool TF_Skierowanie_szpital_edycja::zaladuj_dane(int zadanie, int ID, int wizyta
         CB_adres->pokaz(p_skier_szpital.field(QStringLiteral("ADRES")).toString());
         p_skier_szpital.edit();
     }
+    zapamietaj_wczytane();
     return true;
 }
 
@@ -128,14 +136,16 @@ void TF_Skierowanie_szpital_edycja::A_zapisz()
     db::DataSet &w = p_skier_szpital;
     if (!w_edycji(w))
         return;
+    // A ward and an ICD-10 code end up on a medical document: only those the doctor chose.
+    if (!wybrano(CB_oddzial, w, QStringLiteral("PORADNIA_ID"), QStringLiteral("Wybierz oddział !")) ||
+        !wybrano(CB_icd, w, QStringLiteral("KOD_ICD10"), QStringLiteral("Wybierz rozpoznanie !")))
+        return;
     wpisz_wspolne(w, 2, CB_jednostka->tekst(), CB_icd, M_rozpoznanie);
     w.setValue(QStringLiteral("ADRES"), CB_adres->tekst());
     w.setValue(QStringLiteral("BADANIA_DODATKOWE"), QString());
-    w.setValue(
-        QStringLiteral("PORADNIA_ID"),
-        klucz_wyboru(CB_oddzial, p_oddzial, w, QStringLiteral("PORADNIA_ID"), QStringLiteral("ID_ODDZIAL")));
+    w.setValue(QStringLiteral("PORADNIA_ID"), klucz_wyboru(CB_oddzial, w, QStringLiteral("PORADNIA_ID")));
     NOWY_ID = w.field(QStringLiteral("ID_WIZYTA_SKIEROWANIE")).toInt();
-    if (zapisz_zachowujac(w, QStringLiteral("ID_WIZYTA_SKIEROWANIE")))
+    if (zapis->zapisz())
         accept();
 }
 
@@ -143,7 +153,7 @@ void TF_Skierowanie_szpital_edycja::A_Anuluj()
 {
     if (w_edycji(p_skier_szpital))
         p_skier_szpital.cancel();
-    reject();
+    QDialog::reject();
 }
 
 void TF_Skierowanie_szpital_edycja::dodaj_oddzial()
@@ -157,6 +167,11 @@ void TF_Skierowanie_szpital_edycja::dodaj_oddzial()
     }
     if (otworz_slownik(p_oddzial))
         CB_oddzial->setKeyValue(nowy);
+}
+
+QStringList TF_Skierowanie_szpital_edycja::teksty_pol() const
+{
+    return {CB_jednostka->tekst(), CB_adres->tekst()};
 }
 
 } // namespace kalvora::referrals

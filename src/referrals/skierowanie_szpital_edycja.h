@@ -43,6 +43,9 @@ public:
     void A_Anuluj() override;
     // "+": a new ward through the dictionary dialog, chosen here once it is stored.
     void dodaj_oddzial();
+
+protected:
+    QStringList teksty_pol() const override;
 };
 
 } // namespace kalvora::referrals

@@ -8,7 +8,6 @@
 
 #include <QCompleter>
 #include <QLineEdit>
-#include <vector>
 
 namespace kalvora::referrals
 {
@@ -91,52 +90,11 @@ void podlacz_wybor_icd(widgets::LookupCombo *combo, db::DataSet &p_sl_rozpoznani
                      });
 }
 
-QVariant klucz_wyboru(const widgets::LookupCombo *combo, db::DataSet &lista, db::DataSet &wiersz,
-                      const QString &pole, const QString &pole_listy)
+QVariant klucz_wyboru(const widgets::LookupCombo *combo, db::DataSet &wiersz, const QString &pole)
 {
     if (!combo->keyValue().isNull())
         return combo->keyValue();
-    const QVariant zapisany = wiersz.value(pole);
-    if (!zapisany.isNull() && wiersz.state() == db::DataSet::State::Edit)
-        return zapisany;
-    if (lista.isOpen() && lista.first())
-        return lista.value(pole_listy);
-    return zapisany;
-}
-
-bool zapisz_zachowujac(db::DataSet &wiersz, const QString &pole_klucza,
-                       const std::function<int()> &nowy_klucz)
-{
-    const bool nowy = wiersz.state() == db::DataSet::State::Insert;
-    const int id = nowy ? 0 : wiersz.field(pole_klucza).toInt();
-    std::vector<QVariant> wpisane;
-    for (int i = 0; i < wiersz.fieldCount(); ++i)
-        wpisane.push_back(wiersz.value(wiersz.fieldDef(i).name));
-
-    if (core::zapisz_rekord_wlasny(wiersz))
-        return true;
-
-    try {
-        if (!core::otworz_z_parametrem(nowy ? 0 : id, wiersz))
-            return false;
-        if (nowy) {
-            wiersz.append();
-        } else {
-            if (wiersz.isEmpty())
-                return false;
-            wiersz.edit();
-        }
-        // A new row takes a fresh key: the one it had may be what made the save fail.
-        const int klucz = wiersz.fieldIndex(pole_klucza);
-        for (int i = 0; i < wiersz.fieldCount() && i < int(wpisane.size()); ++i)
-            if (!(nowy && i == klucz))
-                wiersz.setValue(i, wpisane[std::size_t(i)]);
-        if (nowy && nowy_klucz)
-            wiersz.setValue(pole_klucza, nowy_klucz());
-    } catch (const db::DbError &e) {
-        core::zapisz_blad(wiersz.objectName(), e.message(), wiersz.transaction());
-    }
-    return false;
+    return wiersz.value(pole);
 }
 
 } // namespace kalvora::referrals

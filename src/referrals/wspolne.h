@@ -1,11 +1,10 @@
 // Pieces the three referral editors share: the suggestion box that turns typed letters to capitals,
-// the ICD-10 choice list, and a save that keeps what was typed when the database refuses it.
+// the ICD-10 choice list and the key a choice list gives at saving.
 #pragma once
 
 #include <QComboBox>
 #include <QString>
 #include <QVariant>
-#include <functional>
 
 namespace kalvora::db
 {
@@ -48,17 +47,8 @@ void przygotuj_slownik_icd(db::DataSet &p_sl_rozpoznanie);
 // The combo is bound to KOD_ICD10 of the row.
 void podlacz_wybor_icd(widgets::LookupCombo *combo, db::DataSet &p_sl_rozpoznanie, db::DataSet &wiersz);
 
-// The key a choice list gives at saving: the entry chosen, or for a new referral where nothing was
-// chosen the list's first entry. A correction keeps its stored value when nothing else was chosen.
-QVariant klucz_wyboru(const widgets::LookupCombo *combo, db::DataSet &lista, db::DataSet &wiersz,
-                      const QString &pole, const QString &pole_listy);
-
-// Posts and commits the row being added or edited in its own transaction (zapisz_rekord_wlasny). When
-// that fails, the error has been shown and the transaction rolled back; the row is then opened again
-// (with its key `pole_klucza`, 0 for a new one) still being added or edited, holding what was typed, so
-// "Zapisz" can be pressed again. A new row gets a fresh key from `nowy_klucz` (empty: the data set
-// draws it itself).
-bool zapisz_zachowujac(db::DataSet &wiersz, const QString &pole_klucza,
-                       const std::function<int()> &nowy_klucz = {});
+// The key a choice list gives at saving: the entry chosen, else the row's stored value (null when a new
+// referral has none: the editor then asks for a choice, it never takes one the doctor did not make).
+QVariant klucz_wyboru(const widgets::LookupCombo *combo, db::DataSet &wiersz, const QString &pole);
 
 } // namespace kalvora::referrals

@@ -1,11 +1,13 @@
 #include "reports/historia_wizyt.h"
 
+#include "core/komunikaty.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/transaction.h"
 #include "platform/report/pdfexport.h"
 #include "platform/report/report.h"
 #include "reports/dataset_rows.h"
+#include "reports/dopasowanie.h"
 #include "reports/wydruk_wizyt.h"
 
 #include <QDir>
@@ -170,6 +172,10 @@ std::optional<BladHistorii> HistoriaWizyt::przygotuj(int idPacjenta, const QStri
         zbiory_->otworz(idPacjenta, &etap);
         strony = wydruk_->prepare();
         zbiory_->transakcja.commit();
+        // A file is written without anyone to ask: a text cut by its box is at least in the log.
+        const QString obciete = przepelnienie(strony, QLatin1Char(' '));
+        if (!obciete.isEmpty())
+            core::zapisz_w_dzienniku(nazwaWydruku, plik + QStringLiteral(": ") + obciete);
         return std::nullopt;
     } catch (const db::DbError &e) {
         zbiory_->porzuc();

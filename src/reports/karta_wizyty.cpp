@@ -7,6 +7,7 @@
 #include "platform/report/report.h"
 #include "platform/report/rowsource.h"
 #include "platform/richtext/rtfreader.h"
+#include "reports/dopasowanie.h"
 #include "reports/wydruk_wizyt.h"
 
 #include <QTextDocument>
@@ -86,6 +87,7 @@ TextObject &memo(Band &band, const QString &name, QRectF rect, report::TextFunct
     t.setText(std::move(f));
     t.style().font = report::font(QStringLiteral("Arial"), size, bold);
     t.style().html = true;
+    dopasuj(t);
     return t;
 }
 
@@ -358,7 +360,8 @@ bool KartaWizyty::drukuj(QWidget *parent) const
     zadanie.printerName = core::podaj_drukarke(QStringLiteral("KARTA"));
     zadanie.documentName = QStringLiteral("Karta wizyty");
     zadanie.parent = parent;
-    return report::print(przygotuj(), zadanie);
+    const report::PreparedReport strony = przygotuj();
+    return drukowac_mimo_przepelnienia(strony) && report::print(strony, zadanie);
 }
 
 } // namespace kalvora::reports

@@ -1,7 +1,11 @@
 #include "reports/skierowania.h"
 
+#include "reports/wiek.h"
+
 #include "platform/report/context.h"
 #include "platform/report/report.h"
+#include "platform/report/textdrawable.h"
+#include "reports/dopasowanie.h"
 
 namespace kalvora::reports
 {
@@ -47,13 +51,41 @@ TextObject &napis(Band &b, const QString &nazwa, QRectF r, const QString &tekst,
     return t;
 }
 
-// A value of the current row: a text too long for its box is cut by it.
+// A value of the current row, fitted to its box: a text too long for it is printed in smaller type.
 TextObject &pole(Band &b, const QString &nazwa, QRectF r, const QString &zbior, const QString &kolumna,
                  const Czcionka &c = {})
 {
     auto &t = b.add<TextObject>(nazwa, r);
     t.setText([zbior, kolumna](const Context &ctx) { return ctx.text(zbior, kolumna); });
     styl(t, c);
+    dopasuj(t);
+    return t;
+}
+
+// A column the statement gives in two parts (its characters 1-75 and the rest) printed on two lines of
+// the form: the first line takes the words of the whole text that fit its box, the second the rest. A cut
+// at the 75th character would fall inside a word, and the first box does not hold 75 characters anyway.
+void dwie_linie(Band &b, const QString &zbior, const QString &nazwa1, QRectF r1, const QString &kolumna1,
+                const QString &nazwa2, QRectF r2, const QString &kolumna2)
+{
+    auto &pierwsza = pole(b, nazwa1, r1, zbior, kolumna1);
+    const report::TextStyle styl1 = pierwsza.style();
+    const auto podzial = [=](const Context &c) {
+        return report::splitFirstLine(c.text(zbior, kolumna1) + c.text(zbior, kolumna2), styl1, r1.width());
+    };
+    pierwsza.setText([podzial](const Context &c) { return podzial(c).line; });
+    pole(b, nazwa2, r2, zbior, kolumna2).setText([podzial](const Context &c) { return podzial(c).rest; });
+}
+
+// The patient's age in full years on the day the referral is printed.
+TextObject &wiek(Band &b, QRectF r)
+{
+    auto &t = b.add<TextObject>(QStringLiteral("Memo_LATA"), r);
+    t.setText([](const Context &ctx) {
+        return pelne_lata_tekst(ctx.value(zbiory_skierowan::pacjent, QStringLiteral("DATA_URODZENIA")),
+                                ctx.now().date());
+    });
+    styl(t, {});
     return t;
 }
 
@@ -79,6 +111,7 @@ void naglowek_praktyki(Band &b, QPointF nazwa, QPointF data, qreal ptDaty)
     auto &t = b.add<TextObject>(QStringLiteral("Memo_data"), QRectF(data, QSizeF(65, 5)));
     t.setText(miejsce_i_data);
     styl(t, wyrownana(ptDaty, Qt::AlignRight, tahoma));
+    dopasuj(t);
 }
 
 // "PESEL", the box of 11 cells of 5 mm and the number spaced so that each digit falls into its cell.
@@ -93,6 +126,8 @@ void pesel(Band &b, qreal y, qreal yNumeru)
                        zbiory_skierowan::pacjent, QStringLiteral("PESEL"));
     numer.style().charSpacingMm = 11 * report::kReportUnitMm;
     numer.style().wordWrap = false;
+    // Eleven digits, each in its cell: smaller type would move them out of their cells.
+    numer.style().minPointSize = 0;
 }
 
 std::unique_ptr<report::Report> formularz(report::PageSetup strona)
@@ -112,7 +147,7 @@ void pacjent_i_rozpoznanie(Band &b, const QString &pacjentNapis, const QString &
           pacjentNapis + kropki + QLatin1Char(','));
     pole(b, QStringLiteral("Memo_I_N"), QRectF(30, 41, 126, 5), p, QStringLiteral("I_N"));
     napis(b, QStringLiteral("Memo_lat_napis"), QRectF(158, 42, 17, 5), QStringLiteral("lat ........"));
-    pole(b, QStringLiteral("Memo_LATA"), QRectF(164, 41, 8, 5), p, QStringLiteral("LATA"));
+    wiek(b, QRectF(164, 41, 8, 5));
     napis(b, QStringLiteral("Memo_adres_napis"), QRectF(5, 49, 170, 5), QStringLiteral("Adres: ") + kropki);
     pole(b, QStringLiteral("Memo_ADRES"), QRectF(20, 48, 157, 5), p, QStringLiteral("ADRES"));
     pesel(b, 56, 55.5);
@@ -122,21 +157,21 @@ void pacjent_i_rozpoznanie(Band &b, const QString &pacjentNapis, const QString &
          wyrownana(11, Qt::AlignHCenter));
     napis(b, QStringLiteral("Memo_rozpoznanie_napis"), QRectF(5, 63, 170, 5),
           QStringLiteral("Rozpoznanie: ") + kropki);
-    pole(b, QStringLiteral("Memo_ROZ_1"), QRectF(31, 62, 146, 5), s, QStringLiteral("ROZ_1"));
     linia_z_napisem(b, QStringLiteral("Memo_kod_napis"), QRectF(5, 70, 170, 5),
                     QStringLiteral(" kod(ICD10) "), 152);
-    pole(b, QStringLiteral("Memo_ROZ_2"), QRectF(5, 69, 125, 5), s, QStringLiteral("ROZ_2"));
+    dwie_linie(b, s, QStringLiteral("Memo_ROZ_1"), QRectF(31, 62, 146, 5), QStringLiteral("ROZ_1"),
+               QStringLiteral("Memo_ROZ_2"), QRectF(5, 69, 125, 5), QStringLiteral("ROZ_2"));
     pole(b, QStringLiteral("Memo_KOD_ICD10"), QRectF(152, 69, 22, 5), s, QStringLiteral("KOD_ICD10"),
          wyrownana(11, Qt::AlignHCenter));
     napis(b, QStringLiteral("Memo_cel_napis"), QRectF(5, 77, 170, 5), celNapis + kropki);
-    pole(b, QStringLiteral("Memo_CEL_1"), QRectF(53, 76, 124, 5), s, QStringLiteral("CEL_1"));
     napis(b, QStringLiteral("Memo_cel_linia"), QRectF(5, 84, 170, 5), QString(kropki));
-    pole(b, QStringLiteral("Memo_CEL_2"), QRectF(5, 83, 172, 5), s, QStringLiteral("CEL_2"));
+    dwie_linie(b, s, QStringLiteral("Memo_CEL_1"), QRectF(53, 76, 124, 5), QStringLiteral("CEL_1"),
+               QStringLiteral("Memo_CEL_2"), QRectF(5, 83, 172, 5), QStringLiteral("CEL_2"));
     napis(b, QStringLiteral("Memo_badania_napis"), QRectF(5, 91, 170, 5),
           QStringLiteral("Badania dotychczas wykonane ") + kropki);
-    pole(b, QStringLiteral("Memo_BAD_1"), QRectF(61, 90, 116, 5), s, QStringLiteral("BAD_1"));
     napis(b, QStringLiteral("Memo_badania_linia"), QRectF(5, 98, 170, 5), QString(kropki));
-    pole(b, QStringLiteral("Memo_BAD_11"), QRectF(5, 97, 172, 5), s, QStringLiteral("BAD_11"));
+    dwie_linie(b, s, QStringLiteral("Memo_BAD_1"), QRectF(61, 90, 116, 5), QStringLiteral("BAD_1"),
+               QStringLiteral("Memo_BAD_11"), QRectF(5, 97, 172, 5), QStringLiteral("BAD_11"));
 }
 
 // The foot of an A5 referral, left for the clinic it goes to: its remarks, the day the patient came
@@ -218,7 +253,7 @@ std::unique_ptr<report::Report> Rap_skierowanie_szpita()
           QStringLiteral("Kieruję Panią (Pana) ") + kropki + QLatin1Char(','));
     pole(b, QStringLiteral("Memo_I_N"), QRectF(54, 31, 102, 5), p, QStringLiteral("I_N"));
     napis(b, QStringLiteral("Memo_lat_napis"), QRectF(158, 33, 17, 5), QStringLiteral("lat ........"));
-    pole(b, QStringLiteral("Memo_LATA"), QRectF(164, 31, 8, 5), p, QStringLiteral("LATA"));
+    wiek(b, QRectF(164, 31, 8, 5));
     napis(b, QStringLiteral("Memo_adres_napis"), QRectF(5, 42, 170, 5), QStringLiteral("Adres: ") + kropki);
     pole(b, QStringLiteral("Memo_ADRES"), QRectF(18, 40, 157, 5), p, QStringLiteral("ADRES"));
     pesel(b, 50, 49.7);
@@ -233,6 +268,7 @@ std::unique_ptr<report::Report> Rap_skierowanie_szpita()
                c.text(s, QStringLiteral("NAZWA_PORADNI"));
     });
     styl(do_, Czcionka{});
+    dopasuj(do_);
     napis(b, QStringLiteral("Memo_jednostka_linia"), QRectF(13, 60, 162, 5), QString(kropki));
     napis(b, QStringLiteral("Memo_jednostka_podpis"), QRectF(100, 64, 30, 3),
           QStringLiteral("(nazwa jednostki)"), maly);
@@ -248,10 +284,10 @@ std::unique_ptr<report::Report> Rap_skierowanie_szpita()
           maly);
     napis(b, QStringLiteral("Memo_rozpoznanie_napis"), QRectF(6, 90, 170, 5),
           QStringLiteral("Rozpoznanie: ") + kropki);
-    pole(b, QStringLiteral("Memo_ROZ_1"), QRectF(32, 88, 146, 5), s, QStringLiteral("ROZ_1"));
     linia_z_napisem(b, QStringLiteral("Memo_kod_napis"), QRectF(8, 100, 170, 5),
                     QStringLiteral(" kod(ICD10) "), 155);
-    pole(b, QStringLiteral("Memo_ROZ_2"), QRectF(6, 98, 125, 5), s, QStringLiteral("ROZ_2"));
+    dwie_linie(b, s, QStringLiteral("Memo_ROZ_1"), QRectF(32, 88, 146, 5), QStringLiteral("ROZ_1"),
+               QStringLiteral("Memo_ROZ_2"), QRectF(6, 98, 125, 5), QStringLiteral("ROZ_2"));
     pole(b, QStringLiteral("Memo_KOD_ICD10"), QRectF(155, 98, 22, 5), s, QStringLiteral("KOD_ICD10"),
          wyrownana(11, Qt::AlignHCenter));
     napis(b, QStringLiteral("Memo_termin_przyjecia"), QRectF(6, 109, 170, 5),

@@ -1,7 +1,10 @@
 #include "reports/wydruk_recepty.h"
 
+#include "reports/wiek.h"
+
 #include "platform/report/context.h"
 #include "platform/report/report.h"
+#include "reports/dopasowanie.h"
 
 #include <algorithm>
 
@@ -39,11 +42,14 @@ TextObject &napis(Band &band, const QString &name, QRectF rect, const QString &t
     return t;
 }
 
+// A value printed on the form: the drugs, their dosage, the patient, the practice and the doctor fit their
+// boxes, in smaller type where they must.
 TextObject &pole(Band &band, const QString &name, QRectF rect, report::TextFunction f, qreal pt)
 {
     auto &t = band.add<TextObject>(name, rect);
     t.setText(std::move(f));
     styl(t, pt);
+    dopasuj(t);
     return t;
 }
 
@@ -114,7 +120,9 @@ void naglowek_recepty(report::Report &r)
     auto &personalia = pole(
         t, QStringLiteral("PacjentPersonalia"), {0, 42, 67, 19},
         [](const Context &c) {
-            return p(c, "NAZWISKO") + QLatin1Char(' ') + p(c, "IMIE") + QStringLiteral(" l.") + p(c, "LATA") +
+            return p(c, "NAZWISKO") + QLatin1Char(' ') + p(c, "IMIE") + QStringLiteral(" l.") +
+                   pelne_lata_tekst(c.value(zbiory_recepty::pacjent, QStringLiteral("DATA_URODZENIA")),
+                                    c.now().date()) +
                    QLatin1Char('\n') + p(c, "ULICA").trimmed() + QLatin1Char('\n') +
                    (p(c, "KOD_POCZTOWY") + QLatin1Char(' ') + p(c, "MIASTO")).trimmed();
         },

@@ -3,6 +3,7 @@
 #include "platform/report/context.h"
 #include "platform/report/report.h"
 #include "platform/richtext/rtfreader.h"
+#include "reports/dopasowanie.h"
 
 #include <QTextDocument>
 
@@ -42,6 +43,7 @@ TextObject &composed(Band &band, const QString &name, QRectF rect, report::TextF
     auto &t = band.add<TextObject>(name, rect);
     t.setText(std::move(f));
     t.style().font = report::font(QStringLiteral("Arial"), 9, bold);
+    dopasuj(t);
     return t;
 }
 
@@ -69,6 +71,7 @@ void tytul(report::Report &r)
     auto &nazwa = memo(t, QStringLiteral("Memo_nazwa"), {0, 0, 120, 6},
                        QStringLiteral("[frx_kalvora.\"NAZWA\"]"), false, true);
     nazwa.style().font.setPointSize(11);
+    dopasuj(nazwa);
     auto &data = memo(t, QStringLiteral("Memo_data"), {120, 0, 80, 6},
                       QStringLiteral("Data wystawienia: [Date]"), true);
     data.style().align = Qt::AlignRight;
@@ -148,11 +151,13 @@ void blokWizyty(DataBand &w)
     w.setAllowSplit(true);
 }
 
-void obrazek(Band &wiersz, const QString &name, const QString &zbior)
+// Under a drug on a prescription or a printed document, its mark: the row's WYDRUK holds the picture of
+// a tick (RYSUNKI row 2) when it is done. The tick is drawn in lines, 5 mm high under the line's text,
+// instead of that bitmap stretched across the page.
+void znacznik(Band &wiersz, const QString &name, const QString &zbior)
 {
-    Band &child = wiersz.addChild(name + QStringLiteral("_pasek"), 30);
-    auto &picture = child.add<report::PictureObject>(name, QRectF(0, 0, 190, 30));
-    picture.setField(zbior, QStringLiteral("WYDRUK"));
+    Band &child = wiersz.addChild(name + QStringLiteral("_pasek"), 6);
+    child.add<report::TickObject>(name, QRectF(5, 0.5, 5, 5));
     child.setPrintIf([zbior](const Context &c) {
         return !c.value(zbior, QStringLiteral("WYDRUK")).toByteArray().isEmpty();
     });
@@ -187,7 +192,7 @@ void leki(DataBand &w)
     lek.style().html = true;
     lek.setStretch(report::Stretch::Content);
     d.setAllowSplit(true);
-    obrazek(d, QStringLiteral("Picture_lek"), zbiory_wizyt::leki);
+    znacznik(d, QStringLiteral("Picture_lek"), zbiory_wizyt::leki);
 }
 
 void druki(DataBand &w)
@@ -201,7 +206,7 @@ void druki(DataBand &w)
     lista.style().html = true;
     lista.setStretch(report::Stretch::Content);
     d.setAllowSplit(true);
-    obrazek(d, QStringLiteral("Picture_druk"), zbiory_wizyt::skierowanie);
+    znacznik(d, QStringLiteral("Picture_druk"), zbiory_wizyt::skierowanie);
 }
 
 } // namespace

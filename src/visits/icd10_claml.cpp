@@ -2,6 +2,7 @@
 
 #include "platform/text/win1250.h"
 
+#include "visits/icd10_strumien.h"
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -125,11 +126,12 @@ OdczytIcd10 czytaj_claml(QIODevice &plik, const PostepImportu &postep)
     const QString kodowanie = kodowanieDeklaracji(plik.peek(512));
     const qint64 rozmiar = plik.size();
     if (!kodowanie.isEmpty() && czyWin1250(kodowanie)) {
-        // The XML reader decodes only what Qt knows; the program's own code page it reads as text.
-        const QString tekst = text::fromWin1250(plik.readAll());
-        QXmlStreamReader xml(tekst);
+        // The XML reader decodes only what Qt knows: the program's own code page reaches it as UTF-8,
+        // a block at a time.
+        Win1250JakoUtf8 utf8(plik);
+        QXmlStreamReader xml(&utf8);
         return czytajClaml(
-            xml, tekst.size(), [&xml] { return xml.characterOffset(); }, postep);
+            xml, rozmiar, [&utf8] { return utf8.pozycjaZrodla(); }, postep);
     }
     QXmlStreamReader xml(&plik);
     return czytajClaml(

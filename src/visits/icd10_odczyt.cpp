@@ -76,7 +76,7 @@ OdczytIcd10 czytaj_plik_icd10(const QString &sciezka, const PostepImportu &poste
         return czytaj_claml(plik, postep);
     if (postep.etap)
         postep.etap(QStringLiteral("Czytanie pliku..."), 0);
-    return czytaj_tekst_icd10(plik.readAll());
+    return czytaj_tekst_icd10(plik);
 }
 
 } // namespace kalvora::visits

@@ -47,6 +47,8 @@ OdczytIcd10 czytaj_claml(QIODevice &plik, const PostepImportu &postep = {});
 
 // Lines of a code and a description separated by a tab or a semicolon (either may be quoted), in UTF-8
 // or Windows-1250; chapters, blocks and a heading line are passed over.
+// Read a block at a time from the device's position: memory does not grow with the file.
+OdczytIcd10 czytaj_tekst_icd10(QIODevice &plik);
 OdczytIcd10 czytaj_tekst_icd10(const QByteArray &dane);
 
 // Either format, told apart by the content.

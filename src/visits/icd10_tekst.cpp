@@ -1,6 +1,8 @@
 #include "visits/icd10_odczyt.h"
 
-#include "platform/text/win1250.h"
+#include "visits/icd10_strumien.h"
+
+#include <QBuffer>
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -11,26 +13,6 @@ namespace kalvora::visits
 {
 namespace
 {
-
-// UTF-8 when the bytes are valid UTF-8 (with or without its mark), UTF-16 with its mark, otherwise
-// Windows-1250, which decodes any byte.
-QString odkodujTekst(const QByteArray &dane, QString *blad)
-{
-    if (dane.startsWith("\xFF\xFE") || dane.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(QStringDecoder::Utf16);
-        return utf16(dane);
-    }
-    if (dane.contains('\0')) {
-        *blad = QStringLiteral("To nie jest plik tekstowy.");
-        return {};
-    }
-    const QByteArray tresc = dane.startsWith("\xEF\xBB\xBF") ? dane.mid(3) : dane;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString tekst = utf8(tresc);
-    if (!utf8.hasError())
-        return tekst;
-    return text::fromWin1250(tresc);
-}
 
 // The fields of a line: split at the first tab or semicolon outside quotes and at later ones of the
 // same kind; a quoted field loses its quotes and its doubled quotes become one. False for a quote left
@@ -101,26 +83,25 @@ bool rozdzialLubBlok(const QString &kod)
 
 } // namespace
 
-OdczytIcd10 czytaj_tekst_icd10(const QByteArray &dane)
+namespace
+{
+
+// The entries of the lines `nastepny` gives, one at a time.
+OdczytIcd10 czytajWiersze(const std::function<bool(QString &)> &nastepny)
 {
     OdczytIcd10 wynik;
-    const QString tekst = odkodujTekst(dane, &wynik.blad);
-    if (!wynik.blad.isEmpty())
-        return wynik;
     ZbieraczIcd10 zbieracz(wynik);
-    const QStringList wiersze = tekst.split(QLatin1Char('\n'));
     QStringList pola;
     QChar separator;
     QString reszta;
     bool opisWCudzyslowie = false;
     bool naglowekMozliwy = true;
-    for (qsizetype n = 0; n < wiersze.size(); ++n) {
-        QString wiersz = wiersze[n];
+    QString wiersz;
+    for (int numer = 1; nastepny(wiersz); ++numer) {
         if (wiersz.endsWith(QLatin1Char('\r')))
             wiersz.chop(1);
         if (wiersz.trimmed().isEmpty())
             continue;
-        const int numer = int(n + 1);
         if (!rozdzielWiersz(wiersz, pola, separator, reszta, opisWCudzyslowie)) {
             wynik.blad = QStringLiteral("Wiersz %1: niezamknięty cudzysłów.").arg(numer);
             break;
@@ -152,11 +133,49 @@ OdczytIcd10 czytaj_tekst_icd10(const QByteArray &dane)
             break;
         }
     }
+    return wynik;
+}
+
+OdczytIcd10 zakonczone(OdczytIcd10 wynik)
+{
     if (wynik.blad.isEmpty() && wynik.pozycje.isEmpty())
         wynik.blad = QStringLiteral("Plik nie zawiera żadnego kodu ICD-10.");
     if (!wynik.blad.isEmpty())
         wynik.pozycje.clear();
     return wynik;
+}
+
+} // namespace
+
+OdczytIcd10 czytaj_tekst_icd10(QIODevice &plik)
+{
+    const qint64 start = plik.pos();
+    // UTF-8 (or UTF-16 with its mark) first; a file that turns out not to be UTF-8 is read again from the
+    // start as Windows-1250, which decodes any byte.
+    for (const auto kodowanie : {WierszeIcd10::Kodowanie::Utf8, WierszeIcd10::Kodowanie::Win1250}) {
+        WierszeIcd10 wiersze(plik, kodowanie);
+        OdczytIcd10 wynik = czytajWiersze([&wiersze](QString &w) { return wiersze.nastepny(w); });
+        if (wiersze.nieTekst()) {
+            OdczytIcd10 blad;
+            blad.blad = QStringLiteral("To nie jest plik tekstowy.");
+            return blad;
+        }
+        if (!wiersze.nieUtf8())
+            return zakonczone(std::move(wynik));
+        if (!plik.seek(start))
+            break;
+    }
+    OdczytIcd10 blad;
+    blad.blad = QStringLiteral("Nie można odczytać pliku ponownie.");
+    return blad;
+}
+
+OdczytIcd10 czytaj_tekst_icd10(const QByteArray &dane)
+{
+    QBuffer bufor;
+    bufor.setData(dane);
+    bufor.open(QIODevice::ReadOnly);
+    return czytaj_tekst_icd10(bufor);
 }
 
 } // namespace kalvora::visits

@@ -2,9 +2,12 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/komunikaty.h"
 #include "core/naglowek_okna.h"
+#include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "platform/richtext/richtextedit.h"
+#include "platform/richtext/rtfreader.h"
 #include "platform/widgets/function_key_actions.h"
 #include "platform/widgets/smooth_button.h"
 #include "visits/opis_szablon.h"
@@ -84,6 +87,35 @@ TF_opis::TF_opis(QWidget *parent)
     M_szablon = PopupMenu1->addAction(QStringLiteral("SZABLON"));
     M_szablon->setObjectName(QStringLiteral("SZABLON2"));
     connect(M_szablon, &QAction::triggered, this, [this] { SZABLON2Click(); });
+    M_zapisz_jako_szablon = new QAction(QStringLiteral("Zapisz jako szablon"), this);
+    M_zapisz_jako_szablon->setObjectName(QStringLiteral("M_zapisz_jako_szablon"));
+    connect(M_zapisz_jako_szablon, &QAction::triggered, this, [this] { zapisz_jako_szablon(); });
+
+    core::ZapisWiersza::Ustawienia ustawienia;
+    ustawienia.klucz = QStringLiteral("ID_WIZYTA");
+    ustawienia.otworz = [this](int) { return otworz_opis(); };
+    ustawienia.podpisy = {{QStringLiteral("OPIS"), QStringLiteral("Opis wizyty")}};
+    ustawienia.tekst = [](const QString &, const QVariant &wartosc) {
+        // The other desk's description in plain words, as much as a notice can hold.
+        constexpr int najwiecej = 400;
+        QString tekst = richtext::plainTextOf(wartosc.toByteArray()).simplified();
+        if (tekst.isEmpty())
+            return QStringLiteral("(pusty)");
+        if (tekst.size() > najwiecej)
+            tekst = tekst.left(najwiecej) + QStringLiteral("...");
+        return QStringLiteral("\n\"") + tekst + QLatin1Char('"');
+    };
+    ustawienia.po_odczycie = [this] {
+        // A text the user left alone shows the other desk's description; a changed one stays on top.
+        if (!ramka_opis || zmieniony())
+            return;
+        QByteArray opis = p_opis.field(QStringLiteral("OPIS")).toBytes();
+        QBuffer pamiec(&opis);
+        pamiec.open(QIODevice::ReadOnly);
+        ramka_opis->zaladuj_dena(pamiec, width());
+        rtf_wczytany = ramka_opis->zapisz_rtf();
+    };
+    zapis = std::make_unique<core::ZapisWiersza>(p_opis, std::move(ustawienia));
 }
 
 TF_opis::~TF_opis()
@@ -103,6 +135,13 @@ void TF_opis::zbuduj_menu_szablonow()
         pozycja->setData(id);
         connect(pozycja, &QAction::triggered, this, [this, id] { Klik_szablon(id); });
     }
+    // The submenu always holds an entry, so that it opens even before the first template exists.
+    if (M_definicje->isEmpty()) {
+        QAction *brak = M_definicje->addAction(QStringLiteral("(brak szablonów)"));
+        brak->setEnabled(false);
+    }
+    M_definicje->addSeparator();
+    M_definicje->addAction(M_zapisz_jako_szablon);
 }
 
 bool TF_opis::otworz_opis()
@@ -125,6 +164,8 @@ bool TF_opis::zaladuj_dane(int ID)
         setWindowTitle(QString::number(ID));
         opis = p_opis.field(QStringLiteral("OPIS")).toBytes();
     }
+    if (otwarty)
+        zapis->zapamietaj();
     if (!ramka_opis) {
         ramka_opis = new TR_opis(P_klient);
         ramka_opis->setObjectName(QStringLiteral("ramka_opis"));
@@ -136,6 +177,7 @@ bool TF_opis::zaladuj_dane(int ID)
         connect(ramka_opis->RE_opis, &QWidget::customContextMenuRequested, this, &TF_opis::pokaz_menu);
         ramka_opis->ustaw_wielkosc(P_klient->width());
         ramka_opis->RE_opis->setFocus();
+        rtf_wczytany = ramka_opis->zapisz_rtf();
     }
     return otwarty;
 }
@@ -174,20 +216,58 @@ void TF_opis::SZABLON2Click()
     zbuduj_menu_szablonow();
 }
 
+void TF_opis::zapisz_jako_szablon()
+{
+    if (!ramka_opis)
+        return;
+    {
+        TF_opis_szablon okno(this);
+        okno.nowy_z_tekstem(ramka_opis->zapisz_rtf());
+        okno.exec();
+    }
+    zbuduj_menu_szablonow();
+}
+
+bool TF_opis::zmieniony() const
+{
+    return ramka_opis && ramka_opis->zapisz_rtf() != rtf_wczytany;
+}
+
+void TF_opis::reject()
+{
+    if (!zmieniony()) {
+        QDialog::reject();
+        return;
+    }
+    switch (core::pytanie_o_zmiany(QStringLiteral("Opis wizyty został zmieniony. Zapisać zmiany ?"))) {
+    case core::Zmiany::Zapisz:
+        A_zamknij();
+        break;
+    case core::Zmiany::Porzuc:
+        QDialog::reject();
+        break;
+    case core::Zmiany::Wroc:
+        break;
+    }
+}
+
 void TF_opis::A_zamknij()
 {
     if (!ramka_opis)
         return;
-    // After a failed save the row went with the rolled-back transaction: it is read again and the
-    // frame's text written over it.
+    // After a failed read the row is not in edit mode: it is read again and the frame's text written
+    // over it.
     if (!p_opis.isOpen() || p_opis.state() != db::DataSet::State::Edit) {
         if (!otworz_opis())
             return;
     }
-    const QByteArray rtf = ramka_opis->zapisz_rtf();
-    // An editor without a line stores no document at all, so the visit shows no description.
-    p_opis.setValue(QStringLiteral("OPIS"), rtf.isEmpty() ? QVariant() : QVariant(rtf));
-    if (core::zapisz_rekord_wlasny(p_opis))
+    // A text left as loaded keeps the stored document byte for byte (and another desk's newer one).
+    if (zmieniony()) {
+        const QByteArray rtf = ramka_opis->zapisz_rtf();
+        // An editor without a line stores no document at all, so the visit shows no description.
+        p_opis.setValue(QStringLiteral("OPIS"), rtf.isEmpty() ? QVariant() : QVariant(rtf));
+    }
+    if (zapis->zapisz())
         accept();
 }
 

@@ -5,7 +5,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/transaction.h"
 
+#include <QByteArray>
 #include <QDialog>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -14,6 +16,11 @@ class TR_opis;
 namespace kalvora::widgets
 {
 class ActionList;
+}
+
+namespace kalvora::core
+{
+class ZapisWiersza;
 }
 
 namespace kalvora::visits
@@ -36,10 +43,21 @@ public:
     void Klik_szablon(int idSzablonu);
     // Opens the template editor; the menu is built again when it closes.
     void SZABLON2Click();
+    // "Zapisz jako szablon": the template editor with a new template holding the visit's text as it
+    // stands; the menu is built again when it closes.
+    void zapisz_jako_szablon();
 
     // F9: saves the description and closes with OK. A save that fails keeps the window open with the
-    // text, so that it can be saved again (the close box then cancels).
+    // text, so that it can be saved again; so does a description another desk saved meanwhile, shown
+    // first.
     void A_zamknij();
+
+    // True when the text differs from the visit's text as it was loaded.
+    bool zmieniony() const;
+
+    // Escape and the close box: a changed description is never dropped without "Pytanie..." (save,
+    // discard or go back to the text).
+    void reject() override;
 
     db::Transaction transakcja_opis;
     db::DataSet p_opis;
@@ -50,6 +68,7 @@ public:
     QMenu *PopupMenu1 = nullptr;
     QMenu *M_definicje = nullptr;
     QAction *M_szablon = nullptr;
+    QAction *M_zapisz_jako_szablon = nullptr;
     widgets::ActionList *akcje = nullptr;
 
 private:
@@ -58,6 +77,9 @@ private:
 
     QWidget *P_klient = nullptr;
     int idWizyty = 0;
+    // The frame's RTF right after loading: the text counts as changed only once it differs from this.
+    QByteArray rtf_wczytany;
+    std::unique_ptr<core::ZapisWiersza> zapis;
 
 protected:
     // The frame stays centred in the client panel whenever the panel changes its width.

@@ -120,7 +120,7 @@ void TF_opis_szablon::zbuduj_okno()
 
     akcje = new widgets::ActionList(this);
     QAction *zamknij =
-        akcje->add(QStringLiteral("A_zamknij"), QStringLiteral("Zamknij"), 9, [this] { accept(); });
+        akcje->add(QStringLiteral("A_zamknij"), QStringLiteral("Zamknij"), 9, [this] { this->zamknij(); });
     auto *przycisk = new widgets::SmoothButton(this);
     przycisk->setObjectName(QStringLiteral("B_zamknij"));
     przycisk->setMinimumSize(140, 40);
@@ -205,6 +205,47 @@ bool TF_opis_szablon::zapisz_szablon()
         pokaz_szablon();
     DBNavigator1->updateButtons();
     return zapisany;
+}
+
+void TF_opis_szablon::nowy_z_tekstem(const QByteArray &rtf)
+{
+    if (!p_szablon.isOpen())
+        return;
+    p_szablon.append();
+    nowy_szablon();
+    wczytywanie = true;
+    QByteArray tekst = rtf;
+    QBuffer pamiec(&tekst);
+    pamiec.open(QIODevice::ReadOnly);
+    ramka_opis->zaladuj_dena(pamiec, width());
+    wczytywanie = false;
+    DBNavigator1->updateButtons();
+    E_nazwa->setFocus();
+}
+
+void TF_opis_szablon::zamknij()
+{
+    if (!edytowany(p_szablon)) {
+        accept();
+        return;
+    }
+    switch (core::pytanie_o_zmiany(QStringLiteral("Szablon nie został zapisany. Zapisać zmiany ?"))) {
+    case core::Zmiany::Zapisz:
+        if (zapisz_szablon())
+            accept();
+        break;
+    case core::Zmiany::Porzuc:
+        p_szablon.cancel();
+        accept();
+        break;
+    case core::Zmiany::Wroc:
+        break;
+    }
+}
+
+void TF_opis_szablon::reject()
+{
+    zamknij();
 }
 
 } // namespace kalvora::visits

@@ -33,6 +33,14 @@ public:
     // A template without a name is not posted and stays in edit mode.
     bool zapisz_szablon();
 
+    // A new template holding `rtf` (the visit's text it is made from); the name is typed next.
+    void nowy_z_tekstem(const QByteArray &rtf);
+
+    // "Zamknij", Escape and the close box: a template being added or edited is never dropped without
+    // "Pytanie..." (save, discard or go back).
+    void zamknij();
+    void reject() override;
+
     db::Transaction tran_szablon;
     db::DataSet p_szablon;
 

@@ -2,6 +2,7 @@
 // of its table, Polish letters, escaped markup, a control character and a picture that read back with
 // the program's XML library into the values the database holds, and a file that cannot be written.
 #include "administration/eksport_xml.h"
+#include "core/seams.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/xml/lq_xml.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
@@ -137,6 +139,23 @@ TEST_F(EksportXmlTest, ATextBlobKeepsItsLinesAndAnEmptyTableHasAnEmptyList)
     EXPECT_TRUE(text.startsWith(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><LISTA_WIZYTA_EWUS DATA_WYGENEROWANIA=\""));
     EXPECT_TRUE(text.endsWith("\"></LISTA_WIZYTA_EWUS>"));
+}
+
+TEST_F(EksportXmlTest, DatesAreWrittenAsAPolishSystemWritesThemWhateverTheLocale)
+{
+    const auto previous = core::setClock([] { return QDateTime(QDate(2027, 1, 2), QTime(8, 5, 9)); });
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Polish, QLocale::Poland),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        QString blad;
+        ASSERT_TRUE(administration::eksportuj_xml(baza->IB_Baza, katalog(), {}, {}, &blad));
+        QFile plik(administration::plik_eksportu(katalog(), QStringLiteral("WIZYTA_EWUS")));
+        ASSERT_TRUE(plik.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(plik.readAll().contains("DATA_WYGENEROWANIA=\"2027-01-02 08:05:09\""));
+    }
+    QLocale::setDefault(QLocale::system());
+    core::setClock(previous);
 }
 
 TEST_F(EksportXmlTest, AFileThatCannotBeWrittenStopsTheExportAndLeavesNoHalfFile)

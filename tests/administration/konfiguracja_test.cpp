@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -68,6 +70,24 @@ TEST_F(KonfiguracjaTest, ThePracticesTownIsSavedAndTheWindowCloses)
     const QDateTime changed =
         scalar(QStringLiteral("SELECT DATA_MODYFIKACJI FROM KALVORA_NAZWA")).toDateTime();
     EXPECT_LT(qAbs(changed.secsTo(QDateTime::currentDateTime())), 120);
+}
+
+TEST_F(KonfiguracjaTest, APracticeRowChangedElsewhereIsShownFirstAndTheTypedTownKept)
+{
+    retype(named<widgets::BoundLineEdit>(*okno, "DBAdvEdit2"), QStringLiteral("Rzeszów"));
+    sql(QStringLiteral("UPDATE KALVORA_NAZWA SET REGON = '180000000'"));
+    boxes.shown.clear();
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton1")->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Regon: 180000000")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(okno->isVisible()) << "the window stays until the user has seen the change";
+    EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "E_regon")->text(), QStringLiteral("180000000"));
+    EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "DBAdvEdit2")->text(), QStringLiteral("Rzeszów"));
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton1")->click();
+    EXPECT_FALSE(okno->isVisible());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT REGON || ' ' || LINIA1 FROM KALVORA_NAZWA")).toString(),
+              QStringLiteral("180000000 Rzeszów"));
 }
 
 TEST_F(KonfiguracjaTest, ThePasswordChangesOnlyWhenTypedTwiceAlike)
@@ -240,6 +260,42 @@ TEST_F(KonfiguracjaTest, TheExportButtonsRestWhileAnExportRuns)
     EXPECT_TRUE(named<widgets::SmoothButton>(*okno, "AdvSmoothButton4")->isEnabled());
     EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QStringLiteral("Export zakończony."));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("XML/ListaPACJENT.xml"))));
+}
+
+TEST_F(KonfiguracjaTest, EveryTabIsSeenWholeAndPasswordsAreMaskedWithHashes)
+{
+    auto *zakladki = named<QTabWidget>(*okno, "Zakladki")->tabBar();
+    ASSERT_GE(zakladki->count(), 5);
+    EXPECT_EQ(zakladki->tabText(4), QStringLiteral("Export danych"));
+    EXPECT_FALSE(zakladki->usesScrollButtons());
+    for (int i = 0; i < zakladki->count(); ++i) {
+        SCOPED_TRACE(zakladki->tabText(i).toStdString());
+        const QRect tab = zakladki->tabRect(i);
+        EXPECT_LE(tab.right(), zakladki->width());
+        EXPECT_LE(zakladki->mapTo(okno.get(), tab.topRight()).x(), okno->width())
+            << "the tab ends inside the window";
+        EXPECT_GE(tab.width(), zakladki->fontMetrics().horizontalAdvance(zakladki->tabText(i)))
+            << "the whole caption is seen";
+    }
+    for (const char *pole : {"E_haslo1", "E_haslo2", "E_haslo_3"}) {
+        SCOPED_TRACE(pole);
+        auto *haslo = named<QLineEdit>(*okno, pole);
+        haslo->setText(QStringLiteral("tajne"));
+        EXPECT_EQ(haslo->displayText(), QStringLiteral("#####"));
+    }
+}
+
+TEST_F(KonfiguracjaTest, ThePdfExportSaysItHasEndedAndTheBarsRest)
+{
+    page(4);
+    boxes.shown.clear();
+    named<widgets::SmoothButton>(*okno, "AdvSmoothButton9")->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Export PDF zakończony: ")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(named<QLabel>(*okno, "Label1")->text(), QStringLiteral("Export zakończony."));
+    for (QProgressBar *pasek : okno->findChildren<QProgressBar *>())
+        EXPECT_EQ(pasek->value(), 0);
 }
 
 } // namespace

@@ -52,7 +52,9 @@ TEST(FullDisk, FirstStartFromTheCommandLineSaysSoAndLeavesNothingHalfMade)
     EXPECT_TRUE(full.err.contains(QStringLiteral("Brak miejsca na dysku"))) << full.err.toStdString();
     EXPECT_GT(QFileInfo(setup).size(), 0);
     EXPECT_FALSE(QFileInfo::exists(database));
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "setup.ini");
+    // The new installation has its own cipher key already.
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+              "sekrety.ini setup.ini");
 
     // Room again: a normal first start.
     test::ProgramResult room = test::runProgram(create, admin);

@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, KoniecClosesWithTheBackupWhenSetupAsks)
     window->show();
     QTest::mouseClick(window->AdvSmoothButton3, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(backups, std::vector<int>{0});
+    EXPECT_EQ(backups, std::vector<int>{2}) << "the backup made as the program closes";
 }
 
 TEST_F(MainWindowTest, GeneralErrorHandlerShowsTheMessage)

@@ -228,8 +228,8 @@ TEST_F(QueryRoutinesTest, LockConflictShowsTheRetryNoticeAndLogsTheEngineText)
     EXPECT_FALSE(zapisz_rekord(p_wspolna));
     EXPECT_FALSE(baza->IBTransaction1.isActive());
     EXPECT_TRUE(log().contains("[p_wspolna] DbError...deadlock")) << log().toStdString();
-    // The message no longer starts with "deadlock", so the box shows it as it is.
-    EXPECT_TRUE(boxes.shown.back().text.startsWith(QLatin1String("DbError...deadlock")));
+    // The user reads the retry notice here too; the class and the engine's text stay in error.txt.
+    EXPECT_EQ(boxes.shown.back().text, QStringLiteral("Blokada transakcji... \rSpróbój za chwilę...."));
     held.rollback();
 }
 

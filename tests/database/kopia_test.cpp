@@ -157,6 +157,32 @@ TEST_F(KopiaTest, TheCheckRestoresReadsAndRemovesItsDatabase)
         << "the temporary database is removed";
 }
 
+TEST_F(KopiaTest, ABrokenOrForeignCopyAndMissingSettingsAreSaidInPolishWithTheEngineTextInTheLog)
+{
+    const QString foreign = file(QStringLiteral("obca.fdb"));
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(50000, 'k'));
+    }
+    for (const QString &copy : {truncatedCopy(), foreign}) {
+        log.clear();
+        database::PowodBledu powod = database::PowodBledu::Inny;
+        EXPECT_FALSE(database::sprawdz_kopie(ustawienia(), copy, dziennik, &powod));
+        EXPECT_EQ(powod, database::PowodBledu::Kopia);
+        EXPECT_FALSE(logHas(QStringLiteral("Press return"))) << log.join('\n').toStdString();
+        EXPECT_FALSE(logHas(QStringLiteral("expected backup description record")));
+        EXPECT_TRUE(logHas(QStringLiteral("BŁĄD: "))) << log.join('\n').toStdString();
+    }
+    EXPECT_TRUE(bytesOf(QStringLiteral("error.txt")).contains("[sprawdzenie]"));
+
+    core::UstawieniaPolaczenia none;
+    log.clear();
+    EXPECT_TRUE(database::wykonaj_kopie(none, {}, dziennik).isEmpty());
+    EXPECT_TRUE(logHas(QStringLiteral("nie podaje, gdzie jest baza danych"))) << log.join('\n').toStdString();
+    EXPECT_FALSE(logHas(QStringLiteral("services manager")));
+}
+
 TEST_F(KopiaTest, CommandLineForms)
 {
     QString text;

@@ -3,6 +3,7 @@
 // backup setting and the connection settings written to setup.ini, and a failed connection test.
 #include "core/baza.h"
 #include "core/hasla.h"
+#include "core/program_folder.h"
 #include "core/secrets.h"
 #include "database/kopia.h"
 #include "database/kopia_ekran.h"
@@ -68,10 +69,17 @@ TEST_F(NarzedziaTest, ABackupFromTheWindowLogsItsLinesAndEndsWithOk)
     EXPECT_EQ(okno.windowTitle(), QStringLiteral("Kopia bezpieczeństwa"));
     EXPECT_EQ(lines.value(0), QStringLiteral("Przygotowanie danych...."));
     EXPECT_TRUE(lines.contains(QStringLiteral("OK - KOPIA WYKONANA POMYŚLNIE")));
-    EXPECT_EQ(lines.last(), QStringLiteral("Zamykam program..."));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Zamykam program...")))
+        << "the program stays open after a backup from Narzędzia";
 
-    // The data module's backup goes through the same window.
+    // The data module's backup goes through the same window; only the one made as the program closes
+    // says so.
     EXPECT_TRUE(baza->wykonaj_kopie_fb(0));
+    database::TF_kopia_ekran zamykanie;
+    zamykanie.OPERACJE = 0;
+    zamykanie.przed_zamknieciem = true;
+    ASSERT_EQ(zamykanie.exec(), QDialog::Accepted);
+    EXPECT_EQ(zamykanie.Memo1->toPlainText().split('\n').last(), QStringLiteral("Zamykam program..."));
 }
 
 // Runs the restore window until `done` says the state to look at is reached, then closes it.
@@ -100,6 +108,16 @@ TEST_F(NarzedziaTest, ACancelledChoiceLeavesOnlyTheFirstLine)
     EXPECT_EQ(shown, QStringLiteral("Przygotowanie danych...."));
     EXPECT_EQ(okno.windowTitle(), QStringLiteral("Odtworzenie bazy"));
     EXPECT_EQ(dialogs.at(0).filter, QStringLiteral("Kopia bazy danych (*.fdb)"));
+    EXPECT_EQ(QDir(dialogs.at(0).directory), QDir(core::programFolder())) << "no KOPIE yet";
+
+    // With copies made, the dialog starts among them.
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("KOPIE"))));
+    dialogs.clear();
+    database::TF_kopia_ekran drugie;
+    drugie.OPERACJE = 1;
+    runUntil(drugie, [&] { return !dialogs.empty(); });
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(QDir(dialogs.at(0).directory), QDir(file(QStringLiteral("KOPIE"))));
 }
 
 TEST_F(NarzedziaTest, ARestoreAsksWithTheCopysDateAndKeepsTheReplacedDatabase)
@@ -163,12 +181,14 @@ TEST_F(NarzedziaTest, AFailedConnectionTestNamesTheEnginesErrorAndLeavesTheProgr
     okno.Edit1->setText(QStringLiteral("127.0.0.1/1"));
     okno.Edit3->setText(QStringLiteral("SYSDBA"));
     okno.Edit4->setText(QStringLiteral("tajne-haslo"));
-    try {
-        QMetaObject::invokeMethod(okno.B_test, "click");
-        ADD_FAILURE() << "a connection to a closed port cannot succeed";
-    } catch (const db::DbError &e) {
-        EXPECT_FALSE(e.message().contains(QStringLiteral("tajne-haslo")));
-    }
+    QMetaObject::invokeMethod(okno.B_test, "click");
+    ASSERT_EQ(boxes.shown.size(), 1u) << "a connection to a closed port cannot succeed";
+    const QString text = boxes.shown[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Nie można połączyć się z serwerem bazy danych")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Unable to complete network request"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("tajne-haslo")));
+    EXPECT_FALSE(bytesOf(QStringLiteral("error.txt")).contains("tajne-haslo"));
     EXPECT_EQ(baza->IB_Baza.databaseName(), database->path());
 }
 

@@ -8,9 +8,11 @@
 
 #include "platform/db/connection.h"
 #include "platform/widgets/data_grid.h"
+#include "support/pasted_paragraphs.h"
 #include "support/pdf_reader.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTest>
 
 using kalvora::patients::TF_wizyta;
@@ -238,6 +240,68 @@ TEST_F(EksportPdfTest, HistoryRoutineWritesTheFileOrSaysWhyNot)
     EXPECT_EQ(bazowy->zbior, QStringLiteral("p_wizyty"));
     EXPECT_FALSE(bazowy->powod.isEmpty());
     EXPECT_TRUE(PdfReader(plik).isOpen()) << "a failed export leaves the earlier file as it was";
+}
+
+// A drug on a prescription and a printed document carry their tick under them, drawn in lines: the file
+// holds no picture at all, and the rendered page shows a small dark mark under each line's start.
+TEST_F(EksportPdfTest, TicksUnderPrescribedDrugsAndPrintedDocumentsAreDrawnNotPictures)
+{
+    sql({QStringLiteral("UPDATE WIZYTA_LEKI SET RECEPTA_ID = 7"),
+         QStringLiteral("UPDATE WIZYTA_SKIEROWANIE SET DRUK = 1")});
+    const QString plik = home.filePath(QStringLiteral("znaczki.pdf"));
+    ASSERT_EQ(reports::zapisz_historie_wizyt(core::Baza->IB_Baza, kowalski, plik), std::nullopt);
+
+    QProcess pdfimages;
+    pdfimages.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), plik});
+    ASSERT_TRUE(pdfimages.waitForFinished(30000));
+    const QStringList listed =
+        QString::fromUtf8(pdfimages.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(listed.size(), 2) << "the heading of the list and its rule, no image: "
+                                << listed.join(QLatin1Char('\n')).toStdString();
+
+    PdfReader pdf(plik);
+    ASSERT_EQ(pdf.pageCount(), 1);
+    const QVector<Word> words = pdf.words(0);
+    constexpr qreal dpi = 300;
+    const QImage page = pdf.render(0, dpi);
+    for (const char *line : {"APAP", "SKIEROWANIE"}) {
+        SCOPED_TRACE(line);
+        const Word *w = findWord(words, QString::fromLatin1(line));
+        ASSERT_NE(w, nullptr);
+        // The mark's 5 mm box under the line's band, 5 mm in from the list's left edge (10 mm on the
+        // page); nothing dark beside it, where the stretched picture was.
+        const auto dark = [&](qreal left, qreal right) {
+            int count = 0;
+            for (qreal y = w->boxMm.bottom() + 0.5; y < w->boxMm.bottom() + 6.5; y += 0.1)
+                for (qreal x = left; x < right; x += 0.1)
+                    count += qGray(page.pixel(int(x * dpi / 25.4), int(y * dpi / 25.4))) < 128 ? 1 : 0;
+            return count;
+        };
+        EXPECT_GT(dark(10, 15), 100);
+        EXPECT_EQ(dark(20, 60), 0);
+    }
+}
+
+// The history lays a description out as the card does: indents and tab stops where the RTF puts them,
+// from the description's box at the 5 mm margin plus its gap of 2 report pixels.
+TEST_F(EksportPdfTest, ADescriptionPastedFromAWordProcessorKeepsItsIndents)
+{
+    const int nowak = addPatient(QStringLiteral("NOWAK"), QStringLiteral("ADAM"),
+                                 QStringLiteral("44051401359"), QDate(1944, 5, 14));
+    const int id = scalar(QStringLiteral("SELECT GEN_ID(GEN_WIZYTA, 1) FROM RDB$DATABASE")).toInt();
+    sql(QStringLiteral(
+            "INSERT INTO WIZYTA (ID_WIZYTA, PACJENT_ID, PERSONEL_ID, STAN, OPIS) VALUES (%1, %2, 1, "
+            "'OK', '%3')")
+            .arg(id)
+            .arg(nowak)
+            .arg(
+                QString::fromLatin1(pastedParagraphsRtf()).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    const QString plik = home.filePath(QStringLiteral("wciecia.pdf"));
+    ASSERT_EQ(reports::zapisz_historie_wizyt(core::Baza->IB_Baza, nowak, plik), std::nullopt);
+    PdfReader pdf(plik);
+    ASSERT_EQ(pdf.pageCount(), 1);
+    constexpr qreal gap = 2 * 25.4 / 96;
+    checkPastedParagraphs(pdf.words(0), 5 + gap, 200 - 2 * gap);
 }
 
 } // namespace

@@ -341,5 +341,64 @@ TEST_F(PacjentTest, FailedSaveIsReportedAndKeepsWhatWasTyped)
     EXPECT_EQ(nowy->nowy_id(), next + 1);
 }
 
+TEST_F(PacjentTest, EscapeOrTheCloseBoxNeverDropsAChangedRecordWithoutAsking)
+{
+    const int id = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
+                              QStringLiteral("85031512344"), QDate(1985, 3, 15));
+    struct Case {
+        const char *name;
+        int patient;
+        std::function<void(TF_pacjent &)> change; // empty: nothing typed
+        bool closeBox;
+        QMessageBox::StandardButton answer;
+        bool asked, open;
+        const char *shown;  // the surname the open window shows
+        const char *stored; // the surname stored afterwards
+    };
+    const auto surname = [](TF_pacjent &o) {
+        named<widgets::BoundLineEdit>(o, "E_nazwisko")->selectAll();
+        type(named<widgets::BoundLineEdit>(o, "E_nazwisko"), QStringLiteral("nowak"));
+    };
+    const auto sex = [](TF_pacjent &o) {
+        auto *plec = named<QComboBox>(o, "CB_plec");
+        plec->setCurrentIndex(1 - plec->currentIndex());
+    };
+    const Case cases[] = {
+        {"untouched record, Escape", id, {}, false, QMessageBox::NoButton, false, false, "", "KOWALSKI"},
+        {"untouched new record, close box", 0, {}, true, QMessageBox::NoButton, false, false, "", "KOWALSKI"},
+        {"changed surname, back", id, surname, false, QMessageBox::Cancel, true, true, "NOWAK", "KOWALSKI"},
+        {"changed sex, back", id, sex, true, QMessageBox::Cancel, true, true, "KOWALSKI", "KOWALSKI"},
+        {"changed surname, discard", id, surname, true, QMessageBox::Discard, true, false, "", "KOWALSKI"},
+        {"changed surname, save", id, surname, false, QMessageBox::Save, true, false, "", "NOWAK"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        boxes.answers.clear();
+        auto okno = otworz<TF_pacjent>(c.patient);
+        if (c.change)
+            c.change(*okno);
+        if (c.answer != QMessageBox::NoButton)
+            boxes.answer(c.answer);
+        if (c.closeBox)
+            okno->close();
+        else
+            QTest::keyClick(named(*okno, "E_nazwisko"), Qt::Key_Escape);
+        EXPECT_EQ(boxes.shown.size(), c.asked ? 1u : 0u);
+        if (c.asked && !boxes.shown.empty()) {
+            EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Pytanie..."));
+        }
+        EXPECT_EQ(okno->isVisible(), c.open);
+        if (c.open) {
+            EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "E_nazwisko")->text(), QLatin1String(c.shown))
+                << "what was typed stays";
+        }
+        EXPECT_EQ(
+            count(QStringLiteral("ID_PACJENT = %1 AND NAZWISKO = '%2'").arg(id).arg(QLatin1String(c.stored))),
+            1);
+        EXPECT_EQ(count(QStringLiteral("1 = 1")), 1) << "an untouched new record is not saved";
+    }
+}
+
 } // namespace
 } // namespace kalvora::test

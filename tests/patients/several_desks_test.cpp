@@ -94,6 +94,17 @@ protected:
             edit->selectAll();
         test::typeText(field, text);
     }
+    static QString field(const TF_pacjent &okno, const char *name)
+    {
+        return okno.findChild<QLineEdit *>(QLatin1String(name))->text();
+    }
+    QString stored(int patient)
+    {
+        return scalar(QStringLiteral("SELECT NAZWISKO || ' ' || IMIE || ' ' || COALESCE(MIASTO, '') FROM "
+                                     "PACJENT WHERE ID_PACJENT = %1")
+                          .arg(patient))
+            .toString();
+    }
     QByteArray errorLog() const
     {
         QFile file(QDir(home.path()).filePath(QStringLiteral("error.txt")));
@@ -101,7 +112,7 @@ protected:
     }
 };
 
-TEST_F(DeskTest, SamePatientSavedAtTwoDesksGivesTheLockConflictAtTheSecond)
+TEST_F(DeskTest, AStaleSaveAtTheSecondDeskShowsTheOtherDesksChangesAndKeepsItsOwn)
 {
     constexpr int patient = 501;
     if (atSecondDesk()) {
@@ -109,34 +120,90 @@ TEST_F(DeskTest, SamePatientSavedAtTwoDesksGivesTheLockConflictAtTheSecond)
         auto okno = openPatient(patient);
         DeskProcess::signalFromDesk(QStringLiteral("otwarta"));
         ASSERT_TRUE(DeskProcess::waitFromDesk(QStringLiteral("zapisana")));
-        retype(named<widgets::BoundLineEdit>(*okno, "E_imie"), QStringLiteral("piotr"));
-        QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_imie"), Qt::Key_F9);
+        retype(okno->findChild<QWidget *>(QStringLiteral("E_imie")), QStringLiteral("piotr"));
+        retype(okno->findChild<QWidget *>(QStringLiteral("E_miasto")), QStringLiteral("gdańsk"));
+        QTest::keyClick(okno->findChild<QWidget *>(QStringLiteral("E_imie")), Qt::Key_F9);
+
+        // Nothing is written yet: the user is told first what the other desk saved.
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("BŁĄD"));
-        EXPECT_EQ(boxes.shown[0].text, lockConflict);
+        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Komunikat"));
+        const QString &tekst = boxes.shown[0].text;
+        EXPECT_TRUE(tekst.contains(QStringLiteral("Nazwisko: KOWALCZYK"))) << tekst.toStdString();
+        EXPECT_TRUE(tekst.contains(QStringLiteral("Imię: ADAM (w oknie zostaje Twoja zmiana: PIOTR)")))
+            << tekst.toStdString();
+        EXPECT_FALSE(tekst.contains(QStringLiteral("Miasto"))) << "the other desk left the city alone";
         EXPECT_TRUE(okno->isVisible());
-        EXPECT_EQ(named<widgets::BoundLineEdit>(*okno, "E_imie")->text(), QStringLiteral("PIOTR"))
-            << "what was typed stays for another try";
-        EXPECT_TRUE(errorLog().contains("[p_pacjent] deadlock"));
+        EXPECT_EQ(field(*okno, "E_nazwisko"), QStringLiteral("KOWALCZYK"));
+        EXPECT_EQ(field(*okno, "E_imie"), QStringLiteral("PIOTR"));
+        EXPECT_EQ(field(*okno, "E_miasto"), QStringLiteral("GDAŃSK"));
+        EXPECT_EQ(stored(patient), QStringLiteral("KOWALCZYK ADAM RADOM"));
+
+        QTest::keyClick(okno->findChild<QWidget *>(QStringLiteral("E_imie")), Qt::Key_F9);
+        EXPECT_EQ(okno->result(), QDialog::Accepted);
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(stored(patient), QStringLiteral("KOWALCZYK PIOTR GDAŃSK"));
+        return;
+    }
+
+    addPatient(patient, QStringLiteral("85031512344"));
+    sql(QStringLiteral("UPDATE PACJENT SET MIASTO = 'RADOM' WHERE ID_PACJENT = %1").arg(patient));
+    auto okno = openPatient(patient);
+    DeskProcess second(QString::fromLatin1(secondDesk), path);
+    ASSERT_TRUE(second.waitFor(QStringLiteral("otwarta"))) << second.output().toStdString();
+    retype(okno->findChild<QWidget *>(QStringLiteral("E_nazwisko")), QStringLiteral("kowalczyk"));
+    retype(okno->findChild<QWidget *>(QStringLiteral("E_imie")), QStringLiteral("adam"));
+    QTest::keyClick(okno->findChild<QWidget *>(QStringLiteral("E_nazwisko")), Qt::Key_F9);
+    EXPECT_EQ(okno->result(), QDialog::Accepted);
+    second.signal(QStringLiteral("zapisana"));
+    ASSERT_TRUE(second.finish()) << second.output().toStdString();
+
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(stored(patient), QStringLiteral("KOWALCZYK PIOTR GDAŃSK"));
+}
+
+TEST_F(DeskTest, AChangeSavedBetweenTheCheckAndTheWriteIsNeverWrittenOver)
+{
+    // The other desk saves after this desk's check has read the row but before its write: the engine
+    // refuses the write, and the next save shows the change.
+    constexpr int patient = 503;
+    if (atSecondDesk()) {
+        ASSERT_TRUE(DeskProcess::waitFromDesk(QStringLiteral("sprawdzony")));
+        sql(QStringLiteral("UPDATE PACJENT SET TELEFON = '600100200' WHERE ID_PACJENT = %1").arg(patient));
+        DeskProcess::signalFromDesk(QStringLiteral("zapisana"));
         return;
     }
 
     addPatient(patient, QStringLiteral("85031512344"));
     auto okno = openPatient(patient);
     DeskProcess second(QString::fromLatin1(secondDesk), path);
-    ASSERT_TRUE(second.waitFor(QStringLiteral("otwarta"))) << second.output().toStdString();
-    retype(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), QStringLiteral("kowalczyk"));
-    QTest::keyClick(named<widgets::BoundLineEdit>(*okno, "E_nazwisko"), Qt::Key_F9);
-    EXPECT_EQ(okno->result(), QDialog::Accepted);
-    second.signal(QStringLiteral("zapisana"));
+    retype(okno->findChild<QWidget *>(QStringLiteral("E_nazwisko")), QStringLiteral("nowak"));
+    bool czekano = false;
+    okno->findChild<db::DataSet *>(QStringLiteral("p_pacjent"))->setBeforePost([&](db::DataSet &) {
+        if (czekano)
+            return;
+        czekano = true;
+        second.signal(QStringLiteral("sprawdzony"));
+        ASSERT_TRUE(second.waitFor(QStringLiteral("zapisana"))) << second.output().toStdString();
+    });
+    QTest::keyClick(okno->findChild<QWidget *>(QStringLiteral("E_nazwisko")), Qt::Key_F9);
     ASSERT_TRUE(second.finish()) << second.output().toStdString();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, lockConflict);
+    EXPECT_TRUE(errorLog().contains("[p_pacjent] deadlock"));
+    EXPECT_TRUE(okno->isVisible());
+    EXPECT_EQ(field(*okno, "E_nazwisko"), QStringLiteral("NOWAK"));
 
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(
-        scalar(
-            QStringLiteral("SELECT NAZWISKO || ' ' || IMIE FROM PACJENT WHERE ID_PACJENT = %1").arg(patient))
-            .toString(),
-        QStringLiteral("KOWALCZYK JAN"));
+    QTest::keyClick(okno->findChild<QWidget *>(QStringLiteral("E_nazwisko")), Qt::Key_F9);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("Telefon: 600100200")))
+        << boxes.shown[1].text.toStdString();
+    EXPECT_EQ(field(*okno, "E_telefon"), QStringLiteral("600100200"));
+    QTest::keyClick(okno->findChild<QWidget *>(QStringLiteral("E_nazwisko")), Qt::Key_F9);
+    EXPECT_EQ(okno->result(), QDialog::Accepted);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAZWISKO || ' ' || TELEFON FROM PACJENT WHERE ID_PACJENT = %1")
+                         .arg(patient))
+                  .toString(),
+              QStringLiteral("NOWAK 600100200"));
 }
 
 TEST_F(DeskTest, PatientSavedAtOneDeskIsSeenByTheOthersPeselCheck)

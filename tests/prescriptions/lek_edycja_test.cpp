@@ -115,5 +115,50 @@ TEST_F(LekEdycjaTest, TextFieldsTakeFortyCharactersAndCancelWritesNothing)
     EXPECT_EQ(count(QStringLiteral("LEKI")), 0);
 }
 
+TEST_F(LekEdycjaTest, EscapeAsksBeforeAChangedEntryIsDroppedAndAStaleSaveShowsTheOtherDesksChange)
+{
+    const int id = addDrug(QStringLiteral("Paracetamol"));
+    {
+        auto okno = otworz<TF_lek_edycja>(id);
+        QTest::keyClick(okno->E_nazwa, Qt::Key_Escape);
+        EXPECT_FALSE(okno->isVisible()) << "an untouched entry closes at once";
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    {
+        auto okno = otworz<TF_lek_edycja>(id);
+        okno->CB_refundacja->setCurrentIndex(1);
+        QTest::keyClick(okno->E_nazwa, Qt::Key_Escape);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Pytanie..."));
+        EXPECT_TRUE(okno->isVisible()) << "no answer goes back to the entry";
+        EXPECT_EQ(okno->CB_refundacja->currentText(), QStringLiteral("50%"));
+        boxes.answer(QMessageBox::Discard);
+        okno->close();
+        EXPECT_FALSE(okno->isVisible());
+    }
+    EXPECT_EQ(row(id), QStringLiteral("Paracetamol|tabl.|500 mg|100%|20 szt.|3 x 1|1|OK"));
+
+    // Another desk changes the dose and the reimbursement while this one changes the name.
+    boxes.shown.clear();
+    auto okno = otworz<TF_lek_edycja>(id);
+    okno->E_nazwa->selectAll();
+    type(okno->E_nazwa, QStringLiteral("Paracetamol Forte"));
+    sql(QStringLiteral("UPDATE LEKI SET DAWKA = '1 g', REFUNDACJA = 'R' WHERE ID_LEK = %1").arg(id));
+    QTest::keyClick(okno->E_nazwa, Qt::Key_F9);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const QString &tekst = boxes.shown[0].text;
+    EXPECT_TRUE(tekst.contains(QStringLiteral("Dawka: 1 g"))) << tekst.toStdString();
+    EXPECT_TRUE(tekst.contains(QStringLiteral("Refundacja: R"))) << tekst.toStdString();
+    EXPECT_FALSE(tekst.contains(QStringLiteral("Nazwa"))) << tekst.toStdString();
+    EXPECT_TRUE(okno->isVisible());
+    EXPECT_EQ(okno->E_dawka->text(), QStringLiteral("1 g"));
+    EXPECT_EQ(okno->CB_refundacja->currentText(), QStringLiteral("R"));
+    EXPECT_EQ(okno->E_nazwa->text(), QStringLiteral("Paracetamol Forte"));
+    EXPECT_EQ(row(id), QStringLiteral("Paracetamol|tabl.|1 g|R|20 szt.|3 x 1|1|OK"));
+    QTest::keyClick(okno->E_nazwa, Qt::Key_F9);
+    EXPECT_EQ(okno->result(), QDialog::Accepted);
+    EXPECT_EQ(row(id), QStringLiteral("Paracetamol Forte|tabl.|1 g|R|20 szt.|3 x 1|1|OK"));
+}
+
 } // namespace
 } // namespace kalvora::test

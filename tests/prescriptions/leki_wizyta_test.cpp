@@ -5,13 +5,18 @@
 #include "prescriptions/prescriptions_fixture.h"
 #include "support/gui.h"
 #include "support/pdf_reader.h"
+#include "support/print_dialog.h"
 
+#include "core/ustawienia.h"
+#include "platform/text/ini.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/function_key_actions.h"
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using kalvora::prescriptions::TF_leki_wizyta;
@@ -439,6 +444,76 @@ TEST_F(LekiWizytaTest, TheDosageSheetDrawsNoNumberAndLeavesTheDrugsUnprinted)
     EXPECT_EQ(count(QStringLiteral("RECEPTA"), QStringLiteral("WYSTAWIONA = 'T'")), 0);
 }
 
+// Printed as a user prints: the dialog opens, "Print to File" is chosen and Print pressed. The dialog has
+// no 99 x 210 mm paper of its own; both forms still come out on exactly that sheet.
+TEST_F(LekiWizytaTest, ThePrescriptionAndTheDosageSheetComeOutOnTheirOwnPaperThroughTheDialog)
+{
+    setNumbered(true);
+    addPool(QStringLiteral("Pula"), 1, 3);
+    const int lek = addDrug(QStringLiteral("Apap"));
+    addVisitDrug(lek);
+    report::setPrintHandler({});
+    for (const Qt::Key key : {Qt::Key_F11, Qt::Key_F10}) {
+        SCOPED_TRACE(key == Qt::Key_F10 ? "recepta" : "dawkowanie");
+        const QString path = home.filePath(key == Qt::Key_F10 ? QStringLiteral("recepta.pdf")
+                                                              : QStringLiteral("dawkowanie.pdf"));
+        PrintDialogToFile dialog(path);
+        boxes.answer(QMessageBox::Yes);
+        auto okno = open();
+        tick(*okno, 0);
+        QTest::keyClick(okno.get(), key);
+        EXPECT_TRUE(dialog.shown());
+        const QVector<QSizeF> sizes = pdfinfoPageSizes(path);
+        ASSERT_EQ(sizes.size(), 1);
+        EXPECT_NEAR(sizes[0].width(), 99, 0.2);
+        EXPECT_NEAR(sizes[0].height(), 210, 0.2);
+        // The form starts 7 mm from the sheet's left edge, not somewhere on a larger sheet.
+        const QVector<Word> words = PdfReader(path).words(0);
+        const Word *apap = findWord(words, QStringLiteral("Apap"));
+        ASSERT_NE(apap, nullptr);
+        EXPECT_LT(apap->boxMm.left(), 9);
+    }
+}
+
+// A patient's name and first name of 30 wide letters each do not fit the patient block's line even in the
+// smallest type. The print asks first: on No nothing is printed and the number goes back to the pool;
+// on Yes the prescription prints and is confirmed as usual.
+TEST_F(LekiWizytaTest, APrescriptionWhoseTextDoesNotFitIsPrintedOnlyAfterTheUserAgrees)
+{
+    setNumbered(true);
+    sql(QStringLiteral("UPDATE WIZYTA_PACJENT SET NAZWISKO = '%1', IMIE = '%1' WHERE WIZYTA_ID = %2")
+            .arg(QString(30, QLatin1Char('W')))
+            .arg(wizyta));
+    const int lek = addDrug(QStringLiteral("Apap"));
+    int first = 1;
+    for (const bool zgoda : {false, true}) {
+        SCOPED_TRACE(zgoda ? "Tak" : "Nie");
+        sql(QStringLiteral("DELETE FROM WIZYTA_LEKI"));
+        sql(QStringLiteral("UPDATE RECEPTA_PULA SET DOMYSLNY = 'N'"));
+        addPool(zgoda ? QStringLiteral("Druga") : QStringLiteral("Pierwsza"), first, 3);
+        const QString numer = number(first);
+        first += 100;
+        const int a = addVisitDrug(lek);
+        printsToPdf();
+        boxes.shown.clear();
+        boxes.answer(zgoda ? QMessageBox::Yes : QMessageBox::No);
+        if (zgoda)
+            boxes.answer(QMessageBox::Yes); // "Wydruk prawidłowy ?"
+        auto okno = open();
+        tick(*okno, 0);
+        QTest::keyClick(okno.get(), Qt::Key_F10);
+        ASSERT_GE(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("nie mieści się")))
+            << boxes.shown[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("Drukować mimo to ?")));
+        EXPECT_EQ(QFile::exists(printedPdf), zgoda);
+        EXPECT_EQ(boxes.shown.size(), zgoda ? 2u : 1u) << shownTexts(boxes.shown).toStdString();
+        EXPECT_EQ(numberState(numer), zgoda ? QStringLiteral("TN") : QStringLiteral("NN"));
+        EXPECT_TRUE(printedState(a).endsWith(QStringLiteral("/0")));
+        EXPECT_EQ(printedState(a).startsWith(QLatin1Char('-')), !zgoda);
+    }
+}
+
 TEST_F(LekiWizytaTest, DictionaryEntriesAreAddedEditedAndRemovedFromTheWindow)
 {
     const int stary = addDrug(QStringLiteral("Stary"));
@@ -479,6 +554,63 @@ TEST_F(LekiWizytaTest, AnEmptyDictionaryStillTakesItsFirstEntry)
     EXPECT_TRUE(*ran);
     EXPECT_EQ(count(QStringLiteral("LEKI"), QStringLiteral("NAZWA = 'Pierwszy'")), 1);
     EXPECT_EQ(dictionaryRows(*okno), 1);
+}
+
+TEST_F(LekiWizytaTest, TheNameColumnTakesTheSpareWidthUnlessSiatkaIniSaysOtherwise)
+{
+    addVisitDrug(addDrug(QStringLiteral("Chlorowodorek ambroksolu")));
+    // Another grid's widths in siatka.ini say nothing about these two.
+    ASSERT_TRUE(text::writeIniInt(core::sciezka_siatka_ini(), "S_01", "0", 50));
+    {
+        auto okno = open();
+        okno->resize(1400, 700);
+        QApplication::processEvents();
+        QHeaderView *naglowek = okno->S_02->horizontalHeader();
+        EXPECT_TRUE(naglowek->isSectionHidden(TF_leki_wizyta::kWydruk));
+        EXPECT_LT(naglowek->sectionSize(0), 40) << "no blank wide column before Druk";
+        int razem = 0;
+        for (int c = 0; c < naglowek->count(); ++c)
+            if (!naglowek->isSectionHidden(c))
+                razem += naglowek->sectionSize(c);
+        EXPECT_GT(naglowek->sectionSize(TF_leki_wizyta::kNazwa), 260);
+        EXPECT_GE(razem, okno->S_02->viewport()->width() - 1) << "no free room left at the right";
+        QHeaderView *slownik = okno->S_03->horizontalHeader();
+        EXPECT_GT(slownik->sectionSize(0), 260);
+        okno->close();
+    }
+    // Widths the user left in siatka.ini are kept as they are.
+    ASSERT_TRUE(text::writeIniInt(core::sciezka_siatka_ini(), "S_03", "0", 150));
+    auto okno = open();
+    okno->resize(1400, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(okno->S_03->horizontalHeader()->sectionSize(0), 150);
+}
+
+TEST_F(LekiWizytaTest, EditingADrugCellThroughItsEditorLeavesNoWarning)
+{
+    const int wiersz = addVisitDrug(addDrug(QStringLiteral("Apap")));
+    auto okno = open();
+    static QStringList ostrzezenia;
+    ostrzezenia.clear();
+    const QtMessageHandler poprzedni = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &tekst) { ostrzezenia << tekst; });
+    const QModelIndex komorka = okno->S_02->gridModel()->index(0, TF_leki_wizyta::kDawkowanie);
+    okno->S_02->setFocus();
+    okno->S_02->setCurrentIndex(komorka);
+    okno->S_02->edit(komorka);
+    auto *edytor = okno->S_02->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(edytor, nullptr);
+    edytor->selectAll();
+    QTest::keyClicks(edytor, QStringLiteral("2 x 1"));
+    QTest::keyClick(edytor, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    qInstallMessageHandler(poprzedni);
+    EXPECT_EQ(ostrzezenia.filter(QStringLiteral("closeEditor")), QStringList());
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT DAWKOWANIE FROM WIZYTA_LEKI WHERE ID_WIZYTA_LEKI = %1").arg(wiersz))
+            .toString(),
+        QStringLiteral("2 x 1"));
 }
 
 } // namespace

@@ -80,13 +80,70 @@ TEST_F(ReceptyZakresTest, AWrongNumberTurnsRedAndTakesTheFocusAndOnlyDigitsCanBe
     QTest::keyClick(&d, Qt::Key_F9);
     EXPECT_TRUE(d.E_DO->hasFocus());
 
-    // Mended, the red goes and the dialog closes with every number of the range.
+    // Mended, the red goes; without a name the pool is refused, with one the dialog closes with every
+    // number of the range.
     d.E_OD->setText(number(1));
     d.E_DO->setText(number(3));
+    boxes.shown.clear();
     QTest::keyClick(&d, Qt::Key_F9);
     EXPECT_EQ(background(d.E_OD), QColor(Qt::white));
+    EXPECT_TRUE(d.E_OD->toolTip().isEmpty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Podaj nazwę puli recept !"));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.E_nazwa->hasFocus());
+    type(d.E_nazwa, QStringLiteral("   "));
+    QTest::keyClick(&d, Qt::Key_F9);
+    EXPECT_TRUE(d.isVisible()) << "a name of spaces is no name";
+    d.E_nazwa->setText(QStringLiteral("Pula 1"));
+    QTest::keyClick(&d, Qt::Key_F9);
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.lista_recept, (QStringList{number(1), number(2), number(3)}));
+}
+
+TEST_F(ReceptyZakresTest, ARedNumberSaysWhyAndTheFieldsTakeCtrlAAndTypingOverASelection)
+{
+    TF_recepty_Zares_edycja d;
+    showActive(d);
+    d.E_nazwa->setText(QStringLiteral("Pula"));
+    const QString dobry = number(1);
+    const QChar zla = dobry.back() == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    struct Case {
+        const char *name;
+        QString od;
+        QString why;
+    };
+    const Case cases[] = {
+        {"wrong check digit", dobry.left(21) + zla,
+         QStringLiteral("ostatnia cyfra (kontrolna) powinna być %1, a jest %2").arg(dobry.back()).arg(zla)},
+        {"too short", dobry.left(20), QStringLiteral("numer ma 20 cyfr, a powinien mieć 22")},
+        {"pasted letter", dobry.left(5) + QLatin1Char('x') + dobry.mid(6),
+         QStringLiteral("znak \"x\" na miejscu 6 nie jest cyfrą")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        d.E_OD->setText(c.od);
+        d.E_DO->setText(number(3));
+        QTest::keyClick(&d, Qt::Key_F9);
+        EXPECT_EQ(background(d.E_OD), QColor(TF_recepty_Zares_edycja::kolorBledu));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Błędny numer recepty.\nOD: ") + c.why);
+        EXPECT_EQ(d.E_OD->toolTip(), QStringLiteral("Błędny numer recepty: ") + c.why + QLatin1Char('.'));
+    }
+
+    // Ctrl+A selects the whole number and what is typed replaces it, as in every other field.
+    d.E_OD->setFocus();
+    d.E_OD->setText(number(1));
+    QTest::keyClick(d.E_OD, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d.E_OD->selectedText(), number(1));
+    QTest::keyClicks(d.E_OD, QStringLiteral("98"));
+    EXPECT_EQ(d.E_OD->text(), QStringLiteral("98"));
+    QTest::keyClick(d.E_OD, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(d.E_OD, Qt::Key_Backspace);
+    EXPECT_TRUE(d.E_OD->text().isEmpty());
+    QTest::keyClicks(d.E_OD, QStringLiteral("a"));
+    EXPECT_TRUE(d.E_OD->text().isEmpty()) << "a letter typed is still swallowed";
 }
 
 TEST_F(ReceptyZakresTest, AnEmptyNumberDoesNothingAndALastNumberBelowTheFirstIsToldNotStored)

@@ -148,6 +148,27 @@ TEST_F(WydrukReceptyTest, TextsStandWhereTheFormPutsThem)
     EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("DS. 3 x 1")));
 }
 
+TEST_F(WydrukReceptyTest, TheAgeIsInFullYearsOnTheDayOfThePrescription)
+{
+    // The prescription is dated 22 December 2026; unnumbered, so every print is like the first.
+    setNumbered(false);
+    const std::pair<const char *, const char *> cases[] = {
+        {"1985-12-23", " l.40"}, // the birthday is tomorrow
+        {"1985-12-22", " l.41"}, // today
+        {"1984-02-29", " l.42"}, // born on a leap day
+    };
+    for (const auto &[urodzony, wiek] : cases) {
+        SCOPED_TRACE(urodzony);
+        sql(QStringLiteral("UPDATE WIZYTA_PACJENT SET DATA_URODZENIA = '%1' WHERE WIZYTA_ID = %2")
+                .arg(QLatin1String(urodzony))
+                .arg(wizyta));
+        printPrescription();
+        PdfReader pdf(printedPdf);
+        ASSERT_TRUE(pdf.isOpen());
+        EXPECT_TRUE(pdf.text(0).contains(QLatin1String(wiek))) << pdf.text(0).toStdString();
+    }
+}
+
 TEST_F(WydrukReceptyTest, ThePeselCodeAndTheNumberCodeFollowTheSettings)
 {
     struct Case {
@@ -222,6 +243,44 @@ TEST_F(WydrukReceptyTest, ALongStreetShrinksThePatientBlockOfThisPrescriptionOnl
                   ->style()
                   .font.pointSizeF(),
               9);
+}
+
+// What the form's boxes do not hold in their own type is printed whole in smaller type, inside the box:
+// a drug's name of one long word, a street longer than the patient block's line, a dosage of one long
+// word on the dosage sheet. Nothing is asked: it all fits once smaller.
+TEST_F(WydrukReceptyTest, LongDrugsStreetsAndDosagesArePrintedWholeInsideTheirBoxes)
+{
+    const QString lek = QStringLiteral("HYDROCHLOROTHIAZIDUM+AMLODIPINUM+VALSARTANUM+RAMIPRILUM");
+    const QString ulica = QStringLiteral("UL. GENERAŁA WŁADYSŁAWA ANDERSA-SIKORSKIEGO 123/45");
+    const QString dawkowanie = QStringLiteral("POPIJAJĄC+WODĄ+RANO+POŁUDNIE+WIECZÓR+PRZED+SNEM+PO+POSIŁKU");
+    sql({QStringLiteral("UPDATE WIZYTA_LEKI SET NAZWA = '%1', DAWKOWANIE = '%2' WHERE LP = 1")
+             .arg(lek, dawkowanie),
+         QStringLiteral("UPDATE WIZYTA_PACJENT SET ULICA = '%1' WHERE WIZYTA_ID = %2")
+             .arg(ulica)
+             .arg(wizyta)});
+    core::ScriptedMessages boxes;
+    const auto inside = [](const QVector<Word> &words, const QString &text, const QRectF &box) {
+        for (const QString &part : text.split(QLatin1Char(' '))) {
+            const Word *w = findWord(words, part);
+            ASSERT_NE(w, nullptr) << part.toStdString() << " is printed whole";
+            EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w->boxMm))
+                << part.toStdString() << " inside its box";
+        }
+    };
+    printPrescription();
+    {
+        const QVector<Word> words = PdfReader(printedPdf).words(0);
+        // The drug's box is 67 mm wide, growing down; the patient block 67 x 19 mm at 42 mm.
+        inside(words, lek, QRectF(lewy, gora + 69 + 12, 67, stopka - 69 - 12));
+        inside(words, ulica, QRectF(lewy, gora + 42, 67, 19));
+    }
+    TF_wizyta_prosta_recepta wydruk;
+    ASSERT_TRUE(wydruk.zaladuj_dane(wizyta));
+    report::PreparedReport strony;
+    ASSERT_TRUE(wydruk.przygotuj_dawkowanie(strony));
+    ASSERT_TRUE(report::print(strony));
+    inside(PdfReader(printedPdf).words(0), dawkowanie, QRectF(lewy, gora, 85, 210 - 15 - gora));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(WydrukReceptyTest, NoMarkedDrugLoadsNothing)

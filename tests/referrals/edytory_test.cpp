@@ -220,7 +220,7 @@ TEST_F(EdytoryTest, AFailedSaveKeepsWhatWasTypedForAnotherTry)
     }
 }
 
-TEST_F(EdytoryTest, NewHospitalReferralTakesTheFirstWardAndCodeAndTypedCapitals)
+TEST_F(EdytoryTest, NewHospitalReferralNeedsAChosenWardAndCodeAndTakesTypedCapitals)
 {
     addReferral(2, {{QStringLiteral("NAZWA_PORADNI"), QStringLiteral("'SZPITAL WOJEWÓDZKI'")},
                     {QStringLiteral("ADRES"), QStringLiteral("'UL. SZOPENA 2, RZESZÓW'")},
@@ -235,14 +235,34 @@ TEST_F(EdytoryTest, NewHospitalReferralTakesTheFirstWardAndCodeAndTypedCapitals)
     EXPECT_EQ(okno->CB_jednostka->currentText(), QStringLiteral("SZPITAL MIEJSKI"));
     type(okno->CB_adres, QStringLiteral("ul. Łąkowa 1"));
     type(okno->M_rozpoznanie, QStringLiteral("ból brzucha"));
+    // Nothing the doctor did not choose goes on the document: first the ward, then the code.
+    const QString oddzial = firstWardKey();
+    const std::pair<QString, QWidget *> refusals[] = {
+        {QStringLiteral("Wybierz oddział !"), okno->CB_oddzial},
+        {QStringLiteral("Wybierz rozpoznanie !"), okno->CB_icd}};
+    for (const auto &[tekst, wybor] : refusals) {
+        boxes.shown.clear();
+        QTest::keyClick(okno.get(), Qt::Key_F9);
+        EXPECT_TRUE(okno->isVisible());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, tekst);
+        EXPECT_TRUE(wybor->hasFocus());
+        EXPECT_EQ(
+            referralCount(QStringLiteral("SL_SKIEROWANIE_ID = 2 AND NAZWA_PORADNI = 'SZPITAL MIEJSKI'")), 0);
+        if (wybor == okno->CB_oddzial)
+            choose(okno->CB_oddzial, oddzial.toInt());
+    }
+    choose(okno->CB_icd, QStringLiteral("A09"));
+    // Choosing the code writes its description over the diagnosis typed before.
+    okno->M_rozpoznanie->selectAll();
+    type(okno->M_rozpoznanie, QStringLiteral("ból brzucha"));
     QTest::keyClick(okno.get(), Qt::Key_F9);
     ASSERT_EQ(okno->result(), QDialog::Accepted);
     const int id = okno->NOWY_ID;
     EXPECT_EQ(column(id, QStringLiteral("NAZWA_PORADNI")).toString(), QStringLiteral("SZPITAL MIEJSKI"));
     EXPECT_EQ(column(id, QStringLiteral("ADRES")).toString(), QStringLiteral("UL. ŁĄKOWA 1"));
     EXPECT_EQ(column(id, QStringLiteral("PORADNIA_ID")).toString(), firstWardKey());
-    EXPECT_EQ(column(id, QStringLiteral("KOD_ICD10")).toString(), QStringLiteral("A09"))
-        << "the dictionary's first code";
+    EXPECT_EQ(column(id, QStringLiteral("KOD_ICD10")).toString(), QStringLiteral("A09"));
     EXPECT_EQ(column(id, QStringLiteral("ROZPOZNANIE")).toString(), QStringLiteral("ból brzucha"));
     EXPECT_EQ(column(id, QStringLiteral(
                              "SL_SKIEROWANIE_ID || '/' || SKIEROWANIE_ID || '/' || RODZAJ_PORADY || '/' || "
@@ -323,6 +343,22 @@ TEST_F(EdytoryTest, LaboratoryReferralIsAddedWithATestFromTheDictionaryOrANewOne
     EXPECT_EQ(column(id, QStringLiteral("ID_WIZYTA")).toInt(), wizyta);
 }
 
+TEST_F(EdytoryTest, LaboratoryReferralNeedsAChosenCode)
+{
+    auto okno = open<TF_Skierowanie_pracownia_diagnostyczna>(1, 0);
+    type(okno->CB_jednostka, QStringLiteral("pracownia rtg"));
+    QTest::keyClick(okno.get(), Qt::Key_F9);
+    EXPECT_TRUE(okno->isVisible());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Wybierz rozpoznanie !"));
+    EXPECT_TRUE(okno->CB_icd->hasFocus());
+    EXPECT_EQ(referralCount(), 0);
+    choose(okno->CB_icd, QStringLiteral("J06"));
+    QTest::keyClick(okno.get(), Qt::Key_F9);
+    ASSERT_EQ(okno->result(), QDialog::Accepted);
+    EXPECT_EQ(referralCount(QStringLiteral("KOD_ICD10 = 'J06' AND NAZWA_PORADNI = 'PRACOWNIA RTG'")), 1);
+}
+
 TEST_F(EdytoryTest, LaboratoryTestTypedFreelyIsShownAndKept)
 {
     const int id = addReferral(3, {{QStringLiteral("NAZWA_PORADNI"), QStringLiteral("'PRACOWNIA EKG'")},
@@ -365,6 +401,73 @@ TEST_F(EdytoryTest, SuggestionBoxTakesCapitalsAndAHundredCharacters)
     box.lineEdit()->clear();
     typeText(&box, QString(120, QLatin1Char('a')));
     EXPECT_EQ(box.currentText(), QString(100, QLatin1Char('A')));
+}
+
+TEST_F(EdytoryTest, AReferralChangedAtAnotherDeskIsShownBeforeItIsWrittenOverAndEscapeAsks)
+{
+    const int id = addReferral(2, {{QStringLiteral("NAZWA_PORADNI"), QStringLiteral("'SZPITAL WOJEWÓDZKI'")},
+                                   {QStringLiteral("ADRES"), QStringLiteral("'UL. SZOPENA 2'")},
+                                   {QStringLiteral("KOD_ICD10"), QStringLiteral("'J06'")},
+                                   {QStringLiteral("PORADNIA_ID"), QStringLiteral("1")}});
+    {
+        auto okno = open<TF_Skierowanie_szpital_edycja>(2, id);
+        QTest::keyClick(okno.get(), Qt::Key_Escape);
+        EXPECT_FALSE(okno->isVisible()) << "an untouched referral closes at once";
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    auto okno = open<TF_Skierowanie_szpital_edycja>(2, id);
+    okno->CB_adres->lineEdit()->selectAll();
+    type(okno->CB_adres, QStringLiteral("ul. łąkowa 1"));
+    QTest::keyClick(okno.get(), Qt::Key_Escape);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Pytanie..."));
+    EXPECT_TRUE(okno->isVisible());
+
+    // The other desk renames the unit; this desk's address stays on top, the unit shows the new name.
+    sql(QStringLiteral("UPDATE WIZYTA_SKIEROWANIE SET NAZWA_PORADNI = 'SZPITAL MIEJSKI' WHERE "
+                       "ID_WIZYTA_SKIEROWANIE = %1")
+            .arg(id));
+    boxes.shown.clear();
+    QTest::keyClick(okno.get(), Qt::Key_F9);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Nazwa jednostki: SZPITAL MIEJSKI")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(okno->CB_jednostka->currentText(), QStringLiteral("SZPITAL MIEJSKI"));
+    EXPECT_EQ(okno->CB_adres->currentText(), QStringLiteral("UL. ŁĄKOWA 1"));
+    EXPECT_EQ(column(id, QStringLiteral("ADRES")).toString(), QStringLiteral("UL. SZOPENA 2"));
+    QTest::keyClick(okno.get(), Qt::Key_F9);
+    ASSERT_EQ(okno->result(), QDialog::Accepted);
+    EXPECT_EQ(column(id, QStringLiteral("NAZWA_PORADNI || '/' || ADRES")).toString(),
+              QStringLiteral("SZPITAL MIEJSKI/UL. ŁĄKOWA 1"));
+}
+
+TEST_F(EdytoryTest, TheSuggestionListsNeverCoverAPlusButton)
+{
+    for (const char *nazwa : {"'PRACOWNIA RTG'", "'PRACOWNIA USG'", "'PRACOWNIA EKG'", "'PRACOWNIA TK'"}) {
+        addReferral(3, {{QStringLiteral("NAZWA_PORADNI"), QLatin1String(nazwa)}});
+        addReferral(2, {{QStringLiteral("NAZWA_PORADNI"), QLatin1String(nazwa)},
+                        {QStringLiteral("ADRES"), QLatin1String(nazwa)},
+                        {QStringLiteral("PORADNIA_ID"), QStringLiteral("1")}});
+    }
+    const auto globalRect = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const auto check = [&](PodpowiedziCombo *box, const QWidget *plus) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->lineEdit()->clear();
+        type(box, QStringLiteral("prac"));
+        QAbstractItemView *lista = box->completer()->popup();
+        ASSERT_TRUE(lista->isVisible()) << "the suggestions drop down as typing starts";
+        EXPECT_GE(lista->model()->rowCount(), 4);
+        EXPECT_FALSE(globalRect(lista).intersects(globalRect(plus)))
+            << "the list would take the click meant for the + beside the box below";
+        QTest::keyClick(lista, Qt::Key_Escape);
+    };
+    {
+        auto okno = open<TF_Skierowanie_pracownia_diagnostyczna>(1, 0);
+        check(okno->CB_jednostka, okno->B_dodaj_badanie);
+    }
+    auto okno = open<TF_Skierowanie_szpital_edycja>(1, 0);
+    check(okno->CB_jednostka, okno->B_dodaj_oddzial);
+    check(okno->CB_adres, okno->B_dodaj_oddzial);
 }
 
 } // namespace

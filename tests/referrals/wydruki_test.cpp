@@ -1,12 +1,13 @@
 // The three referral forms as the documents window prints them, read back from the PDF with poppler:
 // every text at its place within half a millimetre, Polish letters intact, the PESEL digits in their
-// cells, a missing telephone as hyphens and long texts cut by their boxes.
+// cells, a missing telephone as hyphens, and long texts of two lines printed whole, broken at words.
 #include "referrals/skierowanie_specjalista.h"
 #include "referrals_fixture.h"
 #include "support/pdf_reader.h"
 
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 
 using kalvora::referrals::TF_skierowanie_specjalista;
 
@@ -59,9 +60,8 @@ protected:
     void SetUp() override
     {
         ReferralsTest::SetUp();
-        // The form prints the difference of the years as the database counts them today.
-        lata = scalar(QStringLiteral("SELECT EXTRACT(YEAR FROM CURRENT_DATE) - 1985 FROM RDB$DATABASE"))
-                   .toString();
+        // Born on 15 March 1985: 41 full years on the day of the form, 22 December 2026.
+        lata = QStringLiteral("41");
         boxes.answer(QMessageBox::No);
     }
 
@@ -110,25 +110,33 @@ protected:
         }
     }
 
-    // The words of `text` found on the page all stand inside `box`, and its last word is cut off.
-    static void checkCut(const QVector<Word> &words, const QString &text, const QRectF &form)
+    // A text printed over two boxes (a column of two parts, 1-75 and the rest): read line by line, the
+    // words inside the two boxes are the text's words, each whole and each once, in their order.
+    static void checkTwoLines(const QVector<Word> &words, const QString &text, const QRectF &form1,
+                              const QRectF &form2)
     {
-        const QRectF box = form.translated(left, top);
-        const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        int shown = 0;
-        for (const QString &part : parts) {
-            for (const Word &w : words) {
-                if (w.text != part)
-                    continue;
-                ++shown;
-                EXPECT_GE(w.boxMm.left(), box.left() - 0.5) << part.toStdString();
-                EXPECT_LE(w.boxMm.right(), box.right() + 0.5) << part.toStdString();
-                EXPECT_GE(w.boxMm.top(), box.top() - 0.5) << part.toStdString();
-                EXPECT_LE(w.boxMm.top(), box.bottom()) << part.toStdString();
+        const QRectF box1 = form1.translated(left, top).adjusted(-0.5, -0.5, 0.5, 0.5);
+        const QRectF box2 = form2.translated(left, top).adjusted(-0.5, -0.5, 0.5, 0.5);
+        QVector<Word> inside[2];
+        for (const Word &w : words) {
+            for (int b = 0; b < 2; ++b) {
+                if ((b == 0 ? box1 : box2).contains(w.boxMm))
+                    inside[b].append(w);
             }
         }
-        EXPECT_GT(shown, 0) << "the beginning is printed";
-        EXPECT_EQ(findWord(words, parts.last()), nullptr) << "the end is cut off by the box";
+        const auto readingOrder = [](const Word &a, const Word &b) {
+            if (qAbs(a.boxMm.center().y() - b.boxMm.center().y()) > 1.0)
+                return a.boxMm.top() < b.boxMm.top();
+            return a.boxMm.left() < b.boxMm.left();
+        };
+        QStringList printed;
+        for (auto &box : inside) {
+            std::sort(box.begin(), box.end(), readingOrder);
+            for (const Word &w : box)
+                printed << w.text;
+        }
+        EXPECT_EQ(printed, text.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        EXPECT_FALSE(inside[0].isEmpty()) << "the first line takes the words that fit it";
     }
 
     // The number's digits, spaced apart, are read as words of one digit: each in its 5 mm cell.
@@ -155,11 +163,15 @@ protected:
 TEST_F(WydrukiTest, SpecialistReferralForm)
 {
     const QString dlugie = numberedWords(19);
+    // Its 75th character falls inside "mięśni", which a cut there would print on neither line.
+    const QString cel =
+        QStringLiteral("Bóle i obrzęki obu łydek od kilku tygodni, drętwienie stóp, nocne kurcze "
+                       "mięśni i ból przy chodzeniu pod górę");
     addReferral(1, {{QStringLiteral("PORADNIA_ID"), QStringLiteral("34")},
                     {QStringLiteral("RODZAJ_PORADY"), QStringLiteral("1")},
                     {QStringLiteral("KOD_ICD10"), QStringLiteral("'I10'")},
                     {QStringLiteral("ROZPOZNANIE"), QLatin1Char('\'') + dlugie + QLatin1Char('\'')},
-                    {QStringLiteral("CEL"), QStringLiteral("'Ocena leczenia nadciśnienia'")},
+                    {QStringLiteral("CEL"), QLatin1Char('\'') + cel + QLatin1Char('\'')},
                     {QStringLiteral("BADANIA_DODATKOWE"), QStringLiteral("'EKG spoczynkowe'")}});
     const QVector<Word> words = print(TF_skierowanie_specjalista::specjalista);
     EXPECT_NEAR(pageSize.width(), 210, 0.5);
@@ -184,7 +196,7 @@ TEST_F(WydrukiTest, SpecialistReferralForm)
                            {"Wyraz01", {31, 62, 146, 5}},
                            {"I10", {152, 69, 22, 5}, Qt::AlignHCenter},
                            {"Cel", {5, 77, 170, 5}},
-                           {"Ocena", {53, 76, 124, 5}},
+                           {"Bóle", {53, 76, 124, 5}},
                            {"Badania", {5, 91, 170, 5}},
                            {"EKG", {61, 90, 116, 5}},
                            {"czytelny", {121, 109, 53, 4}, Qt::AlignHCenter},
@@ -194,12 +206,13 @@ TEST_F(WydrukiTest, SpecialistReferralForm)
                        });
     checkPesel(words, 56);
     for (const char *polish :
-         {"ŻÓŁKIEWSKA", "leczeniem", "nadciśnienia", "pieczątka", "kierującego", "zgłoszenia"})
+         {"ŻÓŁKIEWSKA", "leczeniem", "łydek", "mięśni", "pieczątka", "kierującego", "zgłoszenia"})
         EXPECT_NE(findWord(words, QString::fromUtf8(polish)), nullptr) << polish;
     EXPECT_NE(findWord(words, QStringLiteral("2026-12-22")), nullptr) << "the date of the program's clock";
-    // ROZ_1 holds characters 1-75 and ROZ_2 the rest; each is cut where its box ends.
-    checkCut(words, dlugie.left(75), {31, 62, 146, 5});
-    checkCut(words, dlugie.mid(75), {5, 69, 125, 5});
+    // The statement gives characters 1-75 and the rest; the form prints the whole text broken at words.
+    checkTwoLines(words, dlugie, {31, 62, 146, 5}, {5, 69, 125, 5});
+    checkTwoLines(words, cel, {53, 76, 124, 5}, {5, 83, 172, 5});
+    checkTwoLines(words, QStringLiteral("EKG spoczynkowe"), {61, 90, 116, 5}, {5, 97, 172, 5});
 }
 
 TEST_F(WydrukiTest, LaboratoryReferralForm)
@@ -242,8 +255,7 @@ TEST_F(WydrukiTest, LaboratoryReferralForm)
     for (const char *polish :
          {"SKIEROWANIE", "DIAGNOSTYCZNEJ", "języku", "polskim)", "bólu", "diagnostycznej:"})
         EXPECT_NE(findWord(words, QString::fromUtf8(polish)), nullptr) << polish;
-    checkCut(words, numberedWords(20).left(75), {61, 90, 116, 5});
-    checkCut(words, numberedWords(20).mid(75), {5, 97, 172, 5});
+    checkTwoLines(words, numberedWords(20), {61, 90, 116, 5}, {5, 97, 172, 5});
 }
 
 TEST_F(WydrukiTest, HospitalReferralForm)

@@ -7,8 +7,10 @@
 #include "core/baza.h"
 #include "platform/report/pdfexport.h"
 #include "platform/report/printing.h"
+#include "support/pasted_paragraphs.h"
 #include "support/pdf_reader.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace kalvora::test
@@ -156,6 +158,81 @@ TEST_F(KartaWizytyTest, PrintsOnTheCardPrinterThroughThePrintSeam)
     ASSERT_TRUE(pdf.isOpen());
     EXPECT_NEAR(pdf.pageSizeMm(0).width(), 210, 1);
     EXPECT_NEAR(pdf.pageSizeMm(0).height(), 148, 1);
+}
+
+// A practice name of 400 characters does not go into the card's one-line header box even in the
+// smallest type: the print asks first, and prints only on Yes. Fields that do fit in smaller type are
+// printed whole without a question.
+TEST_F(KartaWizytyTest, ATextTooLongEvenInTheSmallestTypePrintsOnlyWhenTheUserAgrees)
+{
+    QStringList slowa;
+    for (int i = 1; i <= 50; ++i)
+        slowa << QStringLiteral("Gabinet%1").arg(i, 2, 10, QLatin1Char('0'));
+    sql(QStringLiteral("UPDATE KALVORA_NAZWA SET NAZWA = '%1'").arg(slowa.join(QLatin1Char(' '))));
+    const int wizyta = addVisit(kowalski);
+    const QString path = file(QStringLiteral("przepelniona.pdf"));
+    const auto previous = report::setPrintHandler(report::printToPdfFile(path));
+    for (const bool zgoda : {false, true}) {
+        SCOPED_TRACE(zgoda ? "Tak" : "Nie");
+        core::ScriptedMessages boxes;
+        boxes.answer(zgoda ? QMessageBox::Yes : QMessageBox::No);
+        KartaWizyty karta(baza->IB_Baza);
+        ASSERT_TRUE(karta.zaladuj(kowalski, wizyta));
+        EXPECT_EQ(karta.drukuj(), zgoda);
+        EXPECT_EQ(QFile::exists(path), zgoda);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Pytanie..."));
+        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("„Gabinet01 Gabinet02")))
+            << boxes.shown[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("Drukować mimo to ?")));
+    }
+    report::setPrintHandler(previous);
+}
+
+TEST_F(KartaWizytyTest, FieldsLongerThanTheirBoxesArePrintedWholeInSmallerType)
+{
+    const QString nazwisko = QStringLiteral("KONSTANTYNOPOLITAŃCZYKIEWICZ-B");
+    const QString imie = QStringLiteral("BARTŁOMIEJA-MAKSYMILIANA-JÓZEF");
+    const QString lek = QStringLiteral("HYDROCHLOROTHIAZIDUM+AMLODIPINUM+VALSARTANUM+RAMIPRILUM+BISOPROLOLUM+"
+                                       "ROSUVASTATINUM+EZETIMIBUM");
+    const int pacjent = addPatient(nazwisko, imie, QStringLiteral("44051401359"), QDate(1944, 5, 14));
+    const int wizyta = addVisit(pacjent);
+    addDrug(wizyta, lek);
+    core::ScriptedMessages boxes;
+    const QString path = file(QStringLiteral("dopasowana.pdf"));
+    ASSERT_TRUE(printVisitCard(pacjent, wizyta, path));
+    EXPECT_TRUE(boxes.shown.empty());
+    const QVector<Word> words = PdfReader(path).words(0);
+    // "Pacjent: <name> PESEL: <number>" on its line of 150 x 5 mm at 14 mm from the top, the drug in its
+    // box of 180 mm that grows with it; the sheet's margins are 10 mm.
+    const QRectF pacjentBox(10, 10 + 14, 150, 5);
+    const struct {
+        QString word;
+        QRectF box;
+    } whole[] = {{nazwisko, pacjentBox},
+                 {imie, pacjentBox},
+                 {QStringLiteral("44051401359"), pacjentBox},
+                 {lek, QRectF(10, 10, 180, 128)}};
+    for (const auto &w : whole) {
+        const Word *found = findWord(words, w.word);
+        ASSERT_NE(found, nullptr) << w.word.toStdString() << " is printed whole";
+        EXPECT_TRUE(w.box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(found->boxMm))
+            << w.word.toStdString() << " inside its box";
+    }
+}
+
+// A description pasted from a word processor prints its indents, hanging lines and tab stops where the
+// RTF puts them: the card's text starts at the 10 mm margin plus the box's gap of 2 report pixels.
+TEST_F(KartaWizytyTest, ADescriptionPrintsItsIndentsAndTabStopsWhereTheRtfPutsThem)
+{
+    const int wizyta = addVisit(kowalski);
+    setDescription(wizyta, pastedParagraphsRtf());
+    const QString path = file(QStringLiteral("wciecia.pdf"));
+    ASSERT_TRUE(printVisitCard(kowalski, wizyta, path));
+    PdfReader pdf(path);
+    ASSERT_EQ(pdf.pageCount(), 1);
+    constexpr qreal gap = 2 * 25.4 / 96;
+    checkPastedParagraphs(pdf.words(0), 10 + gap, 190 - 2 * gap);
 }
 
 } // namespace

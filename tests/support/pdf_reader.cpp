@@ -1,5 +1,8 @@
 #include "support/pdf_reader.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
 #include <poppler/qt6/poppler-qt6.h>
 #include <zbar.h>
 
@@ -95,6 +98,27 @@ QSizeF PdfReader::pageSizeMm(int page) const
         return {};
     const auto p = document_->page(page);
     return p ? p->pageSizeF() * kPointMm : QSizeF();
+}
+
+QVector<QSizeF> pdfinfoPageSizes(const QString &path)
+{
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("9999"), path});
+    if (!pdfinfo.waitForFinished(30000)) {
+        ADD_FAILURE() << "pdfinfo did not run: " << pdfinfo.errorString().toStdString();
+        return {};
+    }
+    QVector<QSizeF> sizes;
+    const QRegularExpression line(QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
+    for (auto it = line.globalMatch(QString::fromUtf8(pdfinfo.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) * kPointMm);
+    }
+    if (sizes.isEmpty())
+        ADD_FAILURE() << "pdfinfo read no page of " << path.toStdString() << ": "
+                      << pdfinfo.readAllStandardError().toStdString();
+    return sizes;
 }
 
 const Word *findWord(const QVector<Word> &words, const QString &text)

@@ -48,6 +48,9 @@ private:
 // The first word equal to text on the page, or nullptr.
 const Word *findWord(const QVector<Word> &words, const QString &text);
 
+// The page sizes the pdfinfo command reads from a file, in millimetres (a failure is the test's).
+QVector<QSizeF> pdfinfoPageSizes(const QString &path);
+
 // Every Interleaved 2 of 5 code zbar finds in the image.
 QStringList decodeBarcodes(const QImage &image);
 

@@ -8,6 +8,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -218,6 +220,114 @@ TEST(Icd10Reader, CodesCompareWithoutDotsCaseAndMarks)
     EXPECT_EQ(visits::klucz_kodu(QStringLiteral("J06.9")), visits::klucz_kodu(QStringLiteral(" j069 ")));
     EXPECT_EQ(visits::klucz_kodu(QStringLiteral("A17.0\u2020")), QStringLiteral("A170"));
     EXPECT_NE(visits::klucz_kodu(QStringLiteral("J06.9")), visits::klucz_kodu(QStringLiteral("J06")));
+}
+
+} // namespace
+} // namespace kalvora::test
+
+namespace kalvora::test
+{
+namespace
+{
+
+// Many lines, the Polish letters only far past the first block of the reader.
+QString longList(int lines)
+{
+    QString text = QStringLiteral("Kod;Opis\n");
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("A%1.%2;Choroba numer %3 bez znaków\n")
+                    .arg(i / 10 % 100, 2, 10, QLatin1Char('0'))
+                    .arg(i % 10)
+                    .arg(i);
+    text += QStringLiteral(
+        "Z99.9;Zależność od urządzeń podtrzymujących życie, gdzie indziej niesklasyfikowana\n");
+    return text;
+}
+
+TEST(Icd10Reader, FilesLargerThanOneBlockReadTheSameInEveryEncoding)
+{
+    const QString text = longList(4000); // about 150 KB
+    ASSERT_GT(text.toUtf8().size(), 2 * 64 * 1024);
+    QStringDecoder utf16(QStringDecoder::Utf16LE);
+    QByteArray asUtf16("\xFF\xFE", 2);
+    asUtf16 += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    const QStringList expected = asLines(visits::czytaj_tekst_icd10(text.toUtf8()));
+    ASSERT_EQ(expected.size(), 1001) << "1000 distinct codes and Z99.9";
+    EXPECT_EQ(expected.last(),
+              QStringLiteral("Z99.9|Zależność od urządzeń podtrzymujących życie, gdzie indziej "
+                             "niesklasyfikowana"));
+    EXPECT_EQ(asLines(visits::czytaj_tekst_icd10(text::toWin1250(text))), expected)
+        << "read again as Windows-1250";
+    EXPECT_EQ(asLines(visits::czytaj_tekst_icd10(asUtf16)), expected);
+    // A UTF-8 letter cut by every block boundary there may be.
+    QString shifted = text;
+    for (int pad = 0; pad < 3; ++pad) {
+        shifted.prepend(QLatin1Char('\n'));
+        EXPECT_EQ(asLines(visits::czytaj_tekst_icd10(shifted.toUtf8())), expected) << pad;
+    }
+
+    QString claml = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<ClaML>\n");
+    for (int i = 0; i < 1500; ++i)
+        claml += QStringLiteral("<Class code=\"B%1.%2\" kind=\"category\"><Rubric kind=\"preferred\"><Label "
+                                "xml:lang=\"pl\">Zakażenie %3</Label></Rubric></Class>\n")
+                     .arg(i / 10, 2, 10, QLatin1Char('0'))
+                     .arg(i % 10)
+                     .arg(i);
+    claml += QStringLiteral("</ClaML>\n");
+    QBuffer bufor;
+    bufor.setData(text::toWin1250(claml));
+    bufor.open(QIODevice::ReadOnly);
+    ASSERT_GT(bufor.size(), 2 * 64 * 1024);
+    const OdczytIcd10 odczyt = visits::czytaj_claml(bufor);
+    EXPECT_TRUE(odczyt.blad.isEmpty()) << odczyt.blad.toStdString();
+    ASSERT_EQ(odczyt.pozycje.size(), 1500);
+    EXPECT_EQ(odczyt.pozycje.last().opis, QStringLiteral("Zakażenie 1499"));
+}
+
+// The peak of the process's resident memory, in KiB, since the last reset.
+long peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+TEST(Icd10Reader, AFileIsReadAsAStreamSoMemoryDoesNotGrowWithItsSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed blocks in its quarantine";
+#else
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("duzy.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray opis(2000, 'x');
+        for (int i = 0; i < 40000; ++i) // 80 MB, the same hundred codes again and again
+            f.write(QByteArrayLiteral("A") + QByteArray::number(10 + i % 90) + ".1;Opis " + opis + '\n');
+    }
+    ASSERT_GT(QFileInfo(path).size(), 80'000'000);
+    if (!resetPeak() || peakKiB() < 0)
+        GTEST_SKIP() << "the kernel does not let the process reset its memory peak";
+    const long before = peakKiB();
+    const OdczytIcd10 odczyt = visits::czytaj_plik_icd10(path);
+    const long grown = peakKiB() - before;
+    EXPECT_TRUE(odczyt.blad.isEmpty()) << odczyt.blad.toStdString();
+    EXPECT_EQ(odczyt.pozycje.size(), 90);
+    EXPECT_EQ(odczyt.powtorzone, 40000 - 90);
+    // Reading the whole file at once would take several times its 80 MB.
+    EXPECT_LT(grown, 30 * 1024) << "KiB grown while reading: " << grown;
+#endif
 }
 
 } // namespace

@@ -43,7 +43,8 @@ protected:
     {
         QStringList names;
         for (QAction *a : okno.M_definicje->actions())
-            names << a->text();
+            if (a->data().isValid())
+                names << a->text();
         return names;
     }
 
@@ -149,18 +150,128 @@ TEST_F(OpisTest, F9OnAnUntouchedEmptyVisitStoresNoDocument)
         1);
 }
 
-TEST_F(OpisTest, CloseBoxLeavesTheStoredDescriptionUnchanged)
+TEST_F(OpisTest, EscapeOrTheCloseBoxNeverDropsAChangedDescriptionWithoutAsking)
+{
+    struct Case {
+        const char *name;
+        bool closeBox;
+        QMessageBox::StandardButton answer;
+        bool open;       // the window stays, with the text
+        bool savedTyped; // the typed text is stored
+    };
+    const Case cases[] = {
+        {"Escape, back to the text", false, QMessageBox::Cancel, true, false},
+        {"close box, back to the text", true, QMessageBox::Cancel, true, false},
+        {"Escape, discard", false, QMessageBox::Discard, false, false},
+        {"close box, save", true, QMessageBox::Save, false, true},
+    };
+    const QByteArray stored = rtfOf({QStringLiteral("Opis zapisany wcześniej.")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int wizyta = addVisit(kowalski, QStringLiteral("NOWY"), now());
+        setDescription(wizyta, stored);
+        boxes.shown.clear();
+        auto okno = openDescription(wizyta);
+        typeText(okno->ramka_opis->RE_opis, QStringLiteral("dopisane "));
+        boxes.answer(c.answer);
+        if (c.closeBox)
+            okno->close();
+        else
+            QTest::keyClick(okno->ramka_opis->RE_opis, Qt::Key_Escape);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Pytanie..."));
+        EXPECT_EQ(boxes.shown[0].buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        EXPECT_EQ(okno->isVisible(), c.open);
+        if (c.open) {
+            EXPECT_EQ(editorText(*okno), QStringLiteral("dopisane Opis zapisany wcześniej."));
+        }
+        if (c.savedTyped) {
+            EXPECT_EQ(plainTextOf(storedDescription(wizyta)),
+                      QStringLiteral("dopisane Opis zapisany wcześniej."));
+        } else {
+            EXPECT_EQ(storedDescription(wizyta), stored);
+        }
+    }
+
+    // A description left as it was closes without a question and stays byte for byte.
+    const int wizyta = addVisit(kowalski, QStringLiteral("NOWY"), now());
+    setDescription(wizyta, stored);
+    boxes.shown.clear();
+    auto okno = openDescription(wizyta);
+    QTest::keyClick(okno->ramka_opis->RE_opis, Qt::Key_Escape);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(okno->isVisible());
+    EXPECT_EQ(okno->result(), QDialog::Rejected);
+    EXPECT_EQ(storedDescription(wizyta), stored);
+}
+
+TEST_F(OpisTest, ADescriptionSavedMeanwhileElsewhereIsShownBeforeItIsWrittenOver)
+{
+    const QByteArray stored = rtfOf({QStringLiteral("Pierwszy opis.")});
+    const QByteArray elsewhere = rtfOf({QStringLiteral("Opis z drugiego gabinetu.")});
+
+    // Text left alone: the other desk's description replaces it in the frame, and a save keeps it.
+    {
+        const int wizyta = addVisit(kowalski, QStringLiteral("NOWY"), now());
+        setDescription(wizyta, stored);
+        auto okno = openDescription(wizyta);
+        setDescription(wizyta, elsewhere);
+        boxes.shown.clear();
+        QTest::keyClick(okno->ramka_opis->RE_opis, Qt::Key_F9);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Opis z drugiego gabinetu.")))
+            << boxes.shown[0].text.toStdString();
+        EXPECT_TRUE(okno->isVisible());
+        EXPECT_EQ(editorText(*okno), QStringLiteral("Opis z drugiego gabinetu."));
+        QTest::keyClick(okno->ramka_opis->RE_opis, Qt::Key_F9);
+        EXPECT_EQ(okno->result(), QDialog::Accepted);
+        EXPECT_EQ(storedDescription(wizyta), elsewhere);
+    }
+    // Text changed here: it stays on top, the notice quotes the other desk's text, the next save writes.
+    {
+        const int wizyta = addVisit(kowalski, QStringLiteral("NOWY"), now());
+        setDescription(wizyta, stored);
+        auto okno = openDescription(wizyta);
+        typeText(okno->ramka_opis->RE_opis, QStringLiteral("Mój "));
+        setDescription(wizyta, elsewhere);
+        boxes.shown.clear();
+        QTest::keyClick(okno->ramka_opis->RE_opis, Qt::Key_F9);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Opis wizyty:")));
+        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("Opis z drugiego gabinetu.")));
+        EXPECT_EQ(storedDescription(wizyta), elsewhere) << "nothing is written before the user has seen it";
+        EXPECT_EQ(editorText(*okno), QStringLiteral("Mój Pierwszy opis."));
+        QTest::keyClick(okno->ramka_opis->RE_opis, Qt::Key_F9);
+        EXPECT_EQ(okno->result(), QDialog::Accepted);
+        EXPECT_EQ(plainTextOf(storedDescription(wizyta)), QStringLiteral("Mój Pierwszy opis."));
+    }
+}
+
+TEST_F(OpisTest, DefinicjeOpensWithoutTemplatesAndSavesTheDescriptionAsANewTemplate)
 {
     const int wizyta = addVisit(kowalski, QStringLiteral("NOWY"), now());
-    const QByteArray stored = rtfOf({QStringLiteral("Opis zapisany wcześniej.")});
-    setDescription(wizyta, stored);
-    {
-        auto okno = openDescription(wizyta);
-        typeText(okno->ramka_opis->RE_opis, QStringLiteral("dopisane"));
-        okno->close();
-        EXPECT_EQ(okno->result(), QDialog::Rejected);
-    }
-    EXPECT_EQ(storedDescription(wizyta), stored);
+    setDescription(wizyta, rtfOf({QStringLiteral("Osłuchowo bez zmian.")}));
+    auto okno = openDescription(wizyta);
+    EXPECT_TRUE(menuEntries(*okno).isEmpty());
+    EXPECT_FALSE(okno->M_definicje->isEmpty()) << "an empty submenu never opens";
+    EXPECT_TRUE(okno->M_definicje->actions().contains(okno->M_zapisz_jako_szablon));
+    EXPECT_TRUE(okno->M_zapisz_jako_szablon->isEnabled());
+
+    auto ran = whenModal<TF_opis_szablon>([](TF_opis_szablon &edytor) {
+        EXPECT_EQ(edytor.ramka_opis->RE_opis->toPlainText(), QStringLiteral("Osłuchowo bez zmian."));
+        typeText(edytor.E_nazwa, QStringLiteral("Płuca"));
+        // "Zamknij" with the new template unsaved asks; Save keeps it.
+        QTest::keyClick(edytor.E_nazwa, Qt::Key_F9);
+    });
+    boxes.answer(QMessageBox::Save);
+    okno->M_zapisz_jako_szablon->trigger();
+    EXPECT_TRUE(*ran);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Pytanie..."));
+    EXPECT_EQ(menuEntries(*okno), QStringList({QStringLiteral("Płuca")}));
+    EXPECT_EQ(plainTextOf(scalar(QStringLiteral("SELECT OPIS FROM SZABLON_ROZPOZNANIE WHERE NAZWA = 'Płuca'"))
+                              .toByteArray()),
+              QStringLiteral("Osłuchowo bez zmian."));
 }
 
 TEST_F(OpisTest, AFailedSaveKeepsTheWindowAndTheTextForASecondTry)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ibase.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -187,17 +188,33 @@ void Connection::attach(bool create)
                           : provider->attachDatabase(s, name.constData(), unsigned(dpb.size()), dpb.data());
         });
     } catch (const DbError &e) {
-        // The embedded engine of another process holds the file. The engine's English words do not
+        // An engine of another mode or lock folder holds the file. The engine's English words do not
         // tell a practice what to do, and every caller shows this text as it stands.
+        if (e.hasGdsCode(isc_shutdown))
+            throw DbError(
+                QStringLiteral("Baza danych %1 jest zamknięta: trwa odtwarzanie kopii albo administrator "
+                               "zamknął ją na czas prac. Spróbuj ponownie za chwilę.\n\n%2")
+                    .arg(m_databaseName, e.message()),
+                e.sqlCode(), e.sqlState(), e.gdsCodes());
         if (!e.hasGdsCode(isc_already_opened))
             throw;
-        throw DbError(QStringLiteral("Baza danych %1 jest otwarta w innym programie. Plik bazy może otworzyć "
-                                     "naraz tylko jeden program; kilka stanowisk potrzebuje serwera bazy "
-                                     "danych (w setup.ini: Lokalne=0 i nazwa serwera w kluczu Serwer).\n\n%2")
-                          .arg(m_databaseName, e.message()),
-                      e.sqlCode(), e.sqlState(), e.gdsCodes());
+        throw DbError(
+            QStringLiteral("Baza danych %1 jest otwarta w innym programie, który nie dzieli jej z tym "
+                           "programem (program uruchomiony z innego folderu, narzędzie bazy danych "
+                           "albo serwer Firebird tego komputera). Zamknij tamten program; kilka "
+                           "stanowisk potrzebuje serwera bazy danych (w setup.ini: Lokalne=0 i nazwa "
+                           "serwera w kluczu Serwer).\n\n%2")
+                .arg(m_databaseName, e.message()),
+            e.sqlCode(), e.sqlState(), e.gdsCodes());
     }
     m_thread = std::this_thread::get_id();
+    if (isLocalName(m_databaseName))
+        detail::keepEngineLoaded();
+    if (m_lost) {
+        m_lost = false;
+        if (m_reconnected)
+            m_reconnected();
+    }
     // The engine puts its own SIGINT and SIGTERM handlers in place at its first attachment.
     detail::restoreSignalHandlers();
     try {
@@ -261,6 +278,9 @@ void Connection::createDatabase()
     if (isOpen())
         throw DbError(QStringLiteral("the connection is open already"));
     attach(true);
+    // The engine gives a new database file group access of its own accord.
+    if (isLocalName(m_databaseName))
+        ::chmod(m_databaseName.toUtf8().constData(), S_IRUSR | S_IWUSR);
 }
 
 void Connection::close()
@@ -279,6 +299,19 @@ void Connection::close()
         attachment->release();
         throw;
     }
+}
+
+void Connection::forgetLostAttachment()
+{
+    if (!m_attachment)
+        return;
+    const std::vector<Transaction *> transactions = m_transactions;
+    for (Transaction *t : transactions)
+        t->connectionClosing();
+    IAttachment *attachment = m_attachment;
+    m_attachment = nullptr;
+    m_lost = true;
+    attachment->release();
 }
 
 void Connection::dropDatabase()

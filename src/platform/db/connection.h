@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -83,6 +84,12 @@ public:
     // it once, before its first attachment in the process. Returns the folder.
     static QString ensureLockFolder();
 
+    // After a failure that shows the attachment is gone (DbError::isConnectionLost): the dead attachment
+    // and the transactions' handles are let go, so that the next transaction attaches again.
+    void forgetLostAttachment();
+    // Called once the connection attached again after a lost attachment.
+    void setReconnectedHandler(std::function<void()> handler) { m_reconnected = std::move(handler); }
+
     // The engine's attachment, for the parts of the layer that talk to the
     // engine directly (script runner, services). Null when closed.
     Firebird::IAttachment *attachment() const { return m_attachment; }
@@ -118,6 +125,8 @@ private:
     int m_pageSize = 4096;
     int m_connectTimeout = defaultConnectTimeoutSeconds;
     Firebird::IAttachment *m_attachment = nullptr;
+    bool m_lost = false;
+    std::function<void()> m_reconnected;
     std::thread::id m_thread;
     std::vector<Transaction *> m_transactions;
     std::vector<std::pair<QString, QString>> m_contextValues;

@@ -29,6 +29,21 @@ public:
     // A lock or update conflict with another transaction (the user may try again).
     bool isLockConflict() const;
 
+    // What a user can meet, told apart by the engine's codes (and, for a full disk, by the system's
+    // words the engine passes on).
+    enum class Kind {
+        Other,
+        DiskFull,
+        ConnectionLost,    // an attachment that worked is gone (the server stopped, the network broke)
+        ServerUnreachable, // no connection could be made
+        WrongLogin,
+        LockConflict,
+        InUse,    // another program holds a local file, or the database is shut down
+        BadBackup // not a backup file, or a damaged one
+    };
+    Kind kind() const;
+    bool isConnectionLost() const { return kind() == Kind::ConnectionLost; }
+
 private:
     QString m_message;
     int m_sqlCode;

@@ -1,6 +1,11 @@
 #include "platform/db/fb_api.h"
 
+#include "platform/db/local_engine.h"
 #include "platform/text/win1250.h"
+
+#include <QFile>
+#include <atomic>
+#include <dlfcn.h>
 
 #include <ibase.h>
 
@@ -11,6 +16,23 @@ Firebird::IMaster *master()
 {
     static Firebird::IMaster *const instance = Firebird::fb_get_master_interface();
     return instance;
+}
+
+void keepEngineLoaded()
+{
+    // The engine's stop at the end of the program unloads its module while one of its threads (a service
+    // that has just ended) may still be running in it; that thread would then jump into memory that is
+    // gone. Once the engine has loaded its module, the module stays for the life of the process.
+    static std::atomic<bool> kept{false};
+    if (kept.load())
+        return;
+    const QString folder = systemEngineFolder();
+    for (const QString &module :
+         {folder + QStringLiteral("/plugins/libEngine12.so"), QStringLiteral("libEngine12.so")})
+        if (::dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) {
+            kept = true;
+            return;
+        }
 }
 
 Firebird::IUtil *util()

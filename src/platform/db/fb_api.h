@@ -13,6 +13,9 @@ namespace kalvora::db::detail
 Firebird::IMaster *master();
 Firebird::IUtil *util();
 
+// Keeps the embedded engine's module loaded until the process ends; called after each attachment.
+void keepEngineLoaded();
+
 DbError errorFromStatus(const Firebird::IStatus *status);
 
 // Once the engine is being stopped for good (shutdownEngine), a thread that calls it, or whose call

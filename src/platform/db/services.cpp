@@ -6,7 +6,9 @@
 #include "platform/db/fb_api.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +64,8 @@ public:
             } release{provider};
             return provider->attachServiceManager(s, name.constData(), unsigned(spb.size()), spb.data());
         });
+        if (target.local)
+            detail::keepEngineLoaded();
         detail::restoreSignalHandlers();
     }
     ~AttachedService()
@@ -209,6 +213,41 @@ void backupDatabase(const ServiceTarget &target, const QString &databasePath, co
     service.waitUntilStopped();
 }
 
+namespace
+{
+
+void changeDatabaseMode(const ServiceTarget &target, const QString &databasePath, unsigned char modeTag,
+                        unsigned char mode, int waitSeconds)
+{
+    AttachedService service(target);
+    const std::vector<unsigned char> spb = detail::guarded([&](ThrowStatusWrapper *s) {
+        IXpbBuilder *b = detail::util()->getXpbBuilder(s, IXpbBuilder::SPB_START, nullptr, 0);
+        XpbDeleter d{b};
+        b->insertTag(s, isc_action_svc_properties);
+        b->insertString(s, isc_spb_dbname, fileName(databasePath).constData());
+        b->insertBytes(s, modeTag, &mode, 1);
+        if (waitSeconds >= 0)
+            b->insertInt(s, isc_spb_prp_attachments_shutdown, waitSeconds);
+        return bufferOf(s, b);
+    });
+    service.start(spb);
+    service.readLines({});
+    service.waitUntilStopped();
+}
+
+} // namespace
+
+void shutDownDatabase(const ServiceTarget &target, const QString &databasePath, int waitSeconds)
+{
+    changeDatabaseMode(target, databasePath, isc_spb_prp_shutdown_mode, isc_spb_prp_sm_full,
+                       std::max(0, waitSeconds));
+}
+
+void bringDatabaseOnline(const ServiceTarget &target, const QString &databasePath)
+{
+    changeDatabaseMode(target, databasePath, isc_spb_prp_online_mode, isc_spb_prp_sm_normal, -1);
+}
+
 void restoreDatabase(const ServiceTarget &target, const QString &backupFile, const QString &databasePath,
                      bool replace, int pageSize, const ServiceOutput &output)
 {
@@ -229,6 +268,9 @@ void restoreDatabase(const ServiceTarget &target, const QString &backupFile, con
     service.start(spb);
     service.readLines(output);
     service.waitUntilStopped();
+    // The engine gives a new database file group access of its own accord; it holds patients' data.
+    if (target.local)
+        ::chmod(fileName(databasePath).constData(), S_IRUSR | S_IWUSR);
     if (!service.finished())
         throw DbError(
             QStringLiteral("the backup file %1 ends before the restore was complete").arg(backupFile));

@@ -40,4 +40,11 @@ void backupDatabase(const ServiceTarget &target, const QString &databasePath, co
 void restoreDatabase(const ServiceTarget &target, const QString &backupFile, const QString &databasePath,
                      bool replace, int pageSize, const ServiceOutput &output);
 
+// Shuts the database down for everyone (full shutdown): no new attachment is let in, and the call fails
+// when any attachment is still open after `waitSeconds` (0: it must have none now). Throws DbError.
+void shutDownDatabase(const ServiceTarget &target, const QString &databasePath, int waitSeconds);
+
+// Brings a shut-down database back online. Throws DbError.
+void bringDatabaseOnline(const ServiceTarget &target, const QString &databasePath);
+
 } // namespace kalvora::db

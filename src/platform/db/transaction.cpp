@@ -91,10 +91,21 @@ void Transaction::start()
     const std::vector<unsigned char> tpb = m_params.isEmpty() ? std::vector<unsigned char>() : buildTpb();
     m_connection->open();
     m_connection->requireOwnThread("a transaction starts");
-    IAttachment *attachment = m_connection->requireAttachment();
-    m_handle = detail::guarded([&](ThrowStatusWrapper *s) {
-        return attachment->startTransaction(s, unsigned(tpb.size()), tpb.empty() ? nullptr : tpb.data());
-    });
+    const auto startOn = [&](IAttachment *attachment) {
+        return detail::guarded([&](ThrowStatusWrapper *s) {
+            return attachment->startTransaction(s, unsigned(tpb.size()), tpb.empty() ? nullptr : tpb.data());
+        });
+    };
+    try {
+        m_handle = startOn(m_connection->requireAttachment());
+    } catch (const DbError &e) {
+        if (!e.isConnectionLost())
+            throw;
+        // The server came back, or the connection broke while idle: a new attachment, once.
+        m_connection->forgetLostAttachment();
+        m_connection->open();
+        m_handle = startOn(m_connection->requireAttachment());
+    }
 }
 
 void Transaction::commit()
@@ -115,9 +126,15 @@ void Transaction::rollback()
     endMembers();
     try {
         detail::guarded([&](ThrowStatusWrapper *s) { handle->rollback(s); });
-    } catch (...) {
+    } catch (const DbError &e) {
         // The engine ends the transaction even when rollback reports a
         // failure (a lost server): the handle is of no further use.
+        handle->release();
+        m_handle = nullptr;
+        if (e.isConnectionLost() && m_connection)
+            m_connection->forgetLostAttachment();
+        throw;
+    } catch (...) {
         handle->release();
         m_handle = nullptr;
         throw;

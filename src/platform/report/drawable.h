@@ -30,6 +30,9 @@ public:
     // into rect, which is in page millimetres.
     virtual void paint(QPainter &painter, const QRectF &rect, qreal from, qreal to) const = 0;
 
+    // Whether some of its content does not fit its box and is not printed.
+    virtual bool overflows() const { return false; }
+
     // The text it shows, for inspection and tests.
     virtual QString text() const { return {}; }
     virtual bool hasPageTokens() const { return false; }

@@ -36,9 +36,14 @@ TextStyle &TextObject::style()
 DrawablePtr TextObject::make(const Context &context) const
 {
     QString text = compose_ ? compose_(context) : context.expand(text_);
-    // A drawable never changes once made, so the same text in the same style and width is shared.
-    if (!last_.drawable || last_.text != text || last_.style != style_ || last_.width != rect().width())
-        last_ = {text, style_, rect().width(), std::make_shared<TextDrawable>(text, style_, rect().width())};
+    // A fitted text of a box that does not grow with its content keeps within the box's height.
+    const bool grows = stretch() == Stretch::Content || stretch() == Stretch::ContentThenBand;
+    const qreal height = style_->minPointSize > 0 && !grows ? rect().height() : 0;
+    // A drawable never changes once made, so the same text in the same style and box is shared.
+    if (!last_.drawable || last_.text != text || last_.style != style_ || last_.width != rect().width() ||
+        last_.height != height)
+        last_ = {text, style_, rect().width(), height,
+                 std::make_shared<TextDrawable>(text, style_, rect().width(), height)};
     return last_.drawable;
 }
 
@@ -144,6 +149,11 @@ ShapeObject::ShapeObject(QString name, QRectF rectMm, Frame frame, QColor fill)
 DrawablePtr ShapeObject::make(const Context &) const
 {
     return std::make_shared<RectDrawable>(frame_, fill_);
+}
+
+DrawablePtr TickObject::make(const Context &) const
+{
+    return std::make_shared<TickDrawable>(colour_);
 }
 
 BarcodeObject::BarcodeObject(QString name, QRectF rectMm, QString text)

@@ -90,6 +90,7 @@ private:
         QString text;
         std::shared_ptr<const TextStyle> style;
         qreal width = 0;
+        qreal height = 0;
         DrawablePtr drawable;
     };
     mutable Laid last_;
@@ -168,6 +169,20 @@ public:
 private:
     Frame frame_;
     QColor fill_;
+};
+
+// A tick mark ("done", "printed") drawn as lines.
+class TickObject : public ReportObject
+{
+public:
+    TickObject(QString name, QRectF rectMm, QColor colour = Qt::black)
+        : ReportObject(std::move(name), rectMm), colour_(std::move(colour))
+    {
+    }
+    DrawablePtr make(const Context &context) const override;
+
+private:
+    QColor colour_;
 };
 
 // Interleaved 2 of 5 of the digits its text gives (expressions as in a memo).

@@ -2,6 +2,7 @@
 // (title, subject, author, producer, creator) set; no restrictions, no outline.
 #pragma once
 
+#include "platform/report/pdf_properties.h"
 #include "platform/report/prepared.h"
 
 #include <QString>
@@ -12,14 +13,6 @@ class QIODevice;
 
 namespace kalvora::report
 {
-
-struct PdfProperties {
-    QString title;
-    QString subject;
-    QString author;
-    QString producer;
-    QString creator;
-};
 
 // Told after each page is written (pages done, pages in all), for a progress bar.
 using PdfProgress = std::function<void(int, int)>;

@@ -2,7 +2,7 @@
 // sets only the title and creator), and a PDF of several documents cut into one per document.
 #pragma once
 
-#include "platform/report/pdfexport.h"
+#include "platform/report/pdf_properties.h"
 
 #include <QByteArray>
 #include <QString>

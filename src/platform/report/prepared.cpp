@@ -1,5 +1,7 @@
 #include "platform/report/prepared.h"
 
+#include <QSet>
+
 namespace kalvora::report
 {
 
@@ -11,6 +13,22 @@ QVector<const PreparedItem *> PreparedPage::itemsNamed(const QString &objectName
             found.append(&item);
     }
     return found;
+}
+
+QStringList PreparedReport::overflowingTexts() const
+{
+    QStringList texts;
+    QSet<const Drawable *> seen; // a text cut between pages is one text
+    for (const auto &page : pages) {
+        for (const auto &item : page.items) {
+            if (item.drawable && item.printable && item.drawable->overflows() &&
+                !seen.contains(item.drawable.get())) {
+                seen.insert(item.drawable.get());
+                texts.append(item.text());
+            }
+        }
+    }
+    return texts;
 }
 
 } // namespace kalvora::report

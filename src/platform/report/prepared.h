@@ -6,6 +6,7 @@
 
 #include <QMarginsF>
 #include <QSizeF>
+#include <QStringList>
 #include <QVector>
 
 namespace kalvora::report
@@ -45,6 +46,8 @@ struct PreparedReport {
 
     int pageCount() const { return int(pages.size()); }
     bool fitsOnOnePage() const { return pages.size() <= 1; }
+    // The texts that do not fit their boxes even in their smallest type, in page order.
+    QStringList overflowingTexts() const;
 };
 
 } // namespace kalvora::report

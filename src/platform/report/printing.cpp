@@ -13,14 +13,20 @@ namespace kalvora::report
 namespace
 {
 
+PrintDialogHandler &dialogHandler()
+{
+    static PrintDialogHandler current;
+    return current;
+}
+
 bool printWithDialog(const PreparedReport &report, const PrintRequest &request)
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, report, request);
     if (request.showDialog) {
-        QPrintDialog dialog(&printer, request.parent);
-        dialog.setMinMax(1, qMax(1, report.pageCount()));
-        if (dialog.exec() != QDialog::Accepted)
+        const PrintDialogHandler &dialog = dialogHandler();
+        if (!(dialog ? dialog(printer, request, report.pageCount())
+                     : showPrintDialog(printer, request, report.pageCount())))
             return false;
     }
     int first = 0;
@@ -38,7 +44,23 @@ PrintHandler &handler()
     return current;
 }
 
+// The report's paper on whatever printer or file was chosen. A custom size such as the prescription's
+// 99 x 210 mm is not among a dialog's papers: the dialog puts the printer's default there (Letter or
+// A4), and the page would be drawn in a corner of it.
+void putPaper(QPrinter &printer, const PreparedReport &report)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutFor(report.page));
+}
+
 } // namespace
+
+bool showPrintDialog(QPrinter &printer, const PrintRequest &request, int pageCount)
+{
+    QPrintDialog dialog(&printer, request.parent);
+    dialog.setMinMax(1, qMax(1, pageCount));
+    return dialog.exec() == QDialog::Accepted;
+}
 
 void setUpPrinter(QPrinter &printer, const PreparedReport &report, const PrintRequest &request)
 {
@@ -49,8 +71,7 @@ void setUpPrinter(QPrinter &printer, const PreparedReport &report, const PrintRe
             printer.setPrinterName(name);
     }
     printer.setDocName(request.documentName);
-    printer.setFullPage(true);
-    printer.setPageLayout(pageLayoutFor(report.page));
+    putPaper(printer, report);
 }
 
 bool printOn(QPrinter &printer, const PreparedReport &report, int firstPage, int lastPage)
@@ -58,8 +79,11 @@ bool printOn(QPrinter &printer, const PreparedReport &report, int firstPage, int
     const int count = report.pageCount();
     const int first = firstPage > 0 ? qMin(firstPage, count) : 1;
     const int last = lastPage > 0 ? qMin(lastPage, count) : count;
+    if (count == 0)
+        return false;
+    putPaper(printer, report);
     QPainter painter;
-    if (count == 0 || !painter.begin(&printer))
+    if (!painter.begin(&printer))
         return false;
     useMillimetres(painter, printer);
     for (int page = first; page <= last; ++page) {
@@ -81,6 +105,13 @@ PrintHandler setPrintHandler(PrintHandler replacement)
 {
     PrintHandler previous = std::move(handler());
     handler() = std::move(replacement);
+    return previous;
+}
+
+PrintDialogHandler setPrintDialogHandler(PrintDialogHandler replacement)
+{
+    PrintDialogHandler previous = std::move(dialogHandler());
+    dialogHandler() = std::move(replacement);
     return previous;
 }
 

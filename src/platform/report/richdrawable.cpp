@@ -11,7 +11,9 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kalvora::report
 {
@@ -75,6 +77,64 @@ std::unique_ptr<QTextDocument> copyAtWidth(const QTextDocument &source, qreal wi
     return copy;
 }
 
+// The tab stops of a paragraph's first line, as the layout measures them: from the start of the line,
+// where RTF measures them from the text's left edge. Past the paragraph's own stops come the word
+// processor's default ones, every half inch from the left edge; a hanging first line (a negative
+// first-line indent, "1.<tab>text") has a stop at the left indent. All in document pixels.
+QList<QTextOption::Tab> stopsFromLineStart(const QTextBlockFormat &f, qreal textWidth)
+{
+    constexpr qreal defaultStop = kDocumentDpi / 2;
+    const qreal start = f.leftMargin() + f.textIndent();
+    QList<QTextOption::Tab> stops;
+    if (f.textIndent() < 0)
+        stops.append(QTextOption::Tab(-f.textIndent(), QTextOption::LeftTab));
+    qreal last = 0;
+    for (const QTextOption::Tab &t : f.tabPositions()) {
+        if (t.position > start)
+            stops.append(QTextOption::Tab(t.position - start, t.type, t.delimiter));
+        last = qMax(last, t.position);
+    }
+    for (qreal at = (std::floor(qMax(last, start) / defaultStop) + 1) * defaultStop;
+         at < textWidth + defaultStop; at += defaultStop)
+        stops.append(QTextOption::Tab(at - start, QTextOption::LeftTab));
+    std::sort(stops.begin(), stops.end(),
+              [](const QTextOption::Tab &a, const QTextOption::Tab &b) { return a.position < b.position; });
+    return stops;
+}
+
+// The layout draws at kLayoutDpi and scales most lengths of the document from its pixels itself (space
+// above and below, tables, pictures, list indents, tab stops), but not a paragraph's left, right and
+// first-line indents: a 1 cm indent (\li567) would print 12.5 times too narrow. Those are scaled here,
+// and tab stops put where the layout looks for them. Paragraphs with none of these stay untouched.
+void useLayoutUnits(QTextDocument &document)
+{
+    constexpr qreal scale = kLayoutDpi / kDocumentDpi;
+    std::vector<QTextBlock> changed;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat f = block.blockFormat();
+        if (f.leftMargin() != 0 || f.rightMargin() != 0 || f.textIndent() != 0 ||
+            block.text().contains(QLatin1Char('\t')))
+            changed.push_back(block);
+    }
+    if (changed.empty())
+        return;
+    const qreal textWidth = document.textWidth() / scale;
+    // One change for the layout to follow, not one for each paragraph.
+    QTextCursor all(&document);
+    all.beginEditBlock();
+    for (const QTextBlock &block : changed) {
+        const QTextBlockFormat f = block.blockFormat();
+        QTextBlockFormat scaled = f;
+        scaled.setLeftMargin(f.leftMargin() * scale);
+        scaled.setRightMargin(f.rightMargin() * scale);
+        scaled.setTextIndent(f.textIndent() * scale);
+        if (block.text().contains(QLatin1Char('\t')))
+            scaled.setTabPositions(stopsFromLineStart(f, textWidth));
+        QTextCursor(block).setBlockFormat(scaled);
+    }
+    all.endEditBlock();
+}
+
 qreal widthInDots(qreal widthMm, QMarginsF gapsMm)
 {
     return qMax<qreal>(1, mmToDots(widthMm - gapsMm.left() - gapsMm.right()));
@@ -85,6 +145,7 @@ qreal widthInDots(qreal widthMm, QMarginsF gapsMm)
 RichDrawable::RichDrawable(const QTextDocument &document, qreal widthMm, QMarginsF gapsMm)
     : document_(copyAtWidth(document, widthInDots(widthMm, gapsMm))), gaps_(gapsMm)
 {
+    useLayoutUnits(*document_);
     measure();
 }
 
@@ -92,6 +153,7 @@ RichDrawable::RichDrawable(const DocumentFill &fill, qreal widthMm, QMarginsF ga
     : document_(emptyAtWidth(widthInDots(widthMm, gapsMm), nullptr)), gaps_(gapsMm)
 {
     fill(*document_);
+    useLayoutUnits(*document_);
     measure();
 }
 

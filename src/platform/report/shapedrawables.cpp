@@ -44,4 +44,23 @@ void RectDrawable::paint(QPainter &painter, const QRectF &rect, qreal, qreal) co
         paintFrame(painter, rect, frame);
 }
 
+void TickDrawable::paint(QPainter &painter, const QRectF &rect, qreal, qreal) const
+{
+    const qreal side = qMin(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    QRectF square(0, 0, side, side);
+    square.moveCenter(rect.center());
+    const auto at = [&square](qreal x, qreal y) {
+        return QPointF(square.left() + x * square.width(), square.top() + y * square.height());
+    };
+    const QPointF tick[] = {at(0.15, 0.55), at(0.4, 0.8), at(0.85, 0.2)};
+    painter.save();
+    QPen pen(colour_, side * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(tick, 3);
+    painter.restore();
+}
+
 } // namespace kalvora::report

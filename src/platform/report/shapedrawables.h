@@ -46,4 +46,16 @@ private:
     QColor fill_;
 };
 
+// A tick mark drawn as lines in the middle of its box, as large as the box's shorter side: sharp at any
+// size, on paper and in a PDF alike.
+class TickDrawable : public Drawable
+{
+public:
+    explicit TickDrawable(QColor colour) : colour_(std::move(colour)) {}
+    void paint(QPainter &painter, const QRectF &rect, qreal from, qreal to) const override;
+
+private:
+    QColor colour_;
+};
+
 } // namespace kalvora::report

@@ -41,6 +41,11 @@ struct TextStyle {
     // Each '…' (U+2026) becomes dots filling its line to the box's right edge,
     // shared out when a line has several (a form's "Adres: ......" lines).
     bool dotLeaders = false;
+    // Above 0: the text fits its box, every character printed. Lines break at a word that fits; where a
+    // word alone is wider than the box, or the lines are more than a box that keeps its height holds,
+    // the type shrinks in half points down to this size. A text that does not fit even then is cut by
+    // its box and says so (Drawable::overflows), so that the print can ask before going on.
+    qreal minPointSize = 0;
     qreal charSpacingMm = 0;
     qreal lineSpacingMm = 2 * kReportUnitMm;
     qreal gapXMm = 2 * kReportUnitMm;

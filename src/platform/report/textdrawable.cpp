@@ -104,11 +104,47 @@ const QFont &layoutFont(const TextStyle &s)
 
 } // namespace
 
-TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style, qreal widthMm)
-    : source_(std::move(text)), style_(std::move(style)), widthMm_(widthMm)
+FirstLine splitFirstLine(const QString &text, const TextStyle &style, qreal widthMm)
 {
-    const TextStyle &s = *style_;
-    FormattedText formatted = s.html ? parseSimpleHtml(source_) : plainText(source_);
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString shown = plain;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, layoutFont(style), layoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    qsizetype length = plain.size();
+    if (line.isValid()) {
+        line.setLineWidth(qMax<qreal>(1, mmToDots(widthMm - 2 * style.gapXMm)));
+        length = line.textLength();
+    }
+    layout.endLayout();
+    QString first = plain.left(length);
+    QString rest = plain.mid(length);
+    if (first.endsWith(QLatin1Char('\n')))
+        first.chop(1);
+    else if (rest.startsWith(QLatin1Char('\n')))
+        rest.remove(0, 1);
+    return {first, rest};
+}
+
+TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style, qreal widthMm,
+                           qreal boxHeightMm)
+    : source_(std::move(text)), style_(std::move(style)), widthMm_(widthMm), boxHeightMm_(boxHeightMm)
+{
+    if (style_->minPointSize > 0)
+        fit(source_, boxHeightMm);
+    else
+        layOut(*style_, source_, true);
+}
+
+bool TextDrawable::layOut(const TextStyle &s, const QString &text, bool breakAnywhere)
+{
+    FormattedText formatted = s.html ? parseSimpleHtml(text) : plainText(text);
     const QFont &f = layoutFont(s);
 
     const qreal lineWidth = qMax<qreal>(1, mmToDots(widthMm_ - 2 * s.gapXMm));
@@ -118,7 +154,10 @@ TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style,
     layout_ = std::make_unique<QTextLayout>(formatted.text, f, layoutDevice());
     QTextOption option;
     option.setAlignment(s.align & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+    if (!s.wordWrap)
+        option.setWrapMode(QTextOption::ManualWrap);
+    else
+        option.setWrapMode(breakAnywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
     option.setUseDesignMetrics(true);
     layout_->setTextOption(option);
     layout_->setFormats(formatted.formats);
@@ -126,6 +165,8 @@ TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style,
 
     const qreal spacing = mmToDots(s.lineSpacingMm);
     qreal y = 0;
+    bool withinWidth = true;
+    breaks_.clear();
     breaks_.append(0);
     layout_->beginLayout();
     for (;;) {
@@ -134,6 +175,9 @@ TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style,
             break;
         line.setLineWidth(lineWidth);
         line.setPosition(QPointF(0, y));
+        // A word wider than the line runs past its end: the box would cut it.
+        if (line.naturalTextWidth() > lineWidth + 0.5)
+            withinWidth = false;
         y += line.height() + spacing;
         breaks_.append(s.gapYMm + dotsToMm(y));
     }
@@ -141,6 +185,36 @@ TextDrawable::TextDrawable(QString text, std::shared_ptr<const TextStyle> style,
     height_ = dotsToMm(y) + 2 * s.gapYMm;
     if (!breaks_.isEmpty())
         breaks_.last() = height_;
+    return withinWidth;
+}
+
+// Half a point smaller at a time, from the style's size down to its smallest, until the words keep within
+// the width and the lines within the height. At the smallest size a word still too long breaks where it
+// must; what then does not fit is cut by the box, and told.
+void TextDrawable::fit(const QString &text, qreal boxHeightMm)
+{
+    const auto linesFit = [this, boxHeightMm] {
+        if (boxHeightMm <= 0 || layout_->lineCount() == 0)
+            return true;
+        // The spacing under the last line is not needed inside the box.
+        const QTextLine last = layout_->lineAt(layout_->lineCount() - 1);
+        return style_->gapYMm + dotsToMm(last.y() + last.height()) <= boxHeightMm + 0.05;
+    };
+    const qreal nominal = style_->font.pointSizeF();
+    const qreal smallest = qMin(nominal, style_->minPointSize);
+    for (qreal size = nominal;; size = qMax(smallest, size - 0.5)) {
+        if (size < nominal) {
+            auto smaller = std::make_shared<TextStyle>(*style_);
+            smaller->font.setPointSizeF(size);
+            style_ = std::move(smaller);
+        }
+        if (layOut(*style_, text, false) && linesFit())
+            return;
+        if (size <= smallest)
+            break;
+    }
+    const bool withinWidth = layOut(*style_, text, true);
+    overflows_ = !linesFit() || (!style_->wordWrap && !withinWidth);
 }
 
 void TextDrawable::paint(QPainter &painter, const QRectF &rect, qreal from, qreal to) const
@@ -200,7 +274,8 @@ bool TextDrawable::hasPageTokens() const
 
 DrawablePtr TextDrawable::withPageNumbers(int page, int totalPages) const
 {
-    return std::make_shared<TextDrawable>(expandPageTokens(source_, page, totalPages), style_, widthMm_);
+    return std::make_shared<TextDrawable>(expandPageTokens(source_, page, totalPages), style_, widthMm_,
+                                          boxHeightMm_);
 }
 
 } // namespace kalvora::report

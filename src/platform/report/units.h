@@ -13,6 +13,9 @@ namespace kalvora::report
 // so a prepared page looks the same on a printer, in a PDF and in the preview.
 inline constexpr qreal kLayoutDpi = 1200.0;
 
+// A text document keeps its lengths (indents, spacing, tab stops) in pixels of 96 per inch.
+inline constexpr qreal kDocumentDpi = 96.0;
+
 // Hinting fits outlines to a screen's pixel grid; at 1200 dpi it moves nothing
 // visibly, yet FreeType runs its hinter on every glyph it loads (for the layout
 // and again for the widths a PDF embeds), so text is laid out unhinted.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <utility>
 
 namespace kalvora::widgets
 {
@@ -43,7 +44,18 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(t
     connect(model_->link(), &DataSetLink::currentRowChanged, this, &DataGrid::followCurrentRow);
     connect(model_, &QAbstractItemModel::modelReset, this,
             [this] { followCurrentRow(model_->link()->currentRow()); });
-    connect(model_, &GridModel::cellEdited, this, &DataGrid::cellEdited);
+    connect(model_, &GridModel::cellEdited, this, [this](int row, int column) {
+        // A value typed in a cell editor arrives while the editor is still open. A window that reloads
+        // its list on the signal would pull the cell from under the editor, so the signal waits until
+        // the editor has closed.
+        if (state() == QAbstractItemView::EditingState) {
+            pendingEdits_.append({row, column});
+            // Should no editor close after all, the signal still comes, a moment later.
+            QMetaObject::invokeMethod(this, &DataGrid::reportPendingEdits, Qt::QueuedConnection);
+            return;
+        }
+        emit cellEdited(row, column);
+    });
     // A row being inserted becomes the selected one; when it goes, the selection returns to the
     // data set's current row.
     connect(model_, &GridModel::pendingRowShown, this,
@@ -52,6 +64,19 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(t
             [this] { followCurrentRow(model_->link()->currentRow()); });
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFill);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFill);
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    reportPendingEdits();
+}
+
+void DataGrid::reportPendingEdits()
+{
+    const QList<QPair<int, int>> edits = std::exchange(pendingEdits_, {});
+    for (const auto &[row, column] : edits)
+        emit cellEdited(row, column);
 }
 
 void DataGrid::scheduleFill()

@@ -5,6 +5,8 @@
 
 #include "platform/widgets/grid_model.h"
 
+#include <QList>
+#include <QPair>
 #include <QTableView>
 
 namespace kalvora::widgets
@@ -61,9 +63,12 @@ signals:
     // The user finished resizing a column (not emitted for widths set in code).
     void columnResized(int column, int width);
     void rowDoubleClicked(int row);
+    // A cell's value was written; for an in-place editor, once the editor has closed (a window that
+    // reloads its list on it never pulls a cell from under an open editor).
     void cellEdited(int row, int column);
 
 protected:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -73,6 +78,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void reportPendingEdits();
     void applyColumnLayout();
     void followCurrentRow(int row);
     void installEditors();
@@ -89,6 +95,7 @@ private:
     QList<int> widths_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QList<QPair<int, int>> pendingEdits_;
 };
 
 } // namespace kalvora::widgets

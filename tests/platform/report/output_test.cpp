@@ -1,5 +1,6 @@
 // Where prepared pages go besides a PDF: the print seam, rendered images and
 // the embeddable preview.
+#include "platform/report/pdfexport.h"
 #include "platform/report/previewwidget.h"
 #include "platform/report/printing.h"
 #include "platform/report/render.h"
@@ -7,6 +8,7 @@
 #include "platform/report/rowsource.h"
 #include "platform/report/units.h"
 #include "support/pdf_reader.h"
+#include "support/print_dialog.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -85,6 +87,68 @@ TEST(Printing, PageRangeAndPaperOfTheTemplate)
     PdfReader reader(path);
     ASSERT_EQ(reader.pageCount(), 2);
     EXPECT_TRUE(reader.text(0).contains(QLatin1String("Strona 2")));
+}
+
+// The print dialog knows only its papers: a custom size comes back from it as the printer's default (Letter
+// here) and a landscape sheet may come back turned. Whatever it chose, each page has the report's paper.
+TEST(Printing, EveryPrintoutKeepsItsOwnPaperWhateverTheDialogChose)
+{
+    HandlerGuard guard;
+    const QSizeF prescription(99, 210), card(210, 148), a4(210, 297);
+    struct Case {
+        const char *name;
+        QSizeF paper;
+        bool realDialog; // otherwise a dialog whose printer feeds A4, turned to landscape
+    } cases[] = {{"recepta_okno", prescription, true},
+                 {"karta_okno", card, true},
+                 {"a4_okno", a4, true},
+                 {"recepta_a4", prescription, false},
+                 {"karta_a4", card, false}};
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        Report report;
+        report.setPage({c.paper, QMarginsF(7, 7, 7, 15)});
+        report.reportTitle().setHeight(20);
+        report.reportTitle().add<TextObject>(QStringLiteral("t"), QRectF(0, 0, 60, 6), QStringLiteral("Rp."));
+        const PreparedReport pages = report.prepare();
+        std::unique_ptr<kalvora::test::PrintDialogToFile> dialog;
+        if (c.realDialog) {
+            dialog = std::make_unique<kalvora::test::PrintDialogToFile>(path);
+        } else {
+            setPrintDialogHandler([&path](QPrinter &printer, const PrintRequest &, int) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(path);
+                printer.setPageSize(QPageSize(QPageSize::A4));
+                printer.setPageOrientation(QPageLayout::Landscape);
+                return true;
+            });
+        }
+        ASSERT_TRUE(print(pages));
+        if (dialog)
+            EXPECT_TRUE(dialog->shown());
+        else
+            setPrintDialogHandler({});
+        const QVector<QSizeF> sizes = kalvora::test::pdfinfoPageSizes(path);
+        ASSERT_EQ(sizes.size(), 1);
+        EXPECT_NEAR(sizes[0].width(), c.paper.width(), 0.2);
+        EXPECT_NEAR(sizes[0].height(), c.paper.height(), 0.2);
+        // Exported without a dialog, the file has the same sheet.
+        const QString exported = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral("_eksport.pdf"));
+        ASSERT_TRUE(exportPdf(pages, exported, {}));
+        const QVector<QSizeF> exportedSizes = kalvora::test::pdfinfoPageSizes(exported);
+        ASSERT_EQ(exportedSizes.size(), 1);
+        EXPECT_NEAR(exportedSizes[0].width(), c.paper.width(), 0.2);
+        EXPECT_NEAR(exportedSizes[0].height(), c.paper.height(), 0.2);
+        // The text stands where the template puts it, 7 mm in from the sheet's corner.
+        PdfReader reader(path);
+        const auto words = reader.words(0);
+        const auto *rp = kalvora::test::findWord(words, QStringLiteral("Rp."));
+        ASSERT_NE(rp, nullptr);
+        EXPECT_NEAR(rp->boxMm.left(), 7 + 2 * kReportUnitMm, 0.5);
+        EXPECT_LT(rp->boxMm.top(), 10);
+    }
 }
 
 TEST(Render, ObjectsThatAreNotPrintableShowOnScreenOnly)

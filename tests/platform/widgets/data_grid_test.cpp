@@ -263,7 +263,7 @@ TEST_F(GridFixture, InPlaceEditorsWriteTheirFieldUnlessTheRowIsLocked)
         emit combo->activated(1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(edited.count(), 1) << "reported once its editor has closed";
     EXPECT_EQ(grid.model()->index(0, Refundacja).data().toString(), QStringLiteral("50%"));
     EXPECT_EQ(grid.model()->index(2, Refundacja).data().toString(), QStringLiteral("100%"));
 
