@@ -4,7 +4,17 @@
 # data folder, brings it to the current version, and prints the setup.ini lines every desk needs
 # (also written, with the enciphered password, to setup-stanowisko.ini in the current folder).
 #
-#   bash scripts/server.sh
+# The desks never get SYSDBA: the script makes a database user of the program's own (KALVORA unless
+# KALVORA_DB_USER says otherwise, with a random password unless KALVORA_DB_PASSWORD gives one) that owns
+# the database, so that the upgrades of a new version still run from the desks, while the SYSDBA
+# password stays on this machine.
+#
+#   bash scripts/server.sh                 # a new installation
+#   bash scripts/server.sh --own-account   # an installation whose desks log in as SYSDBA moves over
+#
+# --own-account keeps the data: the database is copied with gbak and restored under the program's user
+# (which makes it the owner), the old file stays beside it as BAZA_KALVORA.FDB.przed-kontem-<time>, and a
+# new setup-stanowisko.ini is written for the desks.
 #
 # Asked when not in the environment: KALVORA_SYSDBA_PASSWORD, and for the first member of staff
 # KALVORA_ADMIN_SURNAME, KALVORA_ADMIN_FIRSTNAME, KALVORA_ADMIN_LOGIN, KALVORA_ADMIN_PASSWORD.
@@ -13,6 +23,15 @@
 # listens on; default every address of the machine), KALVORA_CIPHER_KEY (when the installation has its
 # own key), KALVORA_BIN (a built kalvora; otherwise the installed one, or in a checkout it is built here).
 set -euo pipefail
+mode=new
+case "${1:-}" in
+"") ;;
+--own-account) mode=own-account ;;
+*)
+    echo "usage: bash scripts/server.sh [--own-account]" >&2
+    exit 2
+    ;;
+esac
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 as_root=()
@@ -23,6 +42,12 @@ security=/var/lib/firebird/3.0/system/security3.fdb
 password_file=/etc/firebird/3.0/SYSDBA.password
 database=${KALVORA_DATABASE:-/var/lib/firebird/3.0/data/BAZA_KALVORA.FDB}
 server_name=${KALVORA_SERVER_NAME:-$(hostname -f 2>/dev/null || hostname)}
+db_user=${KALVORA_DB_USER:-KALVORA}
+if ! [[ $db_user =~ ^[A-Za-z][A-Za-z0-9_]{0,30}$ ]] || [ "${db_user^^}" = SYSDBA ]; then
+    echo "KALVORA_DB_USER must be a plain user name (letters, digits, _) other than SYSDBA." >&2
+    exit 2
+fi
+db_user=${db_user^^}
 
 ask() { # variable, prompt, secret
     local value=${!1:-}
@@ -41,8 +66,13 @@ ask() { # variable, prompt, secret
     export "${1?}"
 }
 
-if [ -e "$database" ]; then
+if [ "$mode" = new ] && "${as_root[@]}" test -e "$database"; then
     echo "The database $database exists already; nothing is changed." >&2
+    echo "(bash scripts/server.sh --own-account moves an existing installation to the program's own user.)" >&2
+    exit 2
+fi
+if [ "$mode" = own-account ] && ! "${as_root[@]}" test -f "$database"; then
+    echo "There is no database $database to move over." >&2
     exit 2
 fi
 
@@ -51,17 +81,24 @@ export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends firebird3.0-server firebird3.0-utils python3
 
-ask KALVORA_SYSDBA_PASSWORD "SYSDBA password of the database server" secret
-ask KALVORA_ADMIN_SURNAME "Surname of the first member of staff"
-ask KALVORA_ADMIN_FIRSTNAME "First name of the first member of staff"
-ask KALVORA_ADMIN_LOGIN "Login of the first member of staff"
-ask KALVORA_ADMIN_PASSWORD "Password of the first member of staff" secret
+if [ "$mode" = new ]; then
+    ask KALVORA_SYSDBA_PASSWORD "SYSDBA password of the database server" secret
+    ask KALVORA_ADMIN_SURNAME "Surname of the first member of staff"
+    ask KALVORA_ADMIN_FIRSTNAME "First name of the first member of staff"
+    ask KALVORA_ADMIN_LOGIN "Login of the first member of staff"
+    ask KALVORA_ADMIN_PASSWORD "Password of the first member of staff" secret
+fi
+# Nobody types the program's password: the desks get it enciphered in setup-stanowisko.ini.
+if [ -z "${KALVORA_DB_PASSWORD:-}" ]; then
+    KALVORA_DB_PASSWORD=$(python3 -c 'import secrets; print(secrets.token_urlsafe(18))')
+fi
+export KALVORA_DB_PASSWORD
 
 # The installed package's copy of this script uses the installed program.
 if [ -z "${KALVORA_BIN:-}" ] && [ ! -f "$repo/CMakeLists.txt" ] && command -v kalvora >/dev/null; then
     KALVORA_BIN=$(command -v kalvora)
 fi
-if [ -z "${KALVORA_BIN:-}" ]; then
+if [ "$mode" = new ] && [ -z "${KALVORA_BIN:-}" ]; then
     echo "Building the program..."
     bash "$repo/scripts/install-deps.sh"
     cmake -S "$repo" --preset dev >/dev/null
@@ -74,44 +111,78 @@ fi
 "${as_root[@]}" systemctl stop firebird3.0 2>/dev/null || "${as_root[@]}" service firebird3.0 stop || true
 trap '"${as_root[@]}" systemctl start firebird3.0 2>/dev/null || "${as_root[@]}" service firebird3.0 start' EXIT
 
-echo "Setting the SYSDBA password..."
-quoted=${KALVORA_SYSDBA_PASSWORD//\'/\'\'}
 # Through standard input, never the command line other users can read.
-printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "$quoted" |
+set_user_password() { # user, password
+    local quoted=${2//\'/\'\'}
+    printf "create or alter user %s password '%s' using plugin Srp;\ncommit;\n" "$1" "$quoted" |
+        "${as_root[@]}" isql-fb -q -user SYSDBA "$security"
+    "${as_root[@]}" chown firebird:firebird "$security"
+}
+
+echo "Setting the password of the program's database user $db_user..."
+set_user_password "$db_user" "$KALVORA_DB_PASSWORD"
+# The engine lets a user other than SYSDBA make a database (and restore a copy) only when granted.
+printf 'grant create database to user %s;\ncommit;\n' "$db_user" |
     "${as_root[@]}" isql-fb -q -user SYSDBA "$security"
-"${as_root[@]}" chown firebird:firebird "$security"
-if "${as_root[@]}" test -f "$password_file"; then
-    # The package keeps the password there for its maintenance scripts (root only).
-    "${as_root[@]}" sed -i "/^ISC_PASSWORD=/d" "$password_file"
-    printf 'ISC_PASSWORD="%s"\n' "${KALVORA_SYSDBA_PASSWORD//\"/\\\"}" | "${as_root[@]}" tee -a "$password_file" >/dev/null
+
+if [ "$mode" = new ]; then
+    echo "Setting the SYSDBA password..."
+    set_user_password SYSDBA "$KALVORA_SYSDBA_PASSWORD"
+    if "${as_root[@]}" test -f "$password_file"; then
+        # The package keeps the password there for its maintenance scripts (root only).
+        "${as_root[@]}" sed -i "/^ISC_PASSWORD=/d" "$password_file"
+        printf 'ISC_PASSWORD="%s"\n' "${KALVORA_SYSDBA_PASSWORD//\"/\\\"}" | "${as_root[@]}" tee -a "$password_file" >/dev/null
+    fi
+
+    # The server listens beyond this machine only when told to: the package binds it to localhost.
+    if [ -n "${KALVORA_BIND_ADDRESS:-}" ]; then
+        "${as_root[@]}" sed -i "s/^RemoteBindAddress *=.*/RemoteBindAddress = ${KALVORA_BIND_ADDRESS}/" "$fb_conf"
+    else
+        "${as_root[@]}" sed -i "s/^RemoteBindAddress *=/#&/" "$fb_conf"
+    fi
 fi
 
-# The server listens beyond this machine only when told to: the package binds it to localhost.
-if [ -n "${KALVORA_BIND_ADDRESS:-}" ]; then
-    "${as_root[@]}" sed -i "s/^RemoteBindAddress *=.*/RemoteBindAddress = ${KALVORA_BIND_ADDRESS}/" "$fb_conf"
-else
-    "${as_root[@]}" sed -i "s/^RemoteBindAddress *=/#&/" "$fb_conf"
-fi
-
-echo "Creating $database..."
 work=$(mktemp -d)
 trap '"${as_root[@]}" systemctl start firebird3.0 2>/dev/null || "${as_root[@]}" service firebird3.0 start; rm -rf "$work"' EXIT
-printf '[POLACZENIE]\r\nLokalne=1\r\nBaza_DB=%s\r\nLogin=SYSDBA\r\n' "$database" >"$work/setup.ini"
-"${as_root[@]}" mkdir -p "$(dirname "$database")"
-"${as_root[@]}" env KALVORA_ADMIN_SURNAME="$KALVORA_ADMIN_SURNAME" KALVORA_ADMIN_FIRSTNAME="$KALVORA_ADMIN_FIRSTNAME" \
-    KALVORA_ADMIN_LOGIN="$KALVORA_ADMIN_LOGIN" KALVORA_ADMIN_PASSWORD="$KALVORA_ADMIN_PASSWORD" \
-    QT_QPA_PLATFORM=offscreen "$KALVORA_BIN" --home "$work" --create-database
-"${as_root[@]}" env QT_QPA_PLATFORM=offscreen "$KALVORA_BIN" --home "$work" --upgrade-database
-"${as_root[@]}" chown firebird:firebird "$database"
-"${as_root[@]}" chmod 0660 "$database"
 
-# Haslo is the SYSDBA password under the program's cipher: the Windows-1250 bytes shifted by the key.
-# A new installation gets a random key of its own (unless KALVORA_CIPHER_KEY names the one it has),
-# handed to the desks in sekrety-stanowisko.ini beside setup-stanowisko.ini.
-python3 - "$KALVORA_SYSDBA_PASSWORD" "${KALVORA_CIPHER_KEY:-}" "$server_name" "$database" <<'EOF'
+if [ "$mode" = own-account ]; then
+    # The engine makes whoever restores a copy its owner; the copy is read and written with the
+    # engine's own files while the service is stopped.
+    echo "Copying $database..."
+    "${as_root[@]}" gbak -b -g -user SYSDBA "$database" "$work/kopia.fbk"
+    echo "Restoring it under $db_user..."
+    "${as_root[@]}" gbak -c -user "$db_user" "$work/kopia.fbk" "$work/nowa.fdb"
+    kept="$database.przed-kontem-$(date +%Y%m%d%H%M%S)"
+    "${as_root[@]}" mv "$database" "$kept"
+    "${as_root[@]}" mv "$work/nowa.fdb" "$database"
+    "${as_root[@]}" chown firebird:firebird "$database"
+    "${as_root[@]}" chmod 0660 "$database"
+    echo "The database now belongs to $db_user; the file before the move is $kept."
+else
+    echo "Creating $database..."
+    # Made through the embedded engine under the program's user, which so becomes the database's owner.
+    printf '[POLACZENIE]\r\nLokalne=1\r\nBaza_DB=%s\r\nLogin=%s\r\n' "$database" "$db_user" >"$work/setup.ini"
+    "${as_root[@]}" mkdir -p "$(dirname "$database")"
+    "${as_root[@]}" env KALVORA_ADMIN_SURNAME="$KALVORA_ADMIN_SURNAME" KALVORA_ADMIN_FIRSTNAME="$KALVORA_ADMIN_FIRSTNAME" \
+        KALVORA_ADMIN_LOGIN="$KALVORA_ADMIN_LOGIN" KALVORA_ADMIN_PASSWORD="$KALVORA_ADMIN_PASSWORD" \
+        QT_QPA_PLATFORM=offscreen "$KALVORA_BIN" --home "$work" --create-database
+    "${as_root[@]}" env QT_QPA_PLATFORM=offscreen "$KALVORA_BIN" --home "$work" --upgrade-database
+    "${as_root[@]}" chown firebird:firebird "$database"
+    "${as_root[@]}" chmod 0660 "$database"
+fi
+
+# Haslo is the program's database password under the program's cipher: the Windows-1250 bytes shifted
+# by the key. A new installation gets a random key of its own (unless KALVORA_CIPHER_KEY names the one it
+# has), handed to the desks in sekrety-stanowisko.ini beside setup-stanowisko.ini. An installation that
+# moves over keeps its key: KALVORA_CIPHER_KEY when it has its own, the shipped one otherwise, since the
+# eWUS password in its database is enciphered under it.
+python3 - "${KALVORA_CIPHER_KEY:-}" "$server_name" "$database" "$db_user" "$mode" <<'EOF'
 import os, secrets, string, sys
-password, key, server, database = sys.argv[1:5]
-if not key:
+key, server, database, user, mode = sys.argv[1:6]
+password = os.environ["KALVORA_DB_PASSWORD"]
+if not key and mode == "own-account":
+    key = "%^&TROMBALIX)(!~"
+elif not key:
     letters = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"
     key = "".join(secrets.choice(letters) for _ in range(32))
     fd = os.open("sekrety-stanowisko.ini", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
@@ -121,19 +192,19 @@ key = key.encode("ascii")
 plain = password.encode("cp1250", errors="replace")
 cipher = bytes((b + key[i % len(key)]) % 256 for i, b in enumerate(plain))
 lines = [b"[POLACZENIE]", b"Lokalne=0", b"Serwer=" + server.encode("cp1250"),
-         b"Baza_DB=" + database.encode("cp1250"), b"Login=SYSDBA", b"Haslo=" + cipher]
+         b"Baza_DB=" + database.encode("cp1250"), b"Login=" + user.encode("ascii"), b"Haslo=" + cipher]
 fd = os.open("setup-stanowisko.ini", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
 with os.fdopen(fd, "wb") as f:
     f.write(b"\r\n".join(lines) + b"\r\n")
 print("\nEvery desk needs in setup.ini beside the program:\n")
 for line in lines[:-1]:
     print("  " + line.decode("cp1250"))
-print("  Haslo=<the SYSDBA password enciphered; setup-stanowisko.ini here holds the whole section>")
+print("  Haslo=<the password of " + user + " enciphered; setup-stanowisko.ini here holds the whole section>")
 EOF
 echo
 echo "Copy setup-stanowisko.ini to each desk as setup.ini (or merge its [POLACZENIE] section), and let"
 echo "the desks reach port 3050 of $server_name."
-if [ -z "${KALVORA_CIPHER_KEY:-}" ]; then
+if [ "$mode" = new ] && [ -z "${KALVORA_CIPHER_KEY:-}" ]; then
     echo "Copy sekrety-stanowisko.ini to each desk's program folder as sekrety.ini (mode 0600): the desks"
     echo "decipher Haslo and the eWUS password with the key it holds."
 fi

@@ -1,5 +1,6 @@
 #include "administration/eksport_pdf.h"
 
+#include "audit/odczyt.h"
 #include "core/komunikaty.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -101,6 +102,8 @@ WynikEksportuPdf eksportuj_pdf(db::Connection &baza, const QString &katalog, con
         }
         postep.wiersz(++numer, int(lista.size()));
     }
+    audit::zapisz_odczyt_wszystkich(baza, audit::co::eksportPdf,
+                                    QStringLiteral("historie wizyt wszystkich pacjentów"));
     return zakoncz();
 }
 

@@ -1,5 +1,6 @@
 #include "administration/eksport_xml.h"
 
+#include "audit/odczyt.h"
 #include "core/seams.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -323,6 +324,7 @@ bool eksportuj_xml(db::Connection &baza, const QString &katalog, const Postep &p
         }
         postep.krok(++gotowe, int(tabele.size()) - 1);
     }
+    audit::zapisz_odczyt_wszystkich(baza, audit::co::eksportXml, QStringLiteral("eksport bazy"));
     postep.opis(QStringLiteral("Export zakończony."));
     return true;
 }

@@ -7,6 +7,7 @@
 #include "app/start.h"
 #include "app/subsystems.h"
 #include "app/sygnaly.h"
+#include "audit/odczyt.h"
 #include "core/baza.h"
 #include "core/komunikaty.h"
 #include "core/program_folder.h"
@@ -168,11 +169,13 @@ int runProgram(int argc, char **argv)
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             QGuiApplication application(argc, argv);
             const int result = p.uruchom(options.argumenty);
+            audit::zakoncz_zapis_odczytow();
             db::closeEngineAtExit();
             return result;
         }
     }
     const int result = runWindows(argc, argv);
+    audit::zakoncz_zapis_odczytow();
     db::closeEngineAtExit();
     return result;
 }

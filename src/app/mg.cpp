@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
@@ -65,6 +66,13 @@ TF_MG::TF_MG(QWidget *parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixedS
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(40, 40, 40, 40);
     outer->addWidget(panel);
+    L_zalogowany = new QLabel(this);
+    L_zalogowany->setObjectName(QStringLiteral("L_zalogowany"));
+    L_zalogowany->setAlignment(Qt::AlignCenter);
+    L_zalogowany->setWordWrap(true);
+    outer->addWidget(L_zalogowany);
+    pokaz_zalogowanego();
+    L_zalogowany->setMinimumHeight(2 * L_zalogowany->fontMetrics().lineSpacing());
 
     setFixedSize(sizeHint());
     if (const QScreen *screen = this->screen())
@@ -79,7 +87,22 @@ bool TF_MG::zalogowany() const
 bool TF_MG::pokaz_logowanie()
 {
     TF_logowanie dialog(this);
-    return dialog.exec() == QDialog::Accepted;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    pokaz_zalogowanego();
+    return accepted;
+}
+
+void TF_MG::pokaz_zalogowanego()
+{
+    if (!zalogowany()) {
+        L_zalogowany->setText(QStringLiteral("Nikt nie jest zalogowany"));
+        return;
+    }
+    const QString &osoba = core::Baza->Osoba;
+    L_zalogowany->setText(QStringLiteral("Zalogowany: ") +
+                          (osoba.isEmpty()
+                               ? core::Baza->Login
+                               : osoba + QStringLiteral(" (") + core::Baza->Login + QLatin1Char(')')));
 }
 
 void TF_MG::przejdz_do_wizyty()

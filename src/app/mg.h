@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace kalvora::widgets
 {
 class SmoothButton;
@@ -23,6 +25,8 @@ public:
     widgets::SmoothButton *AdvSmoothButton2 = nullptr; // "Narzędzia"
     widgets::SmoothButton *AdvSmoothButton3 = nullptr; // "Koniec"
     widgets::SmoothButton *B_terminarz = nullptr;      // "Terminarz", F4
+    // Who is logged in ("Zalogowany: ..."), or "Nikt nie jest zalogowany".
+    QLabel *L_zalogowany = nullptr;
 
     // Shows the login dialog modally; true when somebody logged in.
     bool pokaz_logowanie();
@@ -38,6 +42,7 @@ private:
     void narzedzia();
     void terminarz();
     bool zalogowany() const;
+    void pokaz_zalogowanego();
 };
 
 // The one main window while the program runs.

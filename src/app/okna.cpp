@@ -2,6 +2,8 @@
 
 #include "administration/konfiguracja.h"
 #include "appointments/terminarz.h"
+#include "audit/dziennik_pacjenta.h"
+#include "audit/odczyt.h"
 #include "core/okna.h"
 #include "database/kopia_ekran.h"
 #include "database/narzedzia.h"
@@ -21,6 +23,11 @@ namespace kalvora::app
 void zainstaluj_okna()
 {
     core::Okna &o = core::okna();
+    o.dziennikPacjenta = [](QWidget *parent, int idPacjenta) {
+        audit::TF_dziennik okno(parent);
+        if (okno.zaladuj_dane(idPacjenta))
+            okno.exec();
+    };
     o.eRecepty = eprescriptions::wystaw_e_recepty;
     o.listaPacjentow = [](QWidget *parent) {
         patients::TF_wizyta okno(parent);
@@ -36,7 +43,11 @@ void zainstaluj_okna()
         database::TF_narzedzia okno(parent);
         okno.exec();
     };
-    o.kopiaBazy = database::okno_kopii;
+    // A restore needs the database to itself: the log of reads lets go of its attachment first.
+    o.kopiaBazy = [](int co) {
+        audit::zakoncz_zapis_odczytow();
+        return database::okno_kopii(co);
+    };
     o.badanie = [](QWidget *parent, int idPacjenta) {
         visits::TF_badanie okno(parent);
         okno.zaladuj_dane(idPacjenta);

@@ -52,15 +52,25 @@ const OpcjaQt *opcjaQt(const QString &arg, bool &zWartoscia)
     return nullptr;
 }
 
+// A synopsis names words ("FILE", "[DIR]") and options of the command with a value ("[--from DATE]").
 struct Synopsis {
     qsizetype wymagane = 0;
     qsizetype najwiecej = 0;
+    QStringList opcje;
 };
 
 Synopsis czytaj_synopsis(const QString &tekst)
 {
     Synopsis s;
-    for (const QString &word : tekst.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    const QStringList words = tekst.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &word = words[i];
+        if (word.startsWith(QLatin1String("[--"))) {
+            s.opcje << word.mid(1).remove(QLatin1Char(']'));
+            if (!word.endsWith(QLatin1Char(']')))
+                ++i;
+            continue;
+        }
         ++s.najwiecej;
         if (!word.startsWith(QLatin1Char('[')))
             ++s.wymagane;
@@ -85,6 +95,7 @@ Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polece
 {
     Opcje o;
     QStringList words;
+    QStringList commandOptions; // the chosen command's own options with their values, in order
     const Hooks::Polecenie *wybrane = nullptr;
     auto fail = [&o](const QString &why) {
         o.blad = why;
@@ -110,6 +121,10 @@ Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polece
                 return fail(QStringLiteral("tylko jedno polecenie naraz: %1 i %2").arg(o.polecenie, arg));
             wybrane = command;
             o.polecenie = command->opcja;
+        } else if (wybrane && czytaj_synopsis(wybrane->argumenty).opcje.contains(arg)) {
+            if (i + 1 >= argumenty.size())
+                return fail(QStringLiteral("%1 wymaga wartości").arg(arg));
+            commandOptions << arg << argumenty[++i];
         } else if (const OpcjaQt *qt = opcjaQt(arg, inlineValue)) {
             o.qt << arg;
             if (qt->wartosc && !inlineValue) {
@@ -135,7 +150,7 @@ Opcje czytaj_opcje(const QStringList &argumenty, const std::vector<Hooks::Polece
         return fail(QStringLiteral("%1 wymaga argumentu %2").arg(o.polecenie, wybrane->argumenty));
     if (words.size() > s.najwiecej)
         return fail(QStringLiteral("nadmiarowy argument %1").arg(words.at(s.najwiecej)));
-    o.argumenty = words;
+    o.argumenty = commandOptions + words;
     return o;
 }
 

@@ -6,6 +6,7 @@
 #include "app/mg.h"
 #include "app/okna.h"
 #include "appointments/ical.h"
+#include "audit/eksport_dziennika.h"
 #include "core/baza.h"
 #include "core/hasla.h"
 #include "core/komunikaty.h"
@@ -107,6 +108,15 @@ void zainstaluj_podsystemy()
          [](const QStringList &argumenty) {
              return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
                  return visits::importuj_icd10_polecenie(c, argumenty, out, err);
+             });
+         }});
+    h.polecenia.push_back(
+        {QStringLiteral("--audit-log"), QStringLiteral("[--pesel PESEL] [--from DATE] [--to DATE] [FILE]"),
+         QStringLiteral(
+             "dziennik zmian i odczytów (CSV, UTF-8) do pliku FILE albo na wyjście; daty RRRR-MM-DD"),
+         [](const QStringList &argumenty) {
+             return onConfiguredDatabase([&](db::Connection &c, QTextStream &out, QTextStream &err) {
+                 return audit::eksport_dziennika_polecenie(c, argumenty, out, err);
              });
          }});
     h.polecenia.push_back(

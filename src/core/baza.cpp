@@ -2,6 +2,7 @@
 
 #include "core/hasla.h"
 #include "core/komunikaty.h"
+#include "core/kontekst_polaczenia.h"
 #include "core/okna.h"
 #include "core/zapytania.h"
 #include "platform/db/dataset.h"
@@ -138,12 +139,14 @@ bool TBaza::autoryzacja(const QString &osoba, const QString &haslo)
 {
     int id = 0;
     QString name;
+    QString person;
     PasswordCheck check;
     {
         ReadInShared reading(IBTransaction1);
-        db::Statement st(IBTransaction1,
-                         QStringLiteral("SELECT a.ID_PERSONEL, a.NAZWA, a.HASLO FROM PERSONEL a "
-                                        "where stan <> 'USUN' and a.NAZWA = :NAZWA"));
+        db::Statement st(
+            IBTransaction1,
+            QStringLiteral("SELECT a.ID_PERSONEL, a.NAZWA, a.HASLO, a.NAZWISKO, a.IMIE FROM PERSONEL a "
+                           "where stan <> 'USUN' and a.NAZWA = :NAZWA"));
         st.param(QStringLiteral("NAZWA")).setString(osoba);
         st.open();
         if (!st.fetch())
@@ -151,11 +154,16 @@ bool TBaza::autoryzacja(const QString &osoba, const QString &haslo)
         check = checkStaffPassword(st.field(2).toString(), haslo);
         id = st.field(0).toInt();
         name = st.field(1).toString();
+        person = (st.field(3).toString().trimmed() + QLatin1Char(' ') + st.field(4).toString().trimmed())
+                     .trimmed();
     }
     if (!check.matches)
         return false;
     Login = name;
     ID_login = id;
+    Osoba = person;
+    // From here on every change the triggers log carries this member of staff, also after a reconnect.
+    IB_Baza.setContextValue(QString::fromLatin1(kontekstPersonel), QString::number(id));
     if (check.needsRehash)
         upgradeStoredPassword(id, haslo);
     return true;

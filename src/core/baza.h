@@ -47,6 +47,8 @@ public:
     // NAZWA and ID_PERSONEL of the member of staff logged in; empty and 0 before that.
     QString Login;
     int ID_login = 0;
+    // "NAZWISKO IMIE" of the member of staff logged in, for the windows that show who works.
+    QString Osoba;
 
     // Commits (or starts) IBTransaction2 and opens `sql_` in it. The query the caller gets stays valid
     // only until the next call, which ends the transaction under it. Errors escape.

@@ -64,6 +64,7 @@ UstawieniaPolaczenia wczytaj_ustawienia_polaczenia()
     u.baza_db = readIniString(path, "POLACZENIE", "Baza_DB");
     u.login = readIniString(path, "POLACZENIE", "Login");
     u.haslo = odszyfruj_bajty(readIniBytes(path, "POLACZENIE", "Haslo").value_or(QByteArray()));
+    u.stanowisko = readIniString(path, "POLACZENIE", "Stanowisko").trimmed();
     return u;
 }
 

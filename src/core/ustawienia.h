@@ -25,6 +25,8 @@ struct UstawieniaPolaczenia {
     QString baza_db;
     QString login;
     QString haslo;
+    // The desk's name in the access and change log; empty for the computer's name.
+    QString stanowisko;
 
     // The name the engine is given: the file path when local, otherwise "server:path".
     QString nazwa_bazy() const;

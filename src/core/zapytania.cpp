@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/komunikaty.h"
+#include "core/kontekst_polaczenia.h"
 #include "core/ustawienia.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -10,6 +11,7 @@
 #include "platform/db/transaction.h"
 
 #include <QFileInfo>
+#include <QSysInfo>
 
 namespace kalvora::core
 {
@@ -109,6 +111,8 @@ void ustaw_polaczenie(db::Connection &baza)
     baza.setParams({QStringLiteral("USER_NAME=") + u.login, QStringLiteral("PASSWORD=") + u.haslo,
                     QStringLiteral("lc_ctype=WIN1250")});
     baza.setSqlDialect(3);
+    baza.setContextValue(QString::fromLatin1(kontekstStanowisko),
+                         u.stanowisko.isEmpty() ? QSysInfo::machineHostName() : u.stanowisko);
 }
 
 bool otworz_zapytanie(db::DataSet &zapytanie)

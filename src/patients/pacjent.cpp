@@ -1,5 +1,6 @@
 #include "patients/pacjent.h"
 
+#include "audit/odczyt.h"
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/przyciski_dialogu.h"
@@ -279,6 +280,7 @@ bool TF_pacjent::zaladuj_dane(int ID)
             return false;
         p_pacjent.edit();
         zapis->zapamietaj();
+        audit::zapisz_odczyt(ID, audit::co::kartaPacjenta);
         CB_plec->setCurrentIndex(p_pacjent.field(QStringLiteral("PLEC")).toInt() == 1 ? 1 : 0);
         CB_uprawnienia->setKeyValue(p_pacjent.value(QStringLiteral("UPRAWNIENIA_ID")));
         CB_kasa_chorych->setKeyValue(p_pacjent.value(QStringLiteral("KASA_CHORYCH")));

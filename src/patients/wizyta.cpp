@@ -1,5 +1,6 @@
 #include "patients/wizyta.h"
 
+#include "audit/odczyt.h"
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/naglowek_okna.h"
@@ -152,6 +153,7 @@ void TF_wizyta::zbuduj_okno()
         {"A_Edycja", "Edycja", 3, &TF_wizyta::A_Edycja},
         {"A_Wizyta", "Wizyta", 5, &TF_wizyta::A_Wizyta},
         {"A_PDF", "Export PDF", 8, &TF_wizyta::A_PDF},
+        {"A_Dziennik", "Dziennik", 6, &TF_wizyta::A_Dziennik},
         {"A_zamknij", "Zamknij", 9, &TF_wizyta::A_zamknij},
     };
     auto *przyciski = new QHBoxLayout;
@@ -387,8 +389,10 @@ TF_wizyta::Eksport TF_wizyta::eksportuj_historie(const QString &folder)
     };
     const auto blad = reports::zapisz_historie_wizyt(core::Baza->IB_Baza, id,
                                                      reports::plik_pdf_wizyt(folder, nazwisko, imie), opcje);
-    if (!blad)
+    if (!blad) {
+        audit::zapisz_odczyt(id, audit::co::eksportPdf, QStringLiteral("historia wizyt"));
         return Eksport::Wykonany;
+    }
     if (blad->bladBazy) {
         core::zapisz_blad(blad->zbior, blad->powod, nullptr);
         return Eksport::Przerwany;
@@ -409,6 +413,13 @@ void TF_wizyta::A_PDF()
     case Eksport::Przerwany:
         break;
     }
+}
+
+void TF_wizyta::A_Dziennik()
+{
+    const int id = biezacy_pacjent();
+    if (id != 0 && core::okna().dziennikPacjenta)
+        core::okna().dziennikPacjenta(this, id);
 }
 
 void TF_wizyta::A_zamknij()

@@ -58,6 +58,8 @@ public:
     void A_Edycja();
     void A_Wizyta();
     void A_PDF();
+    // "Dziennik": who changed and read the chosen patient's record.
+    void A_Dziennik();
     void A_zamknij();
 
     // The visit history of the list's current patient into `folder` (made when missing), under the

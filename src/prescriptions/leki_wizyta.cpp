@@ -1,5 +1,6 @@
 #include "prescriptions/leki_wizyta.h"
 
+#include "audit/odczyt.h"
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/komunikaty.h"
@@ -648,6 +649,8 @@ void TF_leki_wizyta::A_wydruk()
                     zadanie.documentName = QStringLiteral("Recepta");
                     zadanie.parent = this;
                     wydrukowano = report::print(strony, zadanie);
+                    if (wydrukowano)
+                        audit::zapisz_odczyt_wizyty(ID_WIZYTA, audit::co::wydrukRecepty, wydruk.NUMER);
                 }
             }
         }
@@ -673,7 +676,9 @@ void TF_leki_wizyta::A_dawkowanie()
                 zadanie.printerName = core::podaj_drukarke(QStringLiteral("DAWKOWANIE"));
                 zadanie.documentName = QStringLiteral("Dawkowanie");
                 zadanie.parent = this;
-                report::print(strony, zadanie);
+                if (report::print(strony, zadanie))
+                    audit::zapisz_odczyt_wizyty(ID_WIZYTA, audit::co::wydrukRecepty,
+                                                QStringLiteral("dawkowanie"));
             }
         }
     }

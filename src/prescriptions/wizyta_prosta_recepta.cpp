@@ -45,7 +45,7 @@ const QString selectKalvora =
 const QString selectLekarz =
     QStringLiteral("SELECT a.ID_PERSONEL, a.ID_ZAKLAD_OPIEKI, a.NAZWA, a.NAZWISKO, a.IMIE, a.HASLO,  "
                    "a.NR_PRAWA_KOD,a.NR_PRAWA_WYKONYWANIA_ZAWODU, a.TYTUL, a.SPECJALISTA, a.STAN\n"
-                   "FROM PERSONEL a\nwhere A.ID_PERSONEL = 1");
+                   "FROM PERSONEL a\nwhere A.ID_PERSONEL = :ID");
 
 const QString selectKalvoraRec = QStringLiteral("SELECT a.ID_KALVORA_WYDRUKI, a.NAZWA, a.TYP, a.MIEJSCE, "
                                                 "a.STAN\nFROM KALVORA_WYDRUKI a where a.TYP = 'SKIER'");
@@ -202,6 +202,12 @@ bool TF_wizyta_prosta_recepta::wylosuj_numer()
 bool TF_wizyta_prosta_recepta::przygotuj(report::Report &wydruk, report::PreparedReport &strony, bool recepta)
 {
     try {
+        // The prescription carries the doctor who is logged in; with nobody logged in (a printout made
+        // by the program's own jobs) the practice's first account, as before.
+        const int lekarz_id = core::Baza && core::Baza->ID_login > 0 ? core::Baza->ID_login : 1;
+        if (p_lekarz.isOpen() && p_lekarz.paramValue(QStringLiteral("ID")).toInt() != lekarz_id)
+            p_lekarz.close();
+        p_lekarz.setParam(QStringLiteral("ID"), lekarz_id);
         for (db::DataSet *zbior : {&p_kalvora, &p_lekarz, &p_kalvora_rec_a})
             if (!zbior->isOpen())
                 zbior->open();

@@ -1,5 +1,6 @@
 #include "referrals/skierowanie_specjalista.h"
 
+#include "audit/odczyt.h"
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/naglowek_okna.h"
@@ -401,6 +402,11 @@ void TF_skierowanie_specjalista::A_wydruk()
             if (!p_kalvora.isOpen())
                 p_kalvora.open();
             wydrukowane = drukuj(lista);
+            if (wydrukowane)
+                audit::zapisz_odczyt_wizyty(
+                    ID_WIZYTA, audit::co::wydrukSkierowania,
+                    QStringLiteral("skierowanie %1")
+                        .arg(lista.field(QStringLiteral("ID_WIZYTA_SKIEROWANIE")).toInt()));
         } catch (const std::exception &e) {
             const auto *dbError = dynamic_cast<const db::DbError *>(&e);
             core::zapisz_blad(QStringLiteral("Rap_skierowanie"),

@@ -1,5 +1,6 @@
 #include "visits/badanie.h"
 
+#include "audit/odczyt.h"
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/hasla.h"
@@ -255,6 +256,8 @@ bool TF_badanie::zaladuj_dane(int ID_pacjent)
         G_czynnosci->show();
     czytaj_osobe();
     ustaw_grupy();
+    if (otwarte)
+        audit::zapisz_odczyt(ID_pacjent, audit::co::oknoWizyty);
     return otwarte;
 }
 
@@ -523,7 +526,9 @@ void TF_badanie::wydruki()
     if (biezaca_wizyta() == 0)
         return;
     try {
-        karta.drukuj(this);
+        if (karta.drukuj(this))
+            audit::zapisz_odczyt(biezacy_pacjent(), audit::co::wydrukKartyWizyty,
+                                 QStringLiteral("wizyta %1").arg(biezaca_wizyta()));
     } catch (const report::ReportError &e) {
         core::zapisz_blad(QStringLiteral("frxReport1"), QString::fromUtf8(e.what()), nullptr);
     }

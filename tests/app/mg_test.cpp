@@ -15,6 +15,7 @@
 #include "support/windows.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -114,6 +115,18 @@ TEST_F(MainWindowTest, VisitsAndConfigurationNeedALogin)
     clickExpectingLogin(window->AdvSmoothButton1, [](app::TF_logowanie *) {});
     EXPECT_EQ(loginDialogs, 3);
     EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("wizyty"), QStringLiteral("konfiguracja")}));
+}
+
+TEST_F(MainWindowTest, NamesWhoIsLoggedIn)
+{
+    EXPECT_EQ(window->L_zalogowany->text(), QStringLiteral("Nikt nie jest zalogowany"));
+    clickExpectingLogin(window->AdvSmoothButton6, [](app::TF_logowanie *d) {
+        QTest::keyClicks(d->E_login, QStringLiteral("anna"));
+        QTest::keyClicks(d->E_haslo, QStringLiteral("tajne"));
+        QTest::keyClick(d->E_haslo, Qt::Key_F9);
+    });
+    EXPECT_EQ(window->L_zalogowany->text(), QStringLiteral("Zalogowany: Nowak Anna (anna)"));
+    EXPECT_TRUE(window->L_zalogowany->isVisible());
 }
 
 TEST_F(MainWindowTest, ToolsOpenWithoutALogin)

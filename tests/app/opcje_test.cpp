@@ -17,6 +17,7 @@ std::vector<Hooks::Polecenie> commands()
         {"--upgrade-database", "", "upgrade the database", {}},
         {"--restore", "FILE", "restore a backup copy", {}},
         {"--backup", "[FILE]", "make a backup copy", {}},
+        {"--audit-log", "[--pesel PESEL] [--from DATE] [--to DATE] [FILE]", "the log as CSV", {}},
     };
 }
 
@@ -52,6 +53,16 @@ TEST(CommandLineTest, HomeFolderCommandsArgumentsAndQtOptions)
          {},
          {}},
         {{"-style"}, {}, {}, "-style wymaga wartości", {}, {}},
+        {{"--audit-log", "log.csv", "--to", "2027-01-31", "--pesel", "44051401458"},
+         {},
+         "--audit-log",
+         {},
+         {"--to", "2027-01-31", "--pesel", "44051401458", "log.csv"},
+         {}},
+        {{"--audit-log", "--from"}, {}, {}, "--from wymaga wartości", {}, {}},
+        {{"--pesel", "1", "--audit-log"}, {}, {}, "nieznana opcja --pesel", {}, {}},
+        {{"--backup", "--pesel", "1"}, {}, {}, "nieznana opcja --pesel", {}, {}},
+        {{"--audit-log", "a.csv", "b.csv"}, {}, {}, "nadmiarowy argument b.csv", {}, {}},
     };
     for (const Case &c : cases) {
         const auto o = czytaj_opcje(c.args, commands());

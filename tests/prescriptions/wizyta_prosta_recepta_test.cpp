@@ -4,6 +4,7 @@
 #include "prescriptions/prescriptions_fixture.h"
 #include "prescriptions/wizyta_prosta_recepta.h"
 
+#include "core/hasla.h"
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
 #include "reports/wydruk_recepty.h"
@@ -95,6 +96,23 @@ TEST_F(WydrukReceptyTest, TheFourCodesDecodeToExactlyTheirDigits)
     EXPECT_TRUE(tekst.contains(QStringLiteral("21234567850005")));
     EXPECT_FALSE(tekst.contains(z_cyfra_kontrolna(QStringLiteral("301234567"))));
     EXPECT_FALSE(tekst.contains(z_cyfra_kontrolna(QStringLiteral("85031512344"))));
+}
+
+TEST_F(WydrukReceptyTest, TheDoctorLoggedInIsTheOnePrinted)
+{
+    sql(QStringLiteral("INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, HASLO, "
+                       "NR_PRAWA_KOD, STAN) VALUES (2, 1, 'ewa', 'ZIELIŃSKA', 'EWA', '%1', '7654321', 'OK')")
+            .arg(core::hashStaffPassword(QStringLiteral("druga"))));
+    ASSERT_TRUE(baza->autoryzacja(QStringLiteral("ewa"), QStringLiteral("druga")));
+    printPrescription();
+    PdfReader pdf(printedPdf);
+    ASSERT_TRUE(pdf.isOpen());
+    const QString tekst = pdf.text(0);
+    EXPECT_TRUE(tekst.contains(QStringLiteral("ZIELIŃSKA EWA"))) << tekst.toStdString();
+    EXPECT_TRUE(tekst.contains(QStringLiteral("7654321")));
+    EXPECT_FALSE(tekst.contains(QStringLiteral("NOWAK"))) << tekst.toStdString();
+    EXPECT_EQ(codesIn(pdf.render(0, 300), {lewy + 55, stopka + 34, 16.9, 6}),
+              QStringList{z_cyfra_kontrolna(QStringLiteral("307654321"))});
 }
 
 TEST_F(WydrukReceptyTest, TextsStandWhereTheFormPutsThem)

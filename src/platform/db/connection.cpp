@@ -3,6 +3,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/engine_shutdown.h"
 #include "platform/db/fb_api.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
 #include <QDir>
@@ -216,6 +217,54 @@ void Connection::attach(bool create)
     }
     // The engine puts its own SIGINT and SIGTERM handlers in place at its first attachment.
     detail::restoreSignalHandlers();
+    try {
+        for (const auto &[name, value] : m_contextValues)
+            applyContextValue(name, value);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::setContextValue(const QString &name, const QString &value)
+{
+    const auto known = std::find_if(m_contextValues.begin(), m_contextValues.end(),
+                                    [&name](const auto &item) { return item.first == name; });
+    if (known != m_contextValues.end())
+        m_contextValues.erase(known);
+    if (!value.isEmpty())
+        m_contextValues.emplace_back(name, value);
+    if (isOpen())
+        applyContextValue(name, value);
+}
+
+QString Connection::contextValue(const QString &name) const
+{
+    for (const auto &[known, value] : m_contextValues)
+        if (known == name)
+            return value;
+    return {};
+}
+
+void Connection::applyContextValue(const QString &name, const QString &value)
+{
+    // A transaction of its own: the context belongs to the attachment, not to any transaction, and a
+    // window's pending work must not be committed by it.
+    Transaction setting(*this);
+    setting.start();
+    {
+        Statement st(setting,
+                     QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', CAST(:NAME AS VARCHAR(80)), "
+                                    "CAST(:VALUE AS VARCHAR(255))) FROM RDB$DATABASE"));
+        st.param(QStringLiteral("NAME")).setString(name);
+        if (value.isEmpty())
+            st.param(QStringLiteral("VALUE")).setNull();
+        else
+            st.param(QStringLiteral("VALUE")).setString(value);
+        st.open();
+        st.fetch();
+    }
+    setting.commit();
 }
 
 void Connection::open()

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Firebird
@@ -62,6 +63,13 @@ public:
     // True for a name the embedded engine opens (no server part).
     static bool isLocalName(const QString &name);
 
+    // A value of the attachment's USER_SESSION context (what RDB$GET_CONTEXT reads in triggers), set
+    // again after every attach so that a reconnect keeps it, and at once when the connection is open.
+    // An empty value removes the name. Throws DbError when setting it on the open connection fails.
+    void setContextValue(const QString &name, const QString &value);
+    // The value set for `name`, empty when none.
+    QString contextValue(const QString &name) const;
+
     void open();
     void close();
     bool isOpen() const { return m_attachment != nullptr; }
@@ -106,6 +114,7 @@ private:
     std::vector<unsigned char> buildDpb(bool forCreate) const;
     // Attaches to the named database, or creates it first.
     void attach(bool create);
+    void applyContextValue(const QString &name, const QString &value);
 
     QString m_databaseName;
     QString m_userName;
@@ -120,6 +129,7 @@ private:
     std::function<void()> m_reconnected;
     std::thread::id m_thread;
     std::vector<Transaction *> m_transactions;
+    std::vector<std::pair<QString, QString>> m_contextValues;
 };
 
 } // namespace kalvora::db
