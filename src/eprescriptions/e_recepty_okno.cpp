@@ -185,6 +185,10 @@ TF_e_recepty::TF_e_recepty(int idWizyty, QWidget *parent) : QDialog(parent), m_w
 
 void TF_e_recepty::odswiez()
 {
+    // The row the user stood on stays current after the list is read again.
+    const int biezacy = m_lista->currentRow();
+    const int biezaca =
+        biezacy >= 0 && m_lista->item(biezacy, 0) ? m_lista->item(biezacy, 0)->data(Qt::UserRole).toInt() : 0;
     m_lista->setRowCount(0);
     int oczekuje = 0;
     try {
@@ -211,6 +215,8 @@ void TF_e_recepty::odswiez()
             m_lista->item(r, 2)->setData(Qt::UserRole, stan);
             if (stan == QLatin1String(stanAnulowana))
                 m_lista->item(r, 2)->setToolTip(s.field(6).toString());
+            if (biezaca && s.field(5).toInt() == biezaca)
+                m_lista->setCurrentCell(r, 0);
         }
         t.commit();
     } catch (const db::DbError &e) {
