@@ -285,9 +285,10 @@ TEST_F(OknaERecept, AnulowanieZPowodemIPotwierdzeniemRazJedenRaz)
     okno.A_anuluj();
     EXPECT_EQ(stan(), QStringLiteral("WYSLANA"));
     EXPECT_EQ(pytania, (QStringList{QStringLiteral("podpisu lekarza"), QStringLiteral("TLS podmiotu")}));
-    // Confirmed again: cancelled, shown so, and the action no longer offered.
+    // Confirmed again, by the action's key: cancelled, shown so, and the action no longer offered.
     boxes.answer(QMessageBox::Yes);
-    okno.A_anuluj();
+    test::showActive(&okno);
+    QTest::keyClick(&okno, Qt::Key_F8);
     EXPECT_EQ(stan(), QStringLiteral("ANULOWANA"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT POWOD_ANULOWANIA FROM E_RECEPTA")).toString(),
               QStringLiteral("Zła dawka"));
