@@ -2,18 +2,24 @@
 #include "eprescriptions/e_recepty_okno.h"
 
 #include "core/baza.h"
+#include "core/funkcje.h"
 #include "core/komunikaty.h"
 #include "core/seams.h"
 #include "core/ustawienia.h"
+#include "eprescriptions/anulowanie.h"
 #include "eprescriptions/haslo_certyfikatu.h"
 #include "eprescriptions/informacja_wizyty.h"
 #include "eprescriptions/leki_e_recepty.h"
+#include "eprescriptions/powod_anulowania.h"
 #include "eprescriptions/wystawianie.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/report/printing.h"
+#include "platform/widgets/function_key_actions.h"
+#include "platform/widgets/smooth_button.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -155,7 +161,18 @@ TF_e_recepty::TF_e_recepty(int idWizyty, QWidget *parent) : QDialog(parent), m_w
     auto *informacja = new QPushButton(QStringLiteral("Informacja dla pacjenta"), this);
     informacja->setObjectName(QStringLiteral("B_informacja"));
     auto *zamknij = new QPushButton(QStringLiteral("Zamknij"), this);
+    m_akcje = new widgets::ActionList(this);
+    QAction *anuluj = m_akcje->add(
+        QStringLiteral("A_anuluj"), QStringLiteral("Anuluj receptę"), 8, [this] { A_anuluj(); },
+        [this] { return anulowanie_dozwolone(); });
+    auto *anulujB = new widgets::SmoothButton(this);
+    anulujB->setObjectName(QStringLiteral("B_anuluj"));
+    anulujB->setMinimumSize(130, 36);
+    m_akcje->bind(anulujB, anuluj);
+    anulujB->setToolTip(QStringLiteral("Anulowanie wysłanej e-recepty"));
+    core::podlacz_podswietlenie(anulujB);
     przyciski->addWidget(wyslijB);
+    przyciski->addWidget(anulujB);
     przyciski->addWidget(informacja);
     przyciski->addStretch();
     przyciski->addWidget(zamknij);
@@ -168,13 +185,18 @@ TF_e_recepty::TF_e_recepty(int idWizyty, QWidget *parent) : QDialog(parent), m_w
 
 void TF_e_recepty::odswiez()
 {
+    // The row the user stood on stays current after the list is read again.
+    const int biezacy = m_lista->currentRow();
+    const int biezaca =
+        biezacy >= 0 && m_lista->item(biezacy, 0) ? m_lista->item(biezacy, 0)->data(Qt::UserRole).toInt() : 0;
     m_lista->setRowCount(0);
     int oczekuje = 0;
     try {
         db::Transaction t(core::Baza->IB_Baza);
         t.start();
         db::Statement s(
-            t, QStringLiteral("SELECT wl.NAZWA, e.NUMER_DOKUMENTU, e.STAN, e.KLUCZ_RECEPTY, e.KOD_DOSTEPU "
+            t, QStringLiteral("SELECT wl.NAZWA, e.NUMER_DOKUMENTU, e.STAN, e.KLUCZ_RECEPTY, e.KOD_DOSTEPU, "
+                              "e.ID_E_RECEPTA, e.POWOD_ANULOWANIA "
                               "FROM E_RECEPTA e JOIN WIZYTA_LEKI wl ON wl.ID_WIZYTA_LEKI = e.ID_WIZYTA_LEKI "
                               "WHERE e.ID_WIZYTA = :WIZYTA ORDER BY e.ID_E_RECEPTA"));
         s.param(QStringLiteral("WIZYTA")).setInt(m_wizyta);
@@ -188,6 +210,13 @@ void TF_e_recepty::odswiez()
                                        s.field(3).toString(), s.field(4).toString()};
             for (int k = 0; k < wartosci.size(); ++k)
                 m_lista->setItem(r, k, new QTableWidgetItem(wartosci[k]));
+            // The row keeps its prescription and state for the actions; a cancelled one shows why.
+            m_lista->item(r, 0)->setData(Qt::UserRole, s.field(5).toInt());
+            m_lista->item(r, 2)->setData(Qt::UserRole, stan);
+            if (stan == QLatin1String(stanAnulowana))
+                m_lista->item(r, 2)->setToolTip(s.field(6).toString());
+            if (biezaca && s.field(5).toInt() == biezaca)
+                m_lista->setCurrentCell(r, 0);
         }
         t.commit();
     } catch (const db::DbError &e) {
@@ -195,6 +224,66 @@ void TF_e_recepty::odswiez()
     }
     m_stan->setText(oczekuje ? QStringLiteral("E-recept oczekujących na wysłanie: %1").arg(oczekuje)
                              : QString());
+}
+
+QString TF_e_recepty::stan_biezacej() const
+{
+    const int r = m_lista->currentRow();
+    const QTableWidgetItem *item = r >= 0 ? m_lista->item(r, 2) : nullptr;
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+bool TF_e_recepty::anulowanie_dozwolone() const
+{
+    return stan_biezacej() == QLatin1String(stanWyslana);
+}
+
+void TF_e_recepty::A_anuluj()
+{
+    const int r = m_lista->currentRow();
+    if (r < 0)
+        return;
+    const QString stan = stan_biezacej();
+    if (stan == QLatin1String(stanAnulowana)) {
+        core::komunikat(QStringLiteral("Recepta jest już anulowana."), QStringLiteral("I"));
+        return;
+    }
+    if (stan != QLatin1String(stanWyslana)) {
+        core::komunikat(QStringLiteral("Anulować można tylko receptę przyjętą przez system P1."),
+                        QStringLiteral("I"));
+        return;
+    }
+    const int idRecepty = m_lista->item(r, 0)->data(Qt::UserRole).toInt();
+    const QString lek = m_lista->item(r, 0)->text();
+    const std::optional<QString> powod = zapytaj_o_powod(this, lek);
+    if (!powod)
+        return;
+    if (const QString odmowa = sprawdz_powod(*powod); !odmowa.isEmpty()) {
+        core::komunikat(odmowa, QStringLiteral("O"));
+        return;
+    }
+    if (!core::pytanie(QStringLiteral("Czy na pewno anulować receptę ?")))
+        return;
+    const UstawieniaRecepty u = wczytaj_ustawienia_recepty(core::sciezka_setup_ini());
+    auto lekarz = certyfikat(this, u.certyfikatPodpisu, QStringLiteral("podpisu lekarza"));
+    if (!lekarz)
+        return;
+    auto podmiot = certyfikat(this, u.certyfikatTls, QStringLiteral("TLS podmiotu"));
+    if (!podmiot)
+        return;
+    const WynikAnulowania w =
+        anuluj_recepte(core::Baza->IB_Baza, idRecepty, *powod, *lekarz, *podmiot, u, core::currentDateTime());
+    lekarz.reset();
+    podmiot.reset();
+    if (w.anulowana) {
+        core::komunikat(QStringLiteral("Recepta anulowana w systemie P1."), QStringLiteral("I"));
+    } else {
+        core::zapisz_w_dzienniku(QStringLiteral("e-Recepta"), w.blad);
+        core::komunikat(w.blad + QLatin1Char('\r') + QStringLiteral("Recepta pozostaje wystawiona."),
+                        QStringLiteral("O"));
+    }
+    odswiez();
+    m_akcje->refresh();
 }
 
 void TF_e_recepty::A_wyslij()

@@ -1,7 +1,7 @@
 // "e-Recepta" of the drugs window: the ticked drugs issued as e-prescriptions (the doctor's certificate
 // password asked, the documents signed and stored, the package sent with the practice's certificate),
 // and the window of the visit's e-prescriptions with their state ("oczekuje na wysłanie" until the
-// service has taken them), sending again and the patient's printout.
+// service has taken them), sending again, cancelling a sent one and the patient's printout.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +9,11 @@
 
 class QTableWidget;
 class QLabel;
+
+namespace kalvora::widgets
+{
+class ActionList;
+}
 
 namespace kalvora::eprescriptions
 {
@@ -32,12 +37,19 @@ public:
     void A_wyslij();
     // "Informacja dla pacjenta": the printout of the sent ones.
     void A_informacja();
+    // "Anuluj receptę": the current row's sent prescription, with a reason and a confirmation.
+    void A_anuluj();
+    // The current row's prescription can be cancelled.
+    bool anulowanie_dozwolone() const;
 
     QTableWidget *lista() const { return m_lista; }
 
 private:
+    QString stan_biezacej() const;
+
     int m_wizyta;
     QTableWidget *m_lista;
+    widgets::ActionList *m_akcje;
     QLabel *m_stan;
 };
 

@@ -7,6 +7,8 @@
 #include "platform/net/https.h"
 
 #include <QUuid>
+#include <functional>
+#include <optional>
 #include <xmlsec/openssl/evp.h>
 #include <xmlsec/openssl/x509.h>
 #include <xmlsec/templates.h>
@@ -109,10 +111,10 @@ QString opis_bledu(const QString &major, const QString &minor)
     return s;
 }
 
-} // namespace
-
-QByteArray koperta_zapisu_pakietu(const QList<QByteArray> &dokumenty, const KontekstWywolania &kontekst,
-                                  const Certyfikat &certyfikat, QString *blad)
+// The envelope of one operation: the call context and the body (filled by `tresc`) signed by
+// WS-Security with the practice's certificate, named by its token.
+QByteArray podpisana_koperta(const KontekstWywolania &kontekst, const Certyfikat &certyfikat,
+                             const std::function<void(xmlNode *body)> &tresc, QString *blad)
 {
     przygotuj_xmlsec();
     XmlDoc doc(xmlNewDoc(x("1.0")));
@@ -160,17 +162,7 @@ QByteArray koperta_zapisu_pakietu(const QList<QByteArray> &dokumenty, const Kont
 
     xmlNode *body = xmlNewChild(env, soap, x("Body"), nullptr);
     wsuId(doc.get(), body, wsu, idTresci);
-    xmlNode *req = xmlNewChild(body, nullptr, x("ZapisPakietuReceptRequest"), nullptr);
-    xmlSetNs(req, xmlNewNs(req, x(nsWs), x("ns")));
-    xmlNs *r = xmlNewNs(req, x(nsMt), x("r"));
-    xmlNode *pakiet = xmlNewChild(req, nullptr, x("pakietRecept"), nullptr);
-    xmlNode *recepty = xmlNewChild(pakiet, r, x("recepty"), nullptr);
-    for (int i = 0; i < dokumenty.size(); ++i) {
-        xmlNode *recepta = xmlNewChild(recepty, r, x("recepta"), nullptr);
-        xmlNewTextChild(recepta, r, x("identyfikatorDokumentuWPakiecie"),
-                        x(QByteArray::number(i + 1).constData()));
-        xmlNewTextChild(recepta, r, x("tresc"), x(dokumenty[i].toBase64().constData()));
-    }
+    tresc(body);
 
     // The signature over the call context and the body, its key named by the token.
     xmlNode *sig = xmlSecTmplSignatureCreateNsPref(doc.get(), xmlSecTransformExclC14NId,
@@ -218,6 +210,158 @@ QByteArray koperta_zapisu_pakietu(const QList<QByteArray> &dokumenty, const Kont
     return zapisz_xml(doc.get());
 }
 
+// A child element of no namespace: the service's schema leaves its local elements unqualified
+// (xmlNewChild would give the child its parent's namespace).
+xmlNode *niekwalifikowany(xmlNode *rodzic, const char *nazwa)
+{
+    return xmlAddChild(rodzic, xmlNewDocNode(rodzic->doc, nullptr, x(nazwa), nullptr));
+}
+
+// The request element of the body in the service's namespace, the message types' one declared as r.
+xmlNode *zadanie_uslugi(xmlNode *body, const char *nazwa, xmlNs **r)
+{
+    xmlNode *req = xmlNewChild(body, nullptr, x(nazwa), nullptr);
+    xmlSetNs(req, xmlNewNs(req, x(nsWs), x("ns")));
+    *r = xmlNewNs(req, x(nsMt), x("r"));
+    return req;
+}
+
+// A SOAP fault of the answer in the practice's words (`co`: what the service refused), or nothing.
+std::optional<QString> blad_uslugi(xmlNode *root, const QString &co, bool *doPonowienia)
+{
+    xmlNode *fault = znajdz(root, "Fault");
+    if (!fault)
+        return std::nullopt;
+    const QString major = tekst(znajdz(fault, "kodBleduMajor"));
+    const QString minor = tekst(znajdz(fault, "kodBleduMinor"));
+    const QString opis = tekst(znajdz(fault, "opis"));
+    QString b =
+        QStringLiteral("Usługa e-recept odrzuciła %1: %2")
+            .arg(co, major.isEmpty() ? tekst(znajdz(fault, "faultstring")) : opis_bledu(major, minor));
+    if (!opis.isEmpty())
+        b += QStringLiteral(" (%1)").arg(opis);
+    b += QLatin1Char('.');
+    // Only the service's own trouble is worth a later try; a refused message must be corrected.
+    *doPonowienia = kod_bledu(major) == QLatin1String("bladWewnetrzny") ||
+                    kod_bledu(major) == QLatin1String("przekroczonyCzas");
+    return b;
+}
+
+// One exchange with the service, blocking until the settings' deadline; `czytaj` reads the answer.
+WynikWysylki wymiana(const QByteArray &koperta, const char *soapAction, const Certyfikat &certyfikat,
+                     const UstawieniaRecepty &ustawienia,
+                     const std::function<WynikWysylki(long, const QByteArray &)> &czytaj)
+{
+    net::ExchangeOptions opcje;
+    opcje.extraCaFile = ustawienia.zaufaneCa;
+    opcje.totalTimeout = std::chrono::seconds(ustawienia.limitSekund);
+    opcje.connectTimeout = std::min(opcje.connectTimeout, opcje.totalTimeout);
+    opcje.clientCertificatePem = certyfikat.pemCertyfikatu();
+    opcje.clientKeyPem = certyfikat.pemKlucza();
+    try {
+        const net::Response r = net::post(
+            ustawienia.adresUslugi, koperta,
+            {QByteArrayLiteral("Content-Type: text/xml; charset=utf-8"),
+             QByteArrayLiteral("SOAPAction: \"") + QByteArray(soapAction) + QByteArrayLiteral("\"")},
+            opcje);
+        return czytaj(r.status, r.body);
+    } catch (const net::ExchangeError &e) {
+        WynikWysylki w;
+        w.blad = QStringLiteral("Brak połączenia z usługą e-recept: %1").arg(QString::fromUtf8(e.what()));
+        w.doPonowienia = true;
+        return w;
+    }
+}
+
+WynikWysylki bez_adresu()
+{
+    WynikWysylki w;
+    w.blad = QStringLiteral("Nie podano adresu usługi e-recept (Konfiguracja, e-Recepta).");
+    w.doPonowienia = true;
+    return w;
+}
+
+} // namespace
+
+QByteArray koperta_zapisu_pakietu(const QList<QByteArray> &dokumenty, const KontekstWywolania &kontekst,
+                                  const Certyfikat &certyfikat, QString *blad)
+{
+    return podpisana_koperta(
+        kontekst, certyfikat,
+        [&](xmlNode *body) {
+            xmlNs *r = nullptr;
+            xmlNode *req = zadanie_uslugi(body, "ZapisPakietuReceptRequest", &r);
+            xmlNode *pakiet = niekwalifikowany(req, "pakietRecept");
+            xmlNode *recepty = xmlNewChild(pakiet, r, x("recepty"), nullptr);
+            for (int i = 0; i < dokumenty.size(); ++i) {
+                xmlNode *recepta = xmlNewChild(recepty, r, x("recepta"), nullptr);
+                xmlNewTextChild(recepta, r, x("identyfikatorDokumentuWPakiecie"),
+                                x(QByteArray::number(i + 1).constData()));
+                xmlNewTextChild(recepta, r, x("tresc"), x(dokumenty[i].toBase64().constData()));
+            }
+        },
+        blad);
+}
+
+QByteArray koperta_anulowania(const QString &kluczRecepty, const QByteArray &dokument,
+                              const KontekstWywolania &kontekst, const Certyfikat &certyfikat, QString *blad)
+{
+    return podpisana_koperta(
+        kontekst, certyfikat,
+        [&](xmlNode *body) {
+            xmlNs *r = nullptr;
+            xmlNode *req = zadanie_uslugi(body, "ZapisDokumentuAnulowaniaReceptyRequest", &r);
+            xmlNode *klucz = niekwalifikowany(req, "kluczRecepty");
+            xmlNewTextChild(klucz, r, x("kluczRecepty"), x(kluczRecepty.toUtf8().constData()));
+            xmlNode *anulowanie = niekwalifikowany(req, "dokumentAnulowaniaRecepty");
+            xmlNewTextChild(anulowanie, r, x("tresc"), x(dokument.toBase64().constData()));
+        },
+        blad);
+}
+
+WynikWysylki czytaj_odpowiedz_anulowania(long status, const QByteArray &odpowiedz)
+{
+    WynikWysylki w;
+    XmlDoc doc = wczytaj_xml(odpowiedz);
+    if (!doc) {
+        w.blad = QStringLiteral("Odpowiedź usługi e-recept nie jest dokumentem XML (HTTP %1).").arg(status);
+        w.doPonowienia = true;
+        return w;
+    }
+    xmlNode *root = xmlDocGetRootElement(doc.get());
+    if (auto b = blad_uslugi(root, QStringLiteral("anulowanie recepty"), &w.doPonowienia)) {
+        w.blad = *b;
+        return w;
+    }
+    xmlNode *odp = znajdz(root, "ZapisDokumentuAnulowaniaReceptyResponse");
+    const QString major = odp ? tekst(znajdz(znajdz(odp, "wynik"), "major")) : QString();
+    const QString weryfikacja = tekst(znajdz(odp, "wynikWeryfikacji"));
+    if (status != 200 || !odp || kod_bledu(major) != QLatin1String("Sukces") ||
+        kod_bledu(weryfikacja) == QLatin1String("blad")) {
+        w.blad = odp ? QStringLiteral("Usługa e-recept nie przyjęła dokumentu anulowania: dokument nie "
+                                      "przeszedł weryfikacji.")
+                     : QStringLiteral("Odpowiedź usługi e-recept nie potwierdza anulowania recepty.");
+        return w;
+    }
+    w.zapisany = true;
+    return w;
+}
+
+WynikWysylki wyslij_anulowanie(const QString &kluczRecepty, const QByteArray &dokument,
+                               const KontekstWywolania &kontekst, const Certyfikat &certyfikat,
+                               const UstawieniaRecepty &ustawienia)
+{
+    if (ustawienia.adresUslugi.isEmpty())
+        return bez_adresu();
+    WynikWysylki w;
+    const QByteArray koperta = koperta_anulowania(kluczRecepty, dokument, kontekst, certyfikat, &w.blad);
+    if (koperta.isEmpty())
+        return w;
+    return wymiana(
+        koperta, "urn:zapisDokumentuAnulowaniaRecepty", certyfikat, ustawienia,
+        [](long status, const QByteArray &body) { return czytaj_odpowiedz_anulowania(status, body); });
+}
+
 WynikWysylki czytaj_odpowiedz_zapisu(long status, const QByteArray &odpowiedz, int ileDokumentow)
 {
     WynikWysylki w;
@@ -229,18 +373,8 @@ WynikWysylki czytaj_odpowiedz_zapisu(long status, const QByteArray &odpowiedz, i
         return w;
     }
     xmlNode *root = xmlDocGetRootElement(doc.get());
-    if (xmlNode *fault = znajdz(root, "Fault")) {
-        const QString major = tekst(znajdz(fault, "kodBleduMajor"));
-        const QString minor = tekst(znajdz(fault, "kodBleduMinor"));
-        const QString opis = tekst(znajdz(fault, "opis"));
-        w.blad = QStringLiteral("Usługa e-recept odrzuciła pakiet: %1")
-                     .arg(major.isEmpty() ? tekst(znajdz(fault, "faultstring")) : opis_bledu(major, minor));
-        if (!opis.isEmpty())
-            w.blad += QStringLiteral(" (%1)").arg(opis);
-        w.blad += QLatin1Char('.');
-        // Only the service's own trouble is worth a later try; a refused package must be corrected.
-        w.doPonowienia = kod_bledu(major) == QLatin1String("bladWewnetrzny") ||
-                         kod_bledu(major) == QLatin1String("przekroczonyCzas");
+    if (auto b = blad_uslugi(root, QStringLiteral("pakiet"), &w.doPonowienia)) {
+        w.blad = *b;
         return w;
     }
     xmlNode *wynikZapisu = znajdz(root, "wynikZapisuPakietuRecept");
@@ -274,32 +408,16 @@ WynikWysylki czytaj_odpowiedz_zapisu(long status, const QByteArray &odpowiedz, i
 WynikWysylki wyslij_pakiet(const QList<QByteArray> &dokumenty, const KontekstWywolania &kontekst,
                            const Certyfikat &certyfikat, const UstawieniaRecepty &ustawienia)
 {
+    if (ustawienia.adresUslugi.isEmpty())
+        return bez_adresu();
     WynikWysylki w;
-    if (ustawienia.adresUslugi.isEmpty()) {
-        w.blad = QStringLiteral("Nie podano adresu usługi e-recept (Konfiguracja, e-Recepta).");
-        w.doPonowienia = true;
-        return w;
-    }
     const QByteArray koperta = koperta_zapisu_pakietu(dokumenty, kontekst, certyfikat, &w.blad);
     if (koperta.isEmpty())
         return w;
-    net::ExchangeOptions opcje;
-    opcje.extraCaFile = ustawienia.zaufaneCa;
-    opcje.totalTimeout = std::chrono::seconds(ustawienia.limitSekund);
-    opcje.connectTimeout = std::min(opcje.connectTimeout, opcje.totalTimeout);
-    opcje.clientCertificatePem = certyfikat.pemCertyfikatu();
-    opcje.clientKeyPem = certyfikat.pemKlucza();
-    try {
-        const net::Response r = net::post(ustawienia.adresUslugi, koperta,
-                                          {QByteArrayLiteral("Content-Type: text/xml; charset=utf-8"),
-                                           QByteArrayLiteral("SOAPAction: \"urn:zapisPakietuRecept\"")},
-                                          opcje);
-        return czytaj_odpowiedz_zapisu(r.status, r.body, int(dokumenty.size()));
-    } catch (const net::ExchangeError &e) {
-        w.blad = QStringLiteral("Brak połączenia z usługą e-recept: %1").arg(QString::fromUtf8(e.what()));
-        w.doPonowienia = true;
-        return w;
-    }
+    const int ile = int(dokumenty.size());
+    return wymiana(
+        koperta, "urn:zapisPakietuRecept", certyfikat, ustawienia,
+        [ile](long status, const QByteArray &body) { return czytaj_odpowiedz_zapisu(status, body, ile); });
 }
 
 } // namespace kalvora::eprescriptions

@@ -1,7 +1,8 @@
-// The prescription service's "zapis pakietu recept" (ObslugaRecepty, v20170510): the visit's signed
-// documents in one package, SOAP over HTTPS with the practice's client certificate, the call context
-// header and the body signed by WS-Security with the same certificate; and the answer read back into
-// the package's key and code and each prescription's key, or a Polish reason.
+// The prescription service (ObslugaRecepty, v20170510): "zapis pakietu recept", the visit's signed
+// documents in one package, and "zapis dokumentu anulowania recepty"; SOAP over HTTPS with the
+// practice's client certificate, the call context header and the body signed by WS-Security with the
+// same certificate; and the answer read back into the package's key and code and each prescription's
+// key, or a Polish reason.
 #pragma once
 
 #include "eprescriptions/certyfikat.h"
@@ -43,5 +44,15 @@ WynikWysylki wyslij_pakiet(const QList<QByteArray> &dokumenty, const KontekstWyw
 
 // The answer of the service (a document, a fault of wyjatki.xsd, or anything else) read into a result.
 WynikWysylki czytaj_odpowiedz_zapisu(long status, const QByteArray &odpowiedz, int ileDokumentow);
+
+// "zapis dokumentu anulowania recepty": the signed cancellation document of the prescription with that
+// key, in the same envelope, context and WS-Security as the package. `zapisany` when the service took
+// it; no keys come back.
+QByteArray koperta_anulowania(const QString &kluczRecepty, const QByteArray &dokument,
+                              const KontekstWywolania &kontekst, const Certyfikat &certyfikat, QString *blad);
+WynikWysylki wyslij_anulowanie(const QString &kluczRecepty, const QByteArray &dokument,
+                               const KontekstWywolania &kontekst, const Certyfikat &certyfikat,
+                               const UstawieniaRecepty &ustawienia);
+WynikWysylki czytaj_odpowiedz_anulowania(long status, const QByteArray &odpowiedz);
 
 } // namespace kalvora::eprescriptions

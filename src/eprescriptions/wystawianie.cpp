@@ -33,6 +33,26 @@ const char *const wyslana =
 
 } // namespace
 
+KontekstWywolania kontekst_wizyty(db::Transaction &t, int idWizyty)
+{
+    KontekstWywolania kontekst;
+    db::Statement lekarz(t, QStringLiteral("SELECT FIRST 1 k.E_KSIEGA_REJESTROWA, k.E_KOD_CZESC_VII, "
+                                           "o.NR_PRAWA_WYKONYWANIA_ZAWODU, o.E_ZAWOD FROM WIZYTA w "
+                                           "JOIN PERSONEL o ON o.ID_PERSONEL = w.PERSONEL_ID "
+                                           "CROSS JOIN KALVORA_NAZWA k WHERE w.ID_WIZYTA = :WIZYTA "
+                                           "ORDER BY k.ID_KALVORA_NAZWA"));
+    lekarz.param(QStringLiteral("WIZYTA")).setInt(idWizyty);
+    lekarz.open();
+    if (lekarz.fetch()) {
+        kontekst.ksiegaRejestrowa = lekarz.field(0).toString().trimmed();
+        kontekst.kodCzescVII = lekarz.field(1).toString().trimmed();
+        kontekst.npwz = lekarz.field(2).toString().trimmed();
+        kontekst.zawod = lekarz.field(3).toString().trimmed();
+    }
+    lekarz.close();
+    return kontekst;
+}
+
 WynikPodpisania podpisz_i_zapisz(db::Connection &baza, int idWizyty, const QList<int> &leki,
                                  const Certyfikat &lekarza, const UstawieniaRecepty &ustawienia,
                                  const QDateTime &teraz)
@@ -124,22 +144,9 @@ WynikWysylki wyslij_oczekujace(db::Connection &baza, int idWizyty, const Certyfi
             w.blad = QStringLiteral("Wizyta nie ma e-recept oczekujących na wysłanie.");
             return w;
         }
-        // The context comes from the practice and the visit's doctor as they are now.
         db::Transaction t2(baza);
         t2.start();
-        db::Statement lekarz(t2, QStringLiteral("SELECT FIRST 1 k.E_KSIEGA_REJESTROWA, k.E_KOD_CZESC_VII, "
-                                                "o.NR_PRAWA_WYKONYWANIA_ZAWODU, o.E_ZAWOD FROM WIZYTA w "
-                                                "JOIN PERSONEL o ON o.ID_PERSONEL = w.PERSONEL_ID "
-                                                "CROSS JOIN KALVORA_NAZWA k WHERE w.ID_WIZYTA = :WIZYTA "
-                                                "ORDER BY k.ID_KALVORA_NAZWA"));
-        lekarz.param(QStringLiteral("WIZYTA")).setInt(idWizyty);
-        lekarz.open();
-        if (lekarz.fetch()) {
-            kontekst.ksiegaRejestrowa = lekarz.field(0).toString().trimmed();
-            kontekst.kodCzescVII = lekarz.field(1).toString().trimmed();
-            kontekst.npwz = lekarz.field(2).toString().trimmed();
-            kontekst.zawod = lekarz.field(3).toString().trimmed();
-        }
+        kontekst = kontekst_wizyty(t2, idWizyty);
         t2.commit();
     } catch (const db::DbError &e) {
         w.blad = e.message();

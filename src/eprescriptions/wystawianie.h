@@ -15,7 +15,8 @@
 namespace kalvora::db
 {
 class Connection;
-}
+class Transaction;
+} // namespace kalvora::db
 
 namespace kalvora::eprescriptions
 {
@@ -44,6 +45,9 @@ WynikPodpisania podpisz_i_zapisz(db::Connection &baza, int idWizyty, const QList
 // and the access code and the state WYSLANA. On a failure nothing changes.
 WynikWysylki wyslij_oczekujace(db::Connection &baza, int idWizyty, const Certyfikat &podmiotu,
                                const UstawieniaRecepty &ustawienia);
+
+// Who calls the service for the visit: the practice and the visit's doctor as they are now.
+KontekstWywolania kontekst_wizyty(db::Transaction &t, int idWizyty);
 
 // The visits that have documents waiting, oldest first.
 QList<int> wizyty_z_oczekujacymi(db::Connection &baza);

@@ -7,6 +7,7 @@
 #include "eprescriptions/e_recepty_okno.h"
 #include "eprescriptions/haslo_certyfikatu.h"
 #include "eprescriptions/leki_e_recepty.h"
+#include "eprescriptions/powod_anulowania.h"
 #include "eprescriptions/strona_e_recepty.h"
 #include "eprescriptions/support/certyfikaty_testowe.h"
 #include "eprescriptions/support/usluga_testowa.h"
@@ -240,6 +241,75 @@ TEST_F(OknaERecept, PoZalogowaniuOczekujaceIdaDoUslugi)
     wyslij_wszystkie_oczekujace(nullptr);
     EXPECT_EQ(pytania, QStringList{QStringLiteral("TLS podmiotu")});
     EXPECT_EQ(count(QStringLiteral("E_RECEPTA"), QStringLiteral("STAN = 'WYSLANA'")), 2);
+}
+
+TEST_F(OknaERecept, AnulowanieZPowodemIPotwierdzeniemRazJedenRaz)
+{
+    test::UslugaTestowa usluga(*certyfikaty);
+    const QString adres =
+        usluga.uruchom({QStringLiteral("ok"), QStringLiteral("fault:bladAutoryzacji:brakUprawnienPodmiotu"),
+                        QStringLiteral("ok")});
+    ASSERT_FALSE(adres.isEmpty()) << usluga.blad().toStdString();
+    ustawienia(adres);
+    const int lek = lekWizyty(QStringLiteral("Polocard"), QStringLiteral("5909990734016"));
+    auto dalej = test::whenModal<TF_leki_e_recepty>([](TF_leki_e_recepty &okno) { okno.A_wystaw(); });
+    auto lista = test::whenModal<TF_e_recepty>([](TF_e_recepty &okno) { okno.accept(); });
+    ASSERT_TRUE(wystaw_e_recepty(nullptr, wizyta, {lek}));
+    ASSERT_EQ(count(QStringLiteral("E_RECEPTA"), QStringLiteral("STAN = 'WYSLANA'")), 1);
+
+    QStringList powody{QString(), QStringLiteral("Pomyłka"), QStringLiteral("Pomyłka"),
+                       QStringLiteral("Zła dawka")};
+    QStringList pytaniaOPowod;
+    const auto poprzedniPowod =
+        ustaw_pytanie_o_powod([&](QWidget *, const QString &nazwa) -> std::optional<QString> {
+            pytaniaOPowod << nazwa;
+            return powody.isEmpty() ? std::nullopt : std::optional<QString>(powody.takeFirst());
+        });
+    boxes.shown.clear();
+    pytania.clear();
+    TF_e_recepty okno(wizyta);
+    okno.lista()->setCurrentCell(0, 0);
+    EXPECT_TRUE(okno.anulowanie_dozwolone());
+    const auto stan = [&] {
+        return scalar(QStringLiteral("SELECT STAN FROM E_RECEPTA")).toString().trimmed();
+    };
+
+    // No reason: refused before anything else is asked.
+    okno.A_anuluj();
+    // The confirmation refused ("Nie"): no password is asked, nothing goes out.
+    okno.A_anuluj();
+    EXPECT_TRUE(pytania.isEmpty());
+    EXPECT_EQ(stan(), QStringLiteral("WYSLANA"));
+    // Confirmed, but the service refuses: the prescription stays issued and the user is told.
+    boxes.answer(QMessageBox::Yes);
+    okno.A_anuluj();
+    EXPECT_EQ(stan(), QStringLiteral("WYSLANA"));
+    EXPECT_EQ(pytania, (QStringList{QStringLiteral("podpisu lekarza"), QStringLiteral("TLS podmiotu")}));
+    // Confirmed again, by the action's key: cancelled, shown so, and the action no longer offered.
+    boxes.answer(QMessageBox::Yes);
+    test::showActive(&okno);
+    QTest::keyClick(&okno, Qt::Key_F8);
+    EXPECT_EQ(stan(), QStringLiteral("ANULOWANA"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT POWOD_ANULOWANIA FROM E_RECEPTA")).toString(),
+              QStringLiteral("Zła dawka"));
+    EXPECT_EQ(okno.lista()->currentRow(), 0);
+    EXPECT_EQ(okno.lista()->item(0, 2)->text(), QStringLiteral("anulowana"));
+    EXPECT_FALSE(okno.anulowanie_dozwolone());
+    okno.A_anuluj();
+    EXPECT_EQ(pytaniaOPowod.size(), 4);
+    EXPECT_EQ(pytaniaOPowod.first(), QStringLiteral("Polocard"));
+
+    ASSERT_EQ(boxes.shown.size(), 7u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Podaj powód anulowania recepty."));
+    EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Czy na pewno anulować receptę ?"));
+    EXPECT_EQ(boxes.shown[1].caption, QStringLiteral("Pytanie..."));
+    EXPECT_TRUE(boxes.shown[3].text.contains(QStringLiteral("brak uprawnień podmiotu")) &&
+                boxes.shown[3].text.endsWith(QStringLiteral("Recepta pozostaje wystawiona.")))
+        << boxes.shown[3].text.toStdString();
+    EXPECT_EQ(boxes.shown[5].text, QStringLiteral("Recepta anulowana w systemie P1."));
+    EXPECT_EQ(boxes.shown[6].text, QStringLiteral("Recepta jest już anulowana."));
+    EXPECT_EQ(count(QStringLiteral("WIZYTA_LEKI"), QStringLiteral("ID_WIZYTA_LEKI = %1").arg(lek)), 1);
+    ustaw_pytanie_o_powod(poprzedniPowod);
 }
 
 TEST_F(OknaERecept, StronaKonfiguracjiZapisujeIdentyfikatoryIUstawienia)

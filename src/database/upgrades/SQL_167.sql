@@ -74,14 +74,28 @@ BEGIN
 END^
 SET TERM ; ^
 commit;
-/* A drug on an e-prescription is kept as it was issued, like a printed one. */
+/* A cancelled prescription keeps its cancellation document: its number from the same counter, the
+   signed bytes and the time the service took it. */
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                  WHERE RDB$RELATION_NAME = 'E_RECEPTA' AND RDB$FIELD_NAME = 'NUMER_ANULOWANIA')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE E_RECEPTA
+        ADD NUMER_ANULOWANIA INTEGER,
+        ADD DOKUMENT_ANULOWANIA BLOB SUB_TYPE 0,
+        ADD DATA_ANULOWANIA TIMESTAMP' WITH AUTONOMOUS TRANSACTION;
+END^
+SET TERM ; ^
+commit;
+/* A drug on an e-prescription is kept as it was issued, like a printed one, also once the
+   prescription is cancelled: the record shows what was prescribed. */
 CREATE OR ALTER EXCEPTION E_RECEPTA_WYSTAWIONA 'Lek ma wystawion¹ e-receptê: nie mo¿na go usun¹æ ani zmieniæ.';
 commit;
 SET TERM ^ ;
 CREATE OR ALTER TRIGGER T_WIZYTA_LEKI_E_RECEPTA FOR WIZYTA_LEKI BEFORE UPDATE OR DELETE POSITION 5 AS
 BEGIN
-  IF (NOT EXISTS (SELECT 1 FROM E_RECEPTA e WHERE e.ID_WIZYTA_LEKI = OLD.ID_WIZYTA_LEKI
-                  AND e.STAN <> 'ANULOWANA')) THEN
+  IF (NOT EXISTS (SELECT 1 FROM E_RECEPTA e WHERE e.ID_WIZYTA_LEKI = OLD.ID_WIZYTA_LEKI)) THEN
     EXIT;
   IF (DELETING) THEN
     EXCEPTION E_RECEPTA_WYSTAWIONA;

@@ -1,12 +1,15 @@
-"""The prescription service of the tests, on 127.0.0.1: "zapis pakietu recept" as the published WSDL
-names it, behind TLS that requires a client certificate of the tests' authority.
+"""The prescription service of the tests, on 127.0.0.1: "zapis pakietu recept" and "zapis dokumentu
+anulowania recepty" as the published WSDL names them, behind TLS that requires a client certificate of
+the tests' authority.
 
 usage: usluga_recept_testowa.py CERT KEY CA OUTDIR MODE...
 The i-th request gets the i-th MODE:
   ok                 checks the WS-Security signature of the call context and the body (xmlsec1, the
                      token's certificate checked against CA) and the signature of every document, then
-                     answers a package key, a package code and a key for each document; a failed check
-                     is answered with the fault bladPodpisuKomunikatuWSS or bladPodpisuKomunikatu
+                     answers a package key, a package code and a key for each document, or for a
+                     cancellation (its SOAPAction and body, a prescription key given) a positive
+                     verification; a failed check is answered with the fault bladPodpisuKomunikatuWSS
+                     or bladPodpisuKomunikatu, a cancellation without a key with niepoprawnyKomunikat
   fault:MAJOR:MINOR  a SOAP fault carrying wyjatki.xsd's blad with those codes (MINOR may be empty)
   niexml             an HTML page
   cisza              no answer for six seconds, then the connection is dropped
@@ -46,7 +49,7 @@ def fault(major, minor, text):
             % (SOAP, major, WS, W, major, minor_xml, text)).encode()
 
 
-def check(body, work):
+def check(body, work, action):
     request = os.path.join(work, "request.xml")
     open(request, "wb").write(body)
     token = re.search(rb"<wsse:BinarySecurityToken[^>]*>([^<]+)<", body)
@@ -66,12 +69,27 @@ def check(body, work):
     if len(references) != 2:
         return fault("bladPodpisuKomunikatuWSS", "", "podpis nie obejmuje kontekstu i tresci")
     documents = re.findall(rb"<r:tresc>([^<]+)</r:tresc>", body)
+    cancelling = b"ZapisDokumentuAnulowaniaReceptyRequest" in body
+    if cancelling != (action == '"urn:zapisDokumentuAnulowaniaRecepty"'):
+        return fault("niepoprawnyKomunikat", "", "SOAPAction nie odpowiada tresci")
     for i, document in enumerate(documents):
         path = os.path.join(work, "recepta-%d.xml" % i)
         open(path, "wb").write(base64.b64decode(document))
         if not run(["xmlsec1", "--verify", "--id-attr:Id", "http://uri.etsi.org/01903/v1.3.2#:SignedProperties",
                     "--trusted-pem", ca, path]):
             return fault("bladPodpisuKomunikatu", "", "podpis recepty %d nie zgadza sie" % (i + 1))
+    if cancelling:
+        key = re.search(rb"<kluczRecepty><r:kluczRecepty>([^<]+)</r:kluczRecepty></kluczRecepty>", body)
+        if not key or len(documents) != 1:
+            return fault("niepoprawnyKomunikat", "", "brak klucza recepty albo dokumentu anulowania")
+        return ('<?xml version="1.0" encoding="UTF-8"?><soapenv:Envelope xmlns:soapenv="%s"><soapenv:Body>'
+                '<ns:ZapisDokumentuAnulowaniaReceptyResponse xmlns:ns="%s" xmlns:r="%s">'
+                '<wynikiWeryfikacjiDokumentuAnulowania><r:wynikWeryfikacjiZbioruRegul>'
+                '<r:wynikWeryfikacji>urn:csioz:p1:erecepta:kodWynikuWeryfikacji:pozytywny</r:wynikWeryfikacji>'
+                '<r:identyfikatorZbioruRegul>1.0</r:identyfikatorZbioruRegul></r:wynikWeryfikacjiZbioruRegul>'
+                '</wynikiWeryfikacjiDokumentuAnulowania><wynik><major>urn:csioz:p1:kodMajor:Sukces</major>'
+                '</wynik></ns:ZapisDokumentuAnulowaniaReceptyResponse></soapenv:Body></soapenv:Envelope>'
+                % (SOAP, WS, MT)).encode()
     results = "".join(
         "<r:weryfikowanaRecepta><r:numerReceptyWPakiecie>%d</r:numerReceptyWPakiecie>"
         "<r:kluczRecepty>KLUCZ-RECEPTY-%d-%d</r:kluczRecepty><r:wynikWeryfikacjiZbioruRegul/>"
@@ -99,7 +117,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if mode == "ok":
             with tempfile.TemporaryDirectory() as work:
-                data = check(body, work)
+                data = check(body, work, self.headers.get("SOAPAction", ""))
         elif mode.startswith("fault:"):
             _, major, minor = mode.split(":", 2)
             data = fault(major, minor, "odpowiedz testowa")
