@@ -109,6 +109,11 @@ const ChangeCase changeCases[] = {
     {"e-prescription issued",
      "INSERT INTO E_RECEPTA (ID_E_RECEPTA, ID_WIZYTA, ID_WIZYTA_LEKI, NUMER_DOKUMENTU) VALUES (1, %W, 1, 1)",
      "E_RECEPTA", "I", nullptr, nullptr, nullptr},
+    {"e-prescription cancelled",
+     "UPDATE E_RECEPTA SET STAN = 'ANULOWANA', POWOD_ANULOWANIA = 'pomyłka', NUMER_ANULOWANIA = 7, "
+     "DOKUMENT_ANULOWANIA = 'TRESC-DOKUMENTU' WHERE ID_E_RECEPTA = 1",
+     "E_RECEPTA", "U", "STAN, POWOD_ANULOWANIA, NUMER_ANULOWANIA, DOKUMENT_ANULOWANIA",
+     "NUMER_ANULOWANIA: (brak)", "TRESC-DOKUMENTU"},
     {"visit removed", "DELETE FROM WIZYTA WHERE ID_WIZYTA = %W", "WIZYTA", "D", nullptr,
      "STAN: OK\nOPIS: nowy opis", nullptr},
     {"staff password", "UPDATE PERSONEL SET HASLO = 'inny' WHERE ID_PERSONEL = 2", "PERSONEL", "U", "HASLO",
