@@ -86,37 +86,17 @@ TEST(DokumentAnulowania, ZapisanyDokumentKtoryNieJestReceptaJestOdrzucany)
     }
 }
 
-class Anulowanie : public test::WizytaReceptTest
+class Anulowanie : public test::ZCertyfikatami<test::WizytaReceptTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        certyfikaty = new test::CertyfikatyTestowe;
-        gotowe = certyfikaty->utworz();
-    }
-    static void TearDownTestSuite()
-    {
-        delete certyfikaty;
-        certyfikaty = nullptr;
-    }
     void SetUp() override
     {
-        WizytaReceptTest::SetUp();
-        ASSERT_TRUE(gotowe) << certyfikaty->blad().toStdString();
+        ZCertyfikatami::SetUp();
         ustawienia.folderSchematu = test::folder_schematu();
         ustawienia.zaufaneCa = certyfikaty->ca();
         ustawienia.limitSekund = 3;
         lekarz = otworz(certyfikaty->lekarz());
         podmiot = otworz(certyfikaty->podmiot());
-    }
-
-    std::unique_ptr<Certyfikat> otworz(const QString &plik)
-    {
-        QString blad;
-        auto c = Certyfikat::otworz(plik, QLatin1String(test::CertyfikatyTestowe::haslo),
-                                    QDateTime::currentDateTime(), &blad);
-        EXPECT_TRUE(c) << blad.toStdString();
-        return c;
     }
 
     // One drug issued and, when `wyslac`, taken by the service (the first request); its E_RECEPTA key.
@@ -168,16 +148,11 @@ protected:
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
-    static test::CertyfikatyTestowe *certyfikaty;
-    static bool gotowe;
     UstawieniaRecepty ustawienia;
     std::unique_ptr<Certyfikat> lekarz;
     std::unique_ptr<Certyfikat> podmiot;
     QTemporaryDir dir;
 };
-
-test::CertyfikatyTestowe *Anulowanie::certyfikaty = nullptr;
-bool Anulowanie::gotowe = false;
 
 TEST_F(Anulowanie, UslugaPrzyjmujePodpisaneAnulowanieIStanJestZapisany)
 {

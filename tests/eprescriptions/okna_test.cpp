@@ -34,23 +34,12 @@ namespace
 
 using test::named;
 
-class OknaERecept : public test::WizytaReceptTest
+class OknaERecept : public test::ZCertyfikatami<test::WizytaReceptTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        certyfikaty = new test::CertyfikatyTestowe;
-        gotowe = certyfikaty->utworz();
-    }
-    static void TearDownTestSuite()
-    {
-        delete certyfikaty;
-        certyfikaty = nullptr;
-    }
     void SetUp() override
     {
-        WizytaReceptTest::SetUp();
-        ASSERT_TRUE(gotowe) << certyfikaty->blad().toStdString();
+        ZCertyfikatami::SetUp();
         // The certificates are valid now, not on the fixture's fixed day.
         poprzedniZegar = core::setClock([] { return QDateTime::currentDateTime(); });
         poprzedniePytanie =
@@ -84,16 +73,11 @@ protected:
         return t;
     }
 
-    static test::CertyfikatyTestowe *certyfikaty;
-    static bool gotowe;
     core::ScriptedMessages boxes;
     QStringList pytania;
     core::ClockHandler poprzedniZegar;
     PytanieOHaslo poprzedniePytanie;
 };
-
-test::CertyfikatyTestowe *OknaERecept::certyfikaty = nullptr;
-bool OknaERecept::gotowe = false;
 
 TEST_F(OknaERecept, PrzyciskLekowPrzekazujeZaznaczoneLeki)
 {

@@ -20,35 +20,22 @@ namespace kalvora::eprescriptions
 namespace
 {
 
-class Podpis : public ::testing::Test
+class Podpis : public test::ZCertyfikatami<::testing::Test>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        certyfikaty = new test::CertyfikatyTestowe;
-        gotowe = certyfikaty->utworz();
-    }
-    static void TearDownTestSuite()
-    {
-        delete certyfikaty;
-        certyfikaty = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(gotowe) << certyfikaty->blad().toStdString();
+        ZCertyfikatami::SetUp();
         if (QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty())
             GTEST_SKIP() << "xmlsec1 (the verifier) is not installed";
     }
 
     static QByteArray podpisany()
     {
-        QString blad;
-        const auto c =
-            Certyfikat::otworz(certyfikaty->lekarz(), QLatin1String(test::CertyfikatyTestowe::haslo),
-                               QDateTime::currentDateTime(), &blad);
-        EXPECT_TRUE(c) << blad.toStdString();
+        const auto c = otworz(certyfikaty->lekarz());
         if (!c)
             return {};
+        QString blad;
         XmlDoc doc = zbuduj_dokument(test::dane_recepty());
         EXPECT_TRUE(podpisz_dokument(doc.get(), *c, QDateTime::currentDateTime(), &blad))
             << blad.toStdString();
@@ -73,13 +60,8 @@ protected:
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
-    static test::CertyfikatyTestowe *certyfikaty;
-    static bool gotowe;
     QTemporaryDir dir;
 };
-
-test::CertyfikatyTestowe *Podpis::certyfikaty = nullptr;
-bool Podpis::gotowe = false;
 
 TEST_F(Podpis, XmlsecWeryfikujePodpisOstatniegoDzieckaDokumentu)
 {

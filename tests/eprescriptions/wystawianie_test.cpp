@@ -23,35 +23,15 @@ namespace kalvora::eprescriptions
 namespace
 {
 
-class Wystawianie : public test::WizytaReceptTest
+class Wystawianie : public test::ZCertyfikatami<test::WizytaReceptTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        certyfikaty = new test::CertyfikatyTestowe;
-        gotowe = certyfikaty->utworz();
-    }
-    static void TearDownTestSuite()
-    {
-        delete certyfikaty;
-        certyfikaty = nullptr;
-    }
     void SetUp() override
     {
-        WizytaReceptTest::SetUp();
-        ASSERT_TRUE(gotowe) << certyfikaty->blad().toStdString();
+        ZCertyfikatami::SetUp();
         ustawienia.folderSchematu = test::folder_schematu();
         ustawienia.zaufaneCa = certyfikaty->ca();
         ustawienia.limitSekund = 3;
-    }
-
-    std::unique_ptr<Certyfikat> otworz(const QString &plik)
-    {
-        QString blad;
-        auto c = Certyfikat::otworz(plik, QLatin1String(test::CertyfikatyTestowe::haslo),
-                                    QDateTime::currentDateTime(), &blad);
-        EXPECT_TRUE(c) << blad.toStdString();
-        return c;
     }
 
     WynikPodpisania podpisz(const QList<int> &leki)
@@ -68,13 +48,8 @@ protected:
         return wyslij_oczekujace(*polaczenie, wizyta, *podmiot, ustawienia);
     }
 
-    static test::CertyfikatyTestowe *certyfikaty;
-    static bool gotowe;
     UstawieniaRecepty ustawienia;
 };
-
-test::CertyfikatyTestowe *Wystawianie::certyfikaty = nullptr;
-bool Wystawianie::gotowe = false;
 
 TEST_F(Wystawianie, KilkaLekowWizytyToOsobneDokumentyZgodneZRegulami)
 {

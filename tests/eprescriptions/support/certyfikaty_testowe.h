@@ -3,8 +3,13 @@
 // not its certificate's.
 #pragma once
 
+#include "eprescriptions/certyfikat.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace kalvora::test
 {
@@ -33,6 +38,41 @@ private:
 
     QTemporaryDir m_dir;
     QString m_blad;
+};
+
+// A test suite whose tests share one set of throwaway certificates, made once for the suite; a test
+// fails at its start when openssl could not make them.
+template <typename Base> class ZCertyfikatami : public Base
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        certyfikaty = new CertyfikatyTestowe;
+        gotowe = certyfikaty->utworz();
+    }
+    static void TearDownTestSuite()
+    {
+        delete certyfikaty;
+        certyfikaty = nullptr;
+    }
+    void SetUp() override
+    {
+        Base::SetUp();
+        ASSERT_TRUE(gotowe) << certyfikaty->blad().toStdString();
+    }
+
+    // One of the suite's certificate files opened with their password, valid now.
+    static std::unique_ptr<eprescriptions::Certyfikat> otworz(const QString &plik)
+    {
+        QString blad;
+        auto c = eprescriptions::Certyfikat::otworz(plik, QLatin1String(CertyfikatyTestowe::haslo),
+                                                    QDateTime::currentDateTime(), &blad);
+        EXPECT_TRUE(c) << blad.toStdString();
+        return c;
+    }
+
+    static inline CertyfikatyTestowe *certyfikaty = nullptr;
+    static inline bool gotowe = false;
 };
 
 } // namespace kalvora::test
