@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kalvora::richtext
@@ -304,6 +305,7 @@ private:
     // Paragraphs
     void paragraphBreak();
     void startPendingParagraph();
+    void setBlockCharFormat(const QTextCharFormat &f);
     void finishParagraph(const ParaState &p);
     void applyList(const ParaState &p);
     ListKind listKindOf(const ParaState &p) const;
@@ -395,6 +397,9 @@ private:
     CharState cachedState_;
     QTextCharFormat cachedFormat_;
     bool cacheValid_ = false;
+    // Every format made since the font or colour table last changed: a document
+    // switches between a handful of them, run after run.
+    std::vector<std::pair<CharState, QTextCharFormat>> madeFormats_;
 
     bool pendingBreak_ = false;
     ParaState pendingPara_;
@@ -420,7 +425,7 @@ void Reader::run()
         return;
     if (pendingBreak_) {
         finishParagraph(pendingPara_);
-        cursor_.setBlockCharFormat(charFormat(pendingChar_));
+        setBlockCharFormat(charFormat(pendingChar_));
     } else if (endsWithTable) {
         finishParagraph(ParaState{});
     } else {
@@ -584,6 +589,7 @@ bool Reader::destinationWord(Word w)
     } else if (w == "colortbl") {
         g.dest = Dest::ColorTable;
         colors_.clear();
+        madeFormats_.clear();
         colorHasComponent_ = false;
     } else if (w == "pict") {
         g.dest = Dest::Picture;
@@ -757,6 +763,7 @@ void Reader::controlWord(Word w, bool hasParam, int param)
         ansiCodePage_ = 850;
     } else if (w == "deff") {
         defaultFont_ = param;
+        madeFormats_.clear();
     } else if (w == "uc") {
         g.unicodeSkip = std::clamp(param, 0, maxUnicodeSkip);
     } else if (w == "u") {
@@ -1025,6 +1032,14 @@ QTextCharFormat Reader::charFormat(const CharState &s)
 {
     if (cacheValid_ && cachedState_ == s)
         return cachedFormat_;
+    const auto made =
+        std::find_if(madeFormats_.begin(), madeFormats_.end(), [&](const auto &m) { return m.first == s; });
+    if (made != madeFormats_.end()) {
+        cachedState_ = s;
+        cachedFormat_ = made->second;
+        cacheValid_ = true;
+        return cachedFormat_;
+    }
     QTextCharFormat f;
     const auto font = fonts_.constFind(s.font < 0 ? defaultFont_ : s.font);
     if (font != fonts_.constEnd() && !font->name.isEmpty())
@@ -1045,6 +1060,10 @@ QTextCharFormat Reader::charFormat(const CharState &s)
     cachedState_ = s;
     cachedFormat_ = f;
     cacheValid_ = true;
+    constexpr size_t keptFormats = 64;
+    if (madeFormats_.size() >= keptFormats)
+        madeFormats_.clear();
+    madeFormats_.emplace_back(s, f);
     return f;
 }
 
@@ -1076,8 +1095,15 @@ void Reader::startPendingParagraph()
 {
     pendingBreak_ = false;
     finishParagraph(pendingPara_);
-    cursor_.setBlockCharFormat(charFormat(pendingChar_));
+    setBlockCharFormat(charFormat(pendingChar_));
     cursor_.insertBlock();
+}
+
+// The paragraph mark's format; most paragraphs already have it from the text before them.
+void Reader::setBlockCharFormat(const QTextCharFormat &f)
+{
+    if (cursor_.block().charFormat() != f)
+        cursor_.setBlockCharFormat(f);
 }
 
 void Reader::finishParagraph(const ParaState &p)
@@ -1108,6 +1134,8 @@ void Reader::finishParagraph(const ParaState &p)
     QTextBlock block = cursor_.block();
     if (QTextList *old = block.textList())
         old->remove(block);
+    else if (block.blockFormat() == f)
+        return applyList(p); // a paragraph formatted as the one before it
     cursor_.setBlockFormat(f);
     applyList(p);
 }
@@ -1281,7 +1309,7 @@ void Reader::startTable()
     if (pendingBreak_) {
         pendingBreak_ = false;
         finishParagraph(pendingPara_);
-        cursor_.setBlockCharFormat(charFormat(pendingChar_));
+        setBlockCharFormat(charFormat(pendingChar_));
     }
     QTextTableFormat f;
     f.setBorder(0);
@@ -1564,6 +1592,7 @@ void Reader::fontTableWord(Word w, bool hasParam, int param)
     if (w == "f") {
         fontEntry_ = hasParam ? param : 0;
         fonts_.insert(fontEntry_, FontEntry{});
+        madeFormats_.clear();
     } else if (fontEntry_ >= 0 && (w == "fcharset" || w == "cpg")) {
         const int cp = w == "cpg" ? param : codePageOfCharset(param);
         if (cp != 0)
@@ -1576,6 +1605,7 @@ void Reader::fontTableText(QStringView text)
     if (fontEntry_ < 0)
         return;
     FontEntry &f = fonts_[fontEntry_];
+    madeFormats_.clear();
     for (QChar ch : text) {
         if (f.nameDone)
             return;
@@ -1593,6 +1623,7 @@ void Reader::colorTableText(QStringView text)
     for (QChar ch : text) {
         if (ch != u';')
             continue;
+        madeFormats_.clear();
         colors_.append(colorHasComponent_ ? QColor(colorBeingRead_[0], colorBeingRead_[1], colorBeingRead_[2])
                                           : QColor());
         colorBeingRead_[0] = colorBeingRead_[1] = colorBeingRead_[2] = 0;
