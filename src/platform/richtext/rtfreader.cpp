@@ -92,6 +92,8 @@ struct CharState {
 struct TabStop {
     int twips;
     QTextOption::TabType type;
+
+    bool operator==(const TabStop &) const = default;
 };
 
 struct ParaState {
@@ -109,6 +111,8 @@ struct ParaState {
     bool inTable = false;
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     QList<TabStop> tabs;
+
+    bool operator==(const ParaState &) const = default;
 };
 
 struct Group {
@@ -295,6 +299,7 @@ private:
 
     // Text
     void textByte(unsigned char b, int codePage);
+    void textBytes(QByteArrayView bytes, int codePage);
     void textChars(QStringView text);
     bool consumesSkip();
     void flushBytes();
@@ -307,6 +312,7 @@ private:
     void startPendingParagraph();
     void setBlockCharFormat(const QTextCharFormat &f);
     void finishParagraph(const ParaState &p);
+    QTextBlockFormat blockFormat(const ParaState &p);
     void applyList(const ParaState &p);
     ListKind listKindOf(const ParaState &p) const;
 
@@ -400,6 +406,13 @@ private:
     // Every format made since the font or colour table last changed: a document
     // switches between a handful of them, run after run.
     std::vector<std::pair<CharState, QTextCharFormat>> madeFormats_;
+    // The same for paragraphs: a list's paragraphs leave the indents to the list.
+    struct MadeBlockFormat {
+        ParaState para;
+        bool listed;
+        QTextBlockFormat format;
+    };
+    std::vector<MadeBlockFormat> madeBlockFormats_;
 
     bool pendingBreak_ = false;
     ParaState pendingPara_;
@@ -500,13 +513,23 @@ void Reader::parse()
                 continue;
             }
             const int codePage = currentCodePage();
-            for (char b : chunk) {
+            const qsizetype m = chunk.size();
+            for (qsizetype i = 0; i < m;) {
+                const auto b = static_cast<unsigned char>(chunk[i]);
                 if (b == '\t') {
                     flushBytes();
                     if (!consumesSkip())
                         textChars(u"\t");
-                } else if (static_cast<unsigned char>(b) >= 0x20) {
-                    textByte(static_cast<unsigned char>(b), codePage);
+                    ++i;
+                } else if (b < 0x20 || consumesSkip()) {
+                    ++i; // other control characters are not text; a skipped fallback character
+                } else {
+                    // The characters up to the next tab or control character, at once.
+                    qsizetype end = i + 1;
+                    while (end < m && static_cast<unsigned char>(chunk[end]) >= 0x20)
+                        ++end;
+                    textBytes(chunk.sliced(i, end - i), codePage);
+                    i = end;
                 }
             }
         }
@@ -970,10 +993,16 @@ void Reader::textByte(unsigned char b, int cp)
 {
     if (consumesSkip())
         return;
+    const char c = static_cast<char>(b);
+    textBytes(QByteArrayView(&c, 1), cp);
+}
+
+void Reader::textBytes(QByteArrayView bytes, int cp)
+{
     if (!pendingBytes_.isEmpty() && cp != pendingCodePage_)
         flushBytes();
     pendingCodePage_ = cp;
-    pendingBytes_.append(static_cast<char>(b));
+    pendingBytes_.append(bytes);
 }
 
 void Reader::flushBytes()
@@ -1108,12 +1137,30 @@ void Reader::setBlockCharFormat(const QTextCharFormat &f)
 
 void Reader::finishParagraph(const ParaState &p)
 {
+    const QTextBlockFormat f = blockFormat(p);
+    QTextBlock block = cursor_.block();
+    if (QTextList *old = block.textList())
+        old->remove(block);
+    else if (block.blockFormat() == f)
+        return applyList(p); // a paragraph formatted as the one before it
+    cursor_.setBlockFormat(f);
+    applyList(p);
+}
+
+QTextBlockFormat Reader::blockFormat(const ParaState &p)
+{
+    const bool listed = listKindOf(p) != ListKind::None;
+    const auto made =
+        std::find_if(madeBlockFormats_.begin(), madeBlockFormats_.end(),
+                     [&](const MadeBlockFormat &m) { return m.listed == listed && m.para == p; });
+    if (made != madeBlockFormats_.end())
+        return made->format;
     QTextBlockFormat f;
     f.setAlignment(p.alignment);
     f.setRightMargin(pixelsFromTwips(p.rightIndent));
     f.setTopMargin(pixelsFromTwips(p.spaceBefore));
     f.setBottomMargin(pixelsFromTwips(p.spaceAfter));
-    if (listKindOf(p) == ListKind::None) {
+    if (!listed) {
         f.setLeftMargin(pixelsFromTwips(p.leftIndent));
         f.setTextIndent(pixelsFromTwips(p.firstIndent));
     }
@@ -1131,13 +1178,11 @@ void Reader::finishParagraph(const ParaState &p)
             tabs.append(QTextOption::Tab(pixelsFromTwips(t.twips), t.type));
         f.setTabPositions(tabs);
     }
-    QTextBlock block = cursor_.block();
-    if (QTextList *old = block.textList())
-        old->remove(block);
-    else if (block.blockFormat() == f)
-        return applyList(p); // a paragraph formatted as the one before it
-    cursor_.setBlockFormat(f);
-    applyList(p);
+    constexpr size_t keptFormats = 64;
+    if (madeBlockFormats_.size() >= keptFormats)
+        madeBlockFormats_.clear();
+    madeBlockFormats_.push_back(MadeBlockFormat{p, listed, f});
+    return f;
 }
 
 ListKind Reader::listKindOf(const ParaState &p) const
@@ -1182,7 +1227,7 @@ void Reader::applyList(const ParaState &p)
 bool Reader::rowDefinitionWord(Word w, int param)
 {
     // Row and cell words begin with one of these: the common words pass by quickly.
-    if (w.empty() || (w[0] != 't' && w[0] != 'c' && w[0] != 'b'))
+    if (!w.starts_with("tr") && !w.starts_with("cl") && !w.starts_with("brdr") && w != "cellx" && w != "box")
         return false;
     RowDefinition &row = rowDefinition_;
     CellDefinition &cell = row.next;
