@@ -47,8 +47,16 @@ constexpr int maxCellTwips = 31680;
 // the table's rows are read as lines of tab-separated text.
 constexpr int maxTableCells = 50000;
 
-// Control words compare against literals with their lengths known at compile time.
-using Word = std::string_view;
+// Control words compare against literals with their lengths known at compile time:
+// a word of another length costs one comparison, with no call.
+struct Word : std::string_view {
+    using std::string_view::basic_string_view;
+
+    template <std::size_t N> bool operator==(const char (&literal)[N]) const
+    {
+        return size() == N - 1 && __builtin_memcmp(data(), literal, N - 1) == 0;
+    }
+};
 
 enum class Dest {
     Text, // the document's own text
@@ -201,7 +209,7 @@ ListKind listKindOfNumberFormat(int nfc)
     }
 }
 
-QTextFrameFormat::BorderStyle borderStyleOfWord(std::string_view w)
+QTextFrameFormat::BorderStyle borderStyleOfWord(Word w)
 {
     if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl")
         return QTextFrameFormat::BorderStyle_None;
