@@ -364,6 +364,11 @@ private:
     int ansiCodePage_ = 1252;
     int defaultFont_ = 0;
     QHash<int, FontEntry> fonts_;
+    // The code page last looked up, for the font it was looked up for.
+    mutable bool codePageKnown_ = false;
+    mutable int codePageFont_ = 0;
+    mutable int codePageAnsi_ = 0;
+    mutable int codePageOfFont_ = 0;
     int fontEntry_ = -1;
     QList<QColor> colors_;
     int colorBeingRead_[3] = {0, 0, 0};
@@ -1018,7 +1023,7 @@ void Reader::flushBytes()
     if (pendingBytes_.isEmpty())
         return;
     const QString text = decodeBytes(pendingBytes_, pendingCodePage_);
-    pendingBytes_.clear();
+    pendingBytes_.resize(0); // keeps its room for the next run of bytes
     textChars(text);
 }
 
@@ -1030,10 +1035,14 @@ int Reader::currentCodePage() const
     int font = g.chr.font < 0 ? defaultFont_ : g.chr.font;
     if (g.dest == Dest::FontTable)
         font = fontEntry_;
+    if (codePageKnown_ && font == codePageFont_ && ansiCodePage_ == codePageAnsi_)
+        return codePageOfFont_;
     const auto it = fonts_.constFind(font);
-    if (it != fonts_.constEnd() && it->codePage != 0)
-        return it->codePage;
-    return ansiCodePage_;
+    codePageKnown_ = true;
+    codePageFont_ = font;
+    codePageAnsi_ = ansiCodePage_;
+    codePageOfFont_ = it != fonts_.constEnd() && it->codePage != 0 ? it->codePage : ansiCodePage_;
+    return codePageOfFont_;
 }
 
 void Reader::textChars(QStringView text)
@@ -1109,7 +1118,7 @@ void Reader::flushRun()
     if (run_.isEmpty())
         return;
     cursor_.insertText(run_, charFormat(runState_));
-    run_.clear();
+    run_.resize(0); // keeps its room for the next run
 }
 
 void Reader::paragraphBreak()
@@ -1646,10 +1655,12 @@ void Reader::fontTableWord(Word w, bool hasParam, int param)
         fontEntry_ = hasParam ? param : 0;
         fonts_.insert(fontEntry_, FontEntry{});
         madeFormats_.clear();
+        codePageKnown_ = false;
     } else if (fontEntry_ >= 0 && (w == "fcharset" || w == "cpg")) {
         const int cp = w == "cpg" ? param : codePageOfCharset(param);
         if (cp != 0)
             fonts_[fontEntry_].codePage = cp;
+        codePageKnown_ = false;
     }
 }
 
@@ -1659,6 +1670,7 @@ void Reader::fontTableText(QStringView text)
         return;
     FontEntry &f = fonts_[fontEntry_];
     madeFormats_.clear();
+    codePageKnown_ = false;
     for (QChar ch : text) {
         if (f.nameDone)
             return;
