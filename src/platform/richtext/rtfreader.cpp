@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kalvora::richtext
@@ -46,8 +47,16 @@ constexpr int maxCellTwips = 31680;
 // the table's rows are read as lines of tab-separated text.
 constexpr int maxTableCells = 50000;
 
-// Control words compare against literals with their lengths known at compile time.
-using Word = std::string_view;
+// Control words compare against literals with their lengths known at compile time:
+// a word of another length costs one comparison, with no call.
+struct Word : std::string_view {
+    using std::string_view::basic_string_view;
+
+    template <std::size_t N> bool operator==(const char (&literal)[N]) const
+    {
+        return size() == N - 1 && __builtin_memcmp(data(), literal, N - 1) == 0;
+    }
+};
 
 enum class Dest {
     Text, // the document's own text
@@ -91,6 +100,8 @@ struct CharState {
 struct TabStop {
     int twips;
     QTextOption::TabType type;
+
+    bool operator==(const TabStop &) const = default;
 };
 
 struct ParaState {
@@ -108,6 +119,8 @@ struct ParaState {
     bool inTable = false;
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     QList<TabStop> tabs;
+
+    bool operator==(const ParaState &) const = default;
 };
 
 struct Group {
@@ -196,7 +209,7 @@ ListKind listKindOfNumberFormat(int nfc)
     }
 }
 
-QTextFrameFormat::BorderStyle borderStyleOfWord(std::string_view w)
+QTextFrameFormat::BorderStyle borderStyleOfWord(Word w)
 {
     if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl")
         return QTextFrameFormat::BorderStyle_None;
@@ -294,6 +307,7 @@ private:
 
     // Text
     void textByte(unsigned char b, int codePage);
+    void textBytes(QByteArrayView bytes, int codePage);
     void textChars(QStringView text);
     bool consumesSkip();
     void flushBytes();
@@ -304,7 +318,9 @@ private:
     // Paragraphs
     void paragraphBreak();
     void startPendingParagraph();
+    void setBlockCharFormat(const QTextCharFormat &f);
     void finishParagraph(const ParaState &p);
+    QTextBlockFormat blockFormat(const ParaState &p);
     void applyList(const ParaState &p);
     ListKind listKindOf(const ParaState &p) const;
 
@@ -348,6 +364,11 @@ private:
     int ansiCodePage_ = 1252;
     int defaultFont_ = 0;
     QHash<int, FontEntry> fonts_;
+    // The code page last looked up, for the font it was looked up for.
+    mutable bool codePageKnown_ = false;
+    mutable int codePageFont_ = 0;
+    mutable int codePageAnsi_ = 0;
+    mutable int codePageOfFont_ = 0;
     int fontEntry_ = -1;
     QList<QColor> colors_;
     int colorBeingRead_[3] = {0, 0, 0};
@@ -395,6 +416,16 @@ private:
     CharState cachedState_;
     QTextCharFormat cachedFormat_;
     bool cacheValid_ = false;
+    // Every format made since the font or colour table last changed: a document
+    // switches between a handful of them, run after run.
+    std::vector<std::pair<CharState, QTextCharFormat>> madeFormats_;
+    // The same for paragraphs: a list's paragraphs leave the indents to the list.
+    struct MadeBlockFormat {
+        ParaState para;
+        bool listed;
+        QTextBlockFormat format;
+    };
+    std::vector<MadeBlockFormat> madeBlockFormats_;
 
     bool pendingBreak_ = false;
     ParaState pendingPara_;
@@ -420,7 +451,7 @@ void Reader::run()
         return;
     if (pendingBreak_) {
         finishParagraph(pendingPara_);
-        cursor_.setBlockCharFormat(charFormat(pendingChar_));
+        setBlockCharFormat(charFormat(pendingChar_));
     } else if (endsWithTable) {
         finishParagraph(ParaState{});
     } else {
@@ -495,13 +526,23 @@ void Reader::parse()
                 continue;
             }
             const int codePage = currentCodePage();
-            for (char b : chunk) {
+            const qsizetype m = chunk.size();
+            for (qsizetype i = 0; i < m;) {
+                const auto b = static_cast<unsigned char>(chunk[i]);
                 if (b == '\t') {
                     flushBytes();
                     if (!consumesSkip())
                         textChars(u"\t");
-                } else if (static_cast<unsigned char>(b) >= 0x20) {
-                    textByte(static_cast<unsigned char>(b), codePage);
+                    ++i;
+                } else if (b < 0x20 || consumesSkip()) {
+                    ++i; // other control characters are not text; a skipped fallback character
+                } else {
+                    // The characters up to the next tab or control character, at once.
+                    qsizetype end = i + 1;
+                    while (end < m && static_cast<unsigned char>(chunk[end]) >= 0x20)
+                        ++end;
+                    textBytes(chunk.sliced(i, end - i), codePage);
+                    i = end;
                 }
             }
         }
@@ -584,6 +625,7 @@ bool Reader::destinationWord(Word w)
     } else if (w == "colortbl") {
         g.dest = Dest::ColorTable;
         colors_.clear();
+        madeFormats_.clear();
         colorHasComponent_ = false;
     } else if (w == "pict") {
         g.dest = Dest::Picture;
@@ -757,6 +799,7 @@ void Reader::controlWord(Word w, bool hasParam, int param)
         ansiCodePage_ = 850;
     } else if (w == "deff") {
         defaultFont_ = param;
+        madeFormats_.clear();
     } else if (w == "uc") {
         g.unicodeSkip = std::clamp(param, 0, maxUnicodeSkip);
     } else if (w == "u") {
@@ -963,10 +1006,16 @@ void Reader::textByte(unsigned char b, int cp)
 {
     if (consumesSkip())
         return;
+    const char c = static_cast<char>(b);
+    textBytes(QByteArrayView(&c, 1), cp);
+}
+
+void Reader::textBytes(QByteArrayView bytes, int cp)
+{
     if (!pendingBytes_.isEmpty() && cp != pendingCodePage_)
         flushBytes();
     pendingCodePage_ = cp;
-    pendingBytes_.append(static_cast<char>(b));
+    pendingBytes_.append(bytes);
 }
 
 void Reader::flushBytes()
@@ -974,7 +1023,7 @@ void Reader::flushBytes()
     if (pendingBytes_.isEmpty())
         return;
     const QString text = decodeBytes(pendingBytes_, pendingCodePage_);
-    pendingBytes_.clear();
+    pendingBytes_.resize(0); // keeps its room for the next run of bytes
     textChars(text);
 }
 
@@ -986,10 +1035,14 @@ int Reader::currentCodePage() const
     int font = g.chr.font < 0 ? defaultFont_ : g.chr.font;
     if (g.dest == Dest::FontTable)
         font = fontEntry_;
+    if (codePageKnown_ && font == codePageFont_ && ansiCodePage_ == codePageAnsi_)
+        return codePageOfFont_;
     const auto it = fonts_.constFind(font);
-    if (it != fonts_.constEnd() && it->codePage != 0)
-        return it->codePage;
-    return ansiCodePage_;
+    codePageKnown_ = true;
+    codePageFont_ = font;
+    codePageAnsi_ = ansiCodePage_;
+    codePageOfFont_ = it != fonts_.constEnd() && it->codePage != 0 ? it->codePage : ansiCodePage_;
+    return codePageOfFont_;
 }
 
 void Reader::textChars(QStringView text)
@@ -1025,6 +1078,14 @@ QTextCharFormat Reader::charFormat(const CharState &s)
 {
     if (cacheValid_ && cachedState_ == s)
         return cachedFormat_;
+    const auto made =
+        std::find_if(madeFormats_.begin(), madeFormats_.end(), [&](const auto &m) { return m.first == s; });
+    if (made != madeFormats_.end()) {
+        cachedState_ = s;
+        cachedFormat_ = made->second;
+        cacheValid_ = true;
+        return cachedFormat_;
+    }
     QTextCharFormat f;
     const auto font = fonts_.constFind(s.font < 0 ? defaultFont_ : s.font);
     if (font != fonts_.constEnd() && !font->name.isEmpty())
@@ -1045,6 +1106,10 @@ QTextCharFormat Reader::charFormat(const CharState &s)
     cachedState_ = s;
     cachedFormat_ = f;
     cacheValid_ = true;
+    constexpr size_t keptFormats = 64;
+    if (madeFormats_.size() >= keptFormats)
+        madeFormats_.clear();
+    madeFormats_.emplace_back(s, f);
     return f;
 }
 
@@ -1053,7 +1118,7 @@ void Reader::flushRun()
     if (run_.isEmpty())
         return;
     cursor_.insertText(run_, charFormat(runState_));
-    run_.clear();
+    run_.resize(0); // keeps its room for the next run
 }
 
 void Reader::paragraphBreak()
@@ -1076,18 +1141,43 @@ void Reader::startPendingParagraph()
 {
     pendingBreak_ = false;
     finishParagraph(pendingPara_);
-    cursor_.setBlockCharFormat(charFormat(pendingChar_));
+    setBlockCharFormat(charFormat(pendingChar_));
     cursor_.insertBlock();
+}
+
+// The paragraph mark's format; most paragraphs already have it from the text before them.
+void Reader::setBlockCharFormat(const QTextCharFormat &f)
+{
+    if (cursor_.block().charFormat() != f)
+        cursor_.setBlockCharFormat(f);
 }
 
 void Reader::finishParagraph(const ParaState &p)
 {
+    const QTextBlockFormat f = blockFormat(p);
+    QTextBlock block = cursor_.block();
+    if (QTextList *old = block.textList())
+        old->remove(block);
+    else if (block.blockFormat() == f)
+        return applyList(p); // a paragraph formatted as the one before it
+    cursor_.setBlockFormat(f);
+    applyList(p);
+}
+
+QTextBlockFormat Reader::blockFormat(const ParaState &p)
+{
+    const bool listed = listKindOf(p) != ListKind::None;
+    const auto made =
+        std::find_if(madeBlockFormats_.begin(), madeBlockFormats_.end(),
+                     [&](const MadeBlockFormat &m) { return m.listed == listed && m.para == p; });
+    if (made != madeBlockFormats_.end())
+        return made->format;
     QTextBlockFormat f;
     f.setAlignment(p.alignment);
     f.setRightMargin(pixelsFromTwips(p.rightIndent));
     f.setTopMargin(pixelsFromTwips(p.spaceBefore));
     f.setBottomMargin(pixelsFromTwips(p.spaceAfter));
-    if (listKindOf(p) == ListKind::None) {
+    if (!listed) {
         f.setLeftMargin(pixelsFromTwips(p.leftIndent));
         f.setTextIndent(pixelsFromTwips(p.firstIndent));
     }
@@ -1105,11 +1195,11 @@ void Reader::finishParagraph(const ParaState &p)
             tabs.append(QTextOption::Tab(pixelsFromTwips(t.twips), t.type));
         f.setTabPositions(tabs);
     }
-    QTextBlock block = cursor_.block();
-    if (QTextList *old = block.textList())
-        old->remove(block);
-    cursor_.setBlockFormat(f);
-    applyList(p);
+    constexpr size_t keptFormats = 64;
+    if (madeBlockFormats_.size() >= keptFormats)
+        madeBlockFormats_.clear();
+    madeBlockFormats_.push_back(MadeBlockFormat{p, listed, f});
+    return f;
 }
 
 ListKind Reader::listKindOf(const ParaState &p) const
@@ -1154,7 +1244,7 @@ void Reader::applyList(const ParaState &p)
 bool Reader::rowDefinitionWord(Word w, int param)
 {
     // Row and cell words begin with one of these: the common words pass by quickly.
-    if (w.empty() || (w[0] != 't' && w[0] != 'c' && w[0] != 'b'))
+    if (!w.starts_with("tr") && !w.starts_with("cl") && !w.starts_with("brdr") && w != "cellx" && w != "box")
         return false;
     RowDefinition &row = rowDefinition_;
     CellDefinition &cell = row.next;
@@ -1281,7 +1371,7 @@ void Reader::startTable()
     if (pendingBreak_) {
         pendingBreak_ = false;
         finishParagraph(pendingPara_);
-        cursor_.setBlockCharFormat(charFormat(pendingChar_));
+        setBlockCharFormat(charFormat(pendingChar_));
     }
     QTextTableFormat f;
     f.setBorder(0);
@@ -1564,10 +1654,13 @@ void Reader::fontTableWord(Word w, bool hasParam, int param)
     if (w == "f") {
         fontEntry_ = hasParam ? param : 0;
         fonts_.insert(fontEntry_, FontEntry{});
+        madeFormats_.clear();
+        codePageKnown_ = false;
     } else if (fontEntry_ >= 0 && (w == "fcharset" || w == "cpg")) {
         const int cp = w == "cpg" ? param : codePageOfCharset(param);
         if (cp != 0)
             fonts_[fontEntry_].codePage = cp;
+        codePageKnown_ = false;
     }
 }
 
@@ -1576,6 +1669,8 @@ void Reader::fontTableText(QStringView text)
     if (fontEntry_ < 0)
         return;
     FontEntry &f = fonts_[fontEntry_];
+    madeFormats_.clear();
+    codePageKnown_ = false;
     for (QChar ch : text) {
         if (f.nameDone)
             return;
@@ -1593,6 +1688,7 @@ void Reader::colorTableText(QStringView text)
     for (QChar ch : text) {
         if (ch != u';')
             continue;
+        madeFormats_.clear();
         colors_.append(colorHasComponent_ ? QColor(colorBeingRead_[0], colorBeingRead_[1], colorBeingRead_[2])
                                           : QColor());
         colorBeingRead_[0] = colorBeingRead_[1] = colorBeingRead_[2] = 0;

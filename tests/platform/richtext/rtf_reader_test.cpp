@@ -132,6 +132,9 @@ TEST(RtfReader, UnicodeEscapesSkipTheirFallbacks)
         {R"({\rtf1\ansicpg1250 {\uc1\u8364}\'b9})", u"€ą"}, // the skip ends with the group
         {R"({\rtf1 {\uc3 a}\u261?b})", u"aąb"},             // \uc is scoped to its group
         {R"({\rtf1 \u261\par b})", u"ą\nb"},
+        {"{\\rtf1\\uc2 \\u322 x\ty}", u"ły"},     // a tab is a fallback character too
+        {"{\\rtf1\\uc2 \\u322 \x01xyz}", u"łz"},  // a control character is not
+        {"{\\rtf1\\uc3 \\u322 x\r\nyzw}", u"łw"}, // nor a line break
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rtf);
@@ -273,6 +276,39 @@ TEST(RtfReader, ParagraphFormats)
     EXPECT_EQ(tabs[0].type, QTextOption::LeftTab);
     EXPECT_DOUBLE_EQ(tabs[1].position, 384);
     EXPECT_EQ(tabs[1].type, QTextOption::RightTab);
+}
+
+// A long description uses the same few formats again and again, and sometimes many more.
+TEST(RtfReader, EveryParagraphAndRunKeepsItsOwnFormatAmongMany)
+{
+    QByteArray rtf = R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;})";
+    constexpr int kinds = 100;
+    for (int i = 0; i < kinds; ++i)
+        rtf += "\\pard\\li" + QByteArray::number(i * 15) + "\\fs" + QByteArray::number(i + 2) + " w" +
+               QByteArray::number(i) + ";\\par ";
+    for (int i = kinds - 1; i >= 0; --i)
+        rtf += "\\pard\\li" + QByteArray::number(i * 15) + "\\fs" + QByteArray::number(i + 2) + " r" +
+               QByteArray::number(i) + "; {\\cf1 red" + QByteArray::number(i) + ";} r" +
+               QByteArray::number(i) + "again;\\par ";
+    QTextDocument doc;
+    read(doc, rtf + "}");
+    for (int i = 0; i < kinds; ++i) {
+        SCOPED_TRACE(i);
+        const QString n = QString::number(i);
+        const QStringList texts = {u'w' + n + u';', u'r' + n + u';', u'r' + n + QStringLiteral("again;")};
+        for (const QString &text : texts) {
+            EXPECT_DOUBLE_EQ(formatAt(doc, text).fontPointSize(), (i + 2) / 2.0);
+            EXPECT_EQ(familyOf(formatAt(doc, text)), QStringLiteral("Arial"));
+            EXPECT_EQ(formatAt(doc, text).foreground().style(), Qt::NoBrush);
+            EXPECT_DOUBLE_EQ(blockFormatAt(doc, text).leftMargin(), i);
+        }
+        EXPECT_EQ(formatAt(doc, QStringLiteral("red") + n + u';').foreground().color(), QColor(255, 0, 0));
+    }
+
+    // A font table that comes late names the font of the text after it.
+    read(doc, R"({\rtf1 \f0 before\par {\fonttbl{\f0 Arial;}}\b bold\b0  after})");
+    EXPECT_EQ(familyOf(formatAt(doc, QStringLiteral("bold"))), QStringLiteral("Arial"));
+    EXPECT_EQ(familyOf(formatAt(doc, QStringLiteral("after"))), QStringLiteral("Arial"));
 }
 
 TEST(RtfReader, SimpleListsInBothForms)
