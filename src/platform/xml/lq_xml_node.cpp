@@ -31,6 +31,14 @@ QString textOr(const TlqXMLValue *item, const QString &df)
 
 } // namespace
 
+void TlqXMLAttr::operator delete(TlqXMLAttr *attr, std::destroying_delete_t)
+{
+    const bool inArena = attr->FInArena;
+    attr->~TlqXMLAttr();
+    if (!inArena)
+        ::operator delete(attr);
+}
+
 // ---- TlqXMLAttrs -------------------------------------------------------------------------
 
 void TlqXMLAttrs::Add(TlqXMLAttr *attr)
@@ -141,6 +149,14 @@ TlqXMLNode::~TlqXMLNode()
             pending.push_back(std::move(c));
         n->FChildNodeList.clear();
     }
+}
+
+void TlqXMLNode::operator delete(TlqXMLNode *node, std::destroying_delete_t)
+{
+    const bool inArena = node->FInArena;
+    node->~TlqXMLNode();
+    if (!inArena)
+        ::operator delete(node);
 }
 
 void TlqXMLNode::Clear()
@@ -337,11 +353,31 @@ QString TlqXMLNode::NodeValueDf(const QString &NodeName, const QString &df) cons
     return textOr(findChild(NodeName), df);
 }
 
+TlqXMLNode::Rare &TlqXMLNode::rare()
+{
+    if (!FRare)
+        FRare = std::make_unique<Rare>();
+    return *FRare;
+}
+
+const QString &TlqXMLNode::CData() const
+{
+    static const QString none;
+    return FRare ? FRare->CData : none;
+}
+
+void TlqXMLNode::setCData(const QString &c)
+{
+    if (FRare || !c.isEmpty())
+        rare().CData = c;
+}
+
 QBuffer *TlqXMLNode::ByteStream()
 {
-    if (!FByteStream) {
-        FByteStream = std::make_unique<QBuffer>();
-        FByteStream->open(QIODevice::ReadWrite);
+    Rare &r = rare();
+    if (!r.ByteStream) {
+        r.ByteStream = std::make_unique<QBuffer>();
+        r.ByteStream->open(QIODevice::ReadWrite);
     }
-    return FByteStream.get();
+    return r.ByteStream.get();
 }

@@ -55,6 +55,10 @@ template <> struct Units<char16_t> {
     {
         return QString(reinterpret_cast<const QChar *>(p), len);
     }
+    void decode(char16_t *out, const char16_t *p, qsizetype len) const
+    {
+        std::memcpy(out, p, size_t(len) * sizeof(char16_t));
+    }
     void append(QString &to, const char16_t *p, qsizetype len) const
     {
         to.append(reinterpret_cast<const QChar *>(p), len);
@@ -90,10 +94,6 @@ template <> struct Units<uchar> {
     }
     void append(QString &to, const uchar *p, qsizetype len) const
     {
-        if (to.isEmpty()) {
-            to = text(p, len);
-            return;
-        }
         const qsizetype old = to.size();
         to.resize(old + len);
         decode(reinterpret_cast<char16_t *>(to.data()) + old, p, len);
@@ -107,8 +107,9 @@ template <typename Unit> class TlqXMLParserT
 {
 public:
     TlqXMLParserT(TlqXML *doc, const Unit *p, qsizetype n, bool trimData, bool allowNoEndTag,
-                  const TlqXMLOnParseNode &onParseNode)
-        : doc(doc), p(p), n(n), trimData(trimData), allowNoEndTag(allowNoEndTag), onParseNode(onParseNode)
+                  const TlqXMLOnParseNode &onParseNode, lqxml::ItemArena &items)
+        : doc(doc), p(p), n(n), trimData(trimData), allowNoEndTag(allowNoEndTag), onParseNode(onParseNode),
+          items(items)
     {
     }
 
@@ -137,11 +138,36 @@ private:
             --to;
     }
 
-    QString slice(qsizetype from, qsizetype to, bool trimmed) const
+    // A text kept in the tree: a piece of the load's shared strings.
+    QString text(qsizetype from, qsizetype to)
+    {
+        char16_t *out = nullptr;
+        QString s = strings.make(to - from, out);
+        units.decode(out, p + from, to - from);
+        return s;
+    }
+
+    QString slice(qsizetype from, qsizetype to, bool trimmed)
     {
         if (trimmed)
             trim(from, to);
-        return from < to ? units.text(p + from, to - from) : QString();
+        return from < to ? text(from, to) : QString();
+    }
+
+    // A node value, most often read in one piece; text after a child joins what came before it.
+    void appendValue(QString &value, qsizetype from, qsizetype to)
+    {
+        if (value.isEmpty())
+            value = text(from, to);
+        else
+            units.append(value, p + from, to - from);
+    }
+
+    template <typename Item> std::unique_ptr<Item> newItem()
+    {
+        Item *item = new (items.allocate(sizeof(Item), alignof(Item))) Item;
+        item->FInArena = true;
+        return std::unique_ptr<Item>(item);
     }
 
     // Names repeat all through a document: equal names share one string instead of each
@@ -203,6 +229,8 @@ private:
     bool trimData;
     bool allowNoEndTag;
     const TlqXMLOnParseNode &onParseNode;
+    lqxml::ItemArena &items;
+    lqxml::TextArena strings;
     QString realigned;
     QString reportedName;
     bool hasReportedName = false;
@@ -225,7 +253,7 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
         if (trimData)
             trim(from, end);
         if (from < end)
-            units.append(node.FValueRAW, p + from, end - from);
+            appendValue(node.FValueRAW, from, end);
         if (lt < 0) {
             pos = n;
             return Result::Ok;
@@ -250,7 +278,7 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
         --pos;
 
         // 3. A child tag.
-        auto child = std::make_unique<TlqXMLNode>();
+        std::unique_ptr<TlqXMLNode> child = newItem<TlqXMLNode>();
         bool canHaveContent = true;
         const Tag tag = parseTag(*child, node, canHaveContent);
         if (tag == Tag::Fail) {
@@ -324,10 +352,10 @@ typename TlqXMLParserT<Unit>::Tag TlqXMLParserT<Unit>::parseTag(TlqXMLNode &node
             pos += 7;
             const qsizetype close = findText("]]>");
             if (close < 0) {
-                parent.FCData.clear();
+                parent.setCData(QString());
                 pos = n;
             } else {
-                parent.FCData = slice(pos, close, false);
+                parent.setCData(slice(pos, close, false));
                 pos = close + 3;
             }
             return Tag::CData;
@@ -400,7 +428,7 @@ template <typename Unit> bool TlqXMLParserT<Unit>::parseAttributes(TlqXMLNode &n
             return read() == u'>';
 
         skipWhitespace();
-        auto attr = std::make_unique<TlqXMLAttr>();
+        std::unique_ptr<TlqXMLAttr> attr = newItem<TlqXMLAttr>();
         qsizetype nameFrom = from, nameTo = to;
         trim(nameFrom, nameTo);
         if (pos < n && p[pos] == u'=') {
@@ -469,17 +497,19 @@ template <typename Unit> void TlqXMLParserT<Unit>::readByteData(TlqXMLNode &node
 }
 
 bool TlqXMLParser::parseUtf16(TlqXML *doc, QStringView text, bool trimData, bool allowNoEndTag,
-                              const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root)
+                              const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root, lqxml::ItemArena &items)
 {
-    TlqXMLParserT<char16_t> parser(doc, text.utf16(), text.size(), trimData, allowNoEndTag, onParseNode);
+    TlqXMLParserT<char16_t> parser(doc, text.utf16(), text.size(), trimData, allowNoEndTag, onParseNode,
+                                   items);
     return parser.parseInto(root);
 }
 
 bool TlqXMLParser::parseSingleByte(TlqXML *doc, QByteArrayView bytes, bool trimData, bool allowNoEndTag,
-                                   const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root)
+                                   const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root,
+                                   lqxml::ItemArena &items)
 {
     TlqXMLParserT<uchar> parser(doc, reinterpret_cast<const uchar *>(bytes.data()), bytes.size(), trimData,
-                                allowNoEndTag, onParseNode);
+                                allowNoEndTag, onParseNode, items);
     return parser.parseInto(root);
 }
 
