@@ -2,21 +2,50 @@
 #include "platform/xml/lq_xml_arena.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace lqxml
 {
 
+void ItemArena::Free::operator()(std::byte *block) const
+{
+    std::free(block);
+}
+
+// The largest blocks ask for huge pages where the system offers them on request: a large
+// answer then costs a few page faults instead of one for every 4 kB.
+void ItemArena::addBlock(size_t least)
+{
+    const size_t next = blocks.empty() ? FirstBlockBytes : std::min(blockSize * 2, LastBlockBytes);
+    const size_t size = std::max(next, least);
+    void *block = nullptr;
+    if (size % LastBlockBytes == 0) {
+        block = std::aligned_alloc(LastBlockBytes, size);
+#ifdef MADV_HUGEPAGE
+        if (block)
+            madvise(block, size, MADV_HUGEPAGE);
+#endif
+    } else {
+        block = std::malloc(size);
+    }
+    if (!block)
+        throw std::bad_alloc();
+    blocks.emplace_back(static_cast<std::byte *>(block));
+    blockSize = size;
+    used = 0;
+}
+
 void *ItemArena::allocate(size_t size, size_t align)
 {
     size_t at = (used + align - 1) & ~(align - 1);
-    if (blocks.empty() || at + size > BlockBytes) {
-        // Nothing the tree holds is near a block's size; an odd large item still gets its own.
-        const size_t bytes = std::max(size, BlockBytes);
-        blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+    if (blocks.empty() || at + size > blockSize) {
+        addBlock(size);
         at = 0;
-        used = bytes == BlockBytes ? 0 : BlockBytes;
-        if (bytes != BlockBytes)
-            return blocks.back().get();
     }
     used = at + size;
     return blocks.back().get() + at;
@@ -25,7 +54,8 @@ void *ItemArena::allocate(size_t size, size_t align)
 void ItemArena::reset()
 {
     blocks.clear();
-    used = BlockBytes;
+    blockSize = 0;
+    used = 0;
 }
 
 QString TextArena::make(qsizetype length, char16_t *&out)

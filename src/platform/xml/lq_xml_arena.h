@@ -25,9 +25,18 @@ public:
     void reset();
 
 private:
-    static constexpr size_t BlockBytes = 64 * 1024;
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
-    size_t used = BlockBytes;
+    // Blocks grow from the first one up to the last size, so that small documents stay small
+    // and large ones take memory in few large steps.
+    static constexpr size_t FirstBlockBytes = 64 * 1024;
+    static constexpr size_t LastBlockBytes = 2 * 1024 * 1024;
+    struct Free {
+        void operator()(std::byte *block) const;
+    };
+    void addBlock(size_t least);
+
+    std::vector<std::unique_ptr<std::byte, Free>> blocks;
+    size_t blockSize = 0;
+    size_t used = 0;
 };
 
 // Texts cut from large strings: every piece shares its block's storage (and keeps it alive
