@@ -5,10 +5,6 @@
 #include <cstdlib>
 #include <new>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace lqxml
 {
 
@@ -17,22 +13,11 @@ void ItemArena::Free::operator()(std::byte *block) const
     std::free(block);
 }
 
-// The largest blocks ask for huge pages where the system offers them on request: a large
-// answer then costs a few page faults instead of one for every 4 kB.
 void ItemArena::addBlock(size_t least)
 {
     const size_t next = blocks.empty() ? FirstBlockBytes : std::min(blockSize * 2, LastBlockBytes);
     const size_t size = std::max(next, least);
-    void *block = nullptr;
-    if (size % LastBlockBytes == 0) {
-        block = std::aligned_alloc(LastBlockBytes, size);
-#ifdef MADV_HUGEPAGE
-        if (block)
-            madvise(block, size, MADV_HUGEPAGE);
-#endif
-    } else {
-        block = std::malloc(size);
-    }
+    void *block = std::malloc(size);
     if (!block)
         throw std::bad_alloc();
     blocks.emplace_back(static_cast<std::byte *>(block));

@@ -28,7 +28,7 @@ private:
     // Blocks grow from the first one up to the last size, so that small documents stay small
     // and large ones take memory in few large steps.
     static constexpr size_t FirstBlockBytes = 64 * 1024;
-    static constexpr size_t LastBlockBytes = 2 * 1024 * 1024;
+    static constexpr size_t LastBlockBytes = 1024 * 1024;
     struct Free {
         void operator()(std::byte *block) const;
     };

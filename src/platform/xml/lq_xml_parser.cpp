@@ -170,6 +170,26 @@ private:
         return std::unique_ptr<Item>(item);
     }
 
+    // Names of one document differ mostly in their length, their start or their end: a hash of
+    // those picks the slot, and the slot's own copy decides.
+    static quint64 nameHash(const Unit *name, qsizetype len)
+    {
+        const auto *bytes = reinterpret_cast<const uchar *>(name);
+        const size_t size = size_t(len) * sizeof(Unit);
+        quint64 h = size;
+        if (size >= 8) {
+            quint64 first, last;
+            std::memcpy(&first, bytes, 8);
+            std::memcpy(&last, bytes + size - 8, 8);
+            h ^= first * 0x9E3779B97F4A7C15ull ^ last * 0xC2B2AE3D27D4EB4Full;
+        } else {
+            for (size_t i = 0; i < size; ++i)
+                h = (h << 8) | bytes[i];
+            h *= 0x9E3779B97F4A7C15ull;
+        }
+        return h ^ (h >> 29) ^ (h >> 47);
+    }
+
     // Names repeat all through a document: equal names share one string instead of each
     // allocating its own.
     QString name(qsizetype from, qsizetype to)
@@ -177,10 +197,7 @@ private:
         const qsizetype len = to - from;
         if (len > 64)
             return units.text(p + from, len);
-        quint32 h = 2166136261u;
-        for (qsizetype i = from; i < to; ++i)
-            h = (h ^ quint32(p[i])) * 16777619u;
-        NameSlot &slot = names[h % NameSlots];
+        NameSlot &slot = names[nameHash(p + from, len) % NameSlots];
         // An empty name compares without memcmp: an empty slot's data() may be null.
         if (slot.raw.size() != size_t(len) ||
             (len > 0 && std::memcmp(slot.raw.data(), p + from, size_t(len) * sizeof(Unit)) != 0)) {
