@@ -141,7 +141,7 @@ QString TlqXMLAttrs::AttrValueDf(const QString &AttrName, const QString &df) con
 // hostile answer nested a million deep cannot overflow it.
 TlqXMLNode::~TlqXMLNode()
 {
-    std::vector<std::unique_ptr<TlqXMLNode>> pending = std::move(FChildNodeList);
+    lqxml::OwnedList<TlqXMLNode> pending = std::move(FChildNodeList);
     while (!pending.empty()) {
         std::unique_ptr<TlqXMLNode> n = std::move(pending.back());
         pending.pop_back();
@@ -161,8 +161,7 @@ void TlqXMLNode::operator delete(TlqXMLNode *node, std::destroying_delete_t)
 
 void TlqXMLNode::Clear()
 {
-    std::vector<std::unique_ptr<TlqXMLNode>> doomed = std::move(FChildNodeList);
-    FChildNodeList.clear();
+    lqxml::OwnedList<TlqXMLNode> doomed = std::move(FChildNodeList);
     doomed.clear();
     FValueRAW.clear();
     FlqXMLAttrs.Clear();

@@ -2,6 +2,8 @@
 // values kept in their escaped form and decoded only when asked for.
 #pragma once
 
+#include "platform/xml/lq_xml_list.h"
+
 #include <QBuffer>
 #include <QString>
 #include <QStringList>
@@ -126,7 +128,7 @@ private:
     template <typename> friend class TlqXMLParserT;
     friend class TlqXMLNode;
     const TlqXMLAttr *find(const QString &AttrName) const;
-    std::vector<std::unique_ptr<TlqXMLAttr>> FAttrList;
+    lqxml::OwnedList<TlqXMLAttr> FAttrList;
 };
 
 class TlqXMLNode : public TlqXMLValue
@@ -228,7 +230,7 @@ private:
     TlqXMLAttrs FlqXMLAttrs;
     QString FName;
     std::unique_ptr<Rare> FRare;
-    std::vector<std::unique_ptr<TlqXMLNode>> FChildNodeList;
+    lqxml::OwnedList<TlqXMLNode> FChildNodeList;
     TlqXMLNodeType FNodeType = nNormal;
     bool FHasEndTag = false;
     bool FInArena = false;

@@ -537,10 +537,8 @@ void TlqXMLParser::repairUnclosed(TlqXMLNode &node)
         TlqXMLNode &child = *children[size_t(i)];
         if (child.FHasEndTag || child.FChildNodeList.empty())
             continue;
-        std::vector<std::unique_ptr<TlqXMLNode>> moved = std::move(child.FChildNodeList);
-        child.FChildNodeList.clear();
-        children.insert(children.begin() + i + 1, std::make_move_iterator(moved.begin()),
-                        std::make_move_iterator(moved.end()));
+        lqxml::OwnedList<TlqXMLNode> moved = std::move(child.FChildNodeList);
+        children.insert(children.begin() + i + 1, moved.begin(), moved.end());
     }
     for (auto &child : children)
         repairUnclosed(*child);
