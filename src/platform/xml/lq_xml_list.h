@@ -1,9 +1,13 @@
 // The owned children of a node and the attributes of its tag: a list one pointer wide, for
-// trees that hold a great many of them and mostly leave them empty.
+// trees that hold a great many of them and mostly leave them empty. A load keeps the lists it
+// fills in its arena; a list grown later by hand moves to the heap.
 #pragma once
+
+#include "platform/xml/lq_xml_arena.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -38,24 +42,24 @@ public:
     Owned &operator[](size_t i) const { return items()[i]; }
     Owned &back() const { return items()[size() - 1]; }
 
-    void reserve(size_t least)
+    void reserve(size_t least, ItemArena *arena = nullptr)
     {
         if (least <= capacity())
             return;
-        Block *grown = allocate(least);
+        Block *grown = allocate(least, arena);
         const size_t count = size();
         for (size_t i = 0; i < count; ++i) {
             new (itemsOf(grown) + i) Owned(std::move(items()[i]));
             items()[i].~Owned();
         }
         grown->size = count;
-        std::free(block);
+        release(block);
         block = grown;
     }
-    void push_back(Owned &&item)
+    void push_back(Owned &&item, ItemArena *arena = nullptr)
     {
         if (size() == capacity())
-            reserve(capacity() < 4 ? 4 : capacity() * 2);
+            reserve(capacity() < 4 ? 4 : capacity() * 2, arena);
         new (items() + block->size) Owned(std::move(item));
         ++block->size;
     }
@@ -85,27 +89,37 @@ public:
         // The items go first: one may still be reached through this list while it goes.
         while (block->size > 0)
             pop_back();
-        std::free(std::exchange(block, nullptr));
+        release(std::exchange(block, nullptr));
     }
 
 private:
     struct Block {
         size_t size;
-        size_t capacity;
+        uint32_t capacity;
+        bool inArena;
     };
     static_assert(sizeof(Block) % alignof(Owned) == 0);
 
     static Owned *itemsOf(Block *b) { return reinterpret_cast<Owned *>(b + 1); }
     Owned *items() const { return itemsOf(block); }
     size_t capacity() const { return block ? block->capacity : 0; }
-    static Block *allocate(size_t capacity)
+    static Block *allocate(size_t capacity, ItemArena *arena)
     {
-        auto *b = static_cast<Block *>(std::malloc(sizeof(Block) + capacity * sizeof(Owned)));
+        if (capacity > UINT32_MAX)
+            throw std::bad_alloc();
+        const size_t bytes = sizeof(Block) + capacity * sizeof(Owned);
+        auto *b = static_cast<Block *>(arena ? arena->allocate(bytes, alignof(Block)) : std::malloc(bytes));
         if (!b)
             throw std::bad_alloc();
         b->size = 0;
-        b->capacity = capacity;
+        b->capacity = uint32_t(capacity);
+        b->inArena = arena != nullptr;
         return b;
+    }
+    static void release(Block *b)
+    {
+        if (b && !b->inArena)
+            std::free(b);
     }
 
     Block *block = nullptr;

@@ -317,7 +317,7 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
             else
                 r = parseContent(*child, depth + 1);
             if (r == Result::Break) {
-                node.FChildNodeList.push_back(std::move(child));
+                node.FChildNodeList.push_back(std::move(child), &items);
                 return Result::Break;
             }
             if (r == Result::Fail) {
@@ -338,9 +338,7 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
         if (onParseNode)
             onParseNode(doc, child.get(), deleteNode, breakParsing);
         if (!deleteNode) {
-            if (node.FChildNodeList.empty())
-                node.FChildNodeList.reserve(4);
-            node.FChildNodeList.push_back(std::move(child));
+            node.FChildNodeList.push_back(std::move(child), &items);
         }
         if (breakParsing)
             return Result::Break;
@@ -466,10 +464,7 @@ template <typename Unit> bool TlqXMLParserT<Unit>::parseAttributes(TlqXMLNode &n
         } else {
             attr->FName = name(nameFrom, nameTo);
         }
-        auto &list = node.FlqXMLAttrs.FAttrList;
-        if (list.empty())
-            list.reserve(4);
-        list.push_back(std::move(attr));
+        node.FlqXMLAttrs.FAttrList.push_back(std::move(attr), &items);
     }
 }
 
