@@ -10,7 +10,7 @@
 namespace lqxml
 {
 
-// Room for the nodes and attributes of one load. Deleting an item runs its destructor and
+// Room for the nodes, attributes and lists of one load. Deleting an item runs its destructor and
 // leaves its room here; the rooms go when the document is cleared for the next load or
 // destroyed, after every item in them.
 class ItemArena
