@@ -45,21 +45,28 @@ bool TlqXML::parse(QStringView text, QByteArrayView singleBytes, const TlqXMLOnP
             stopped = stopped || brk;
         };
     }
-    const bool ok =
-        singleBytes.data()
-            ? TlqXMLParser::parseSingleByte(this, singleBytes, FBuildConfig.TrimData, FAllowNoEndTag, watch,
-                                            *FXML)
-            : TlqXMLParser::parseUtf16(this, text, FBuildConfig.TrimData, FAllowNoEndTag, watch, *FXML);
+    const bool ok = singleBytes.data()
+                        ? TlqXMLParser::parseSingleByte(this, singleBytes, FBuildConfig.TrimData,
+                                                        FAllowNoEndTag, watch, *FXML, FArena)
+                        : TlqXMLParser::parseUtf16(this, text, FBuildConfig.TrimData, FAllowNoEndTag, watch,
+                                                   *FXML, FArena);
     // A stop asked for by the callback ends the load before any repair.
     if (FAllowNoEndTag && !stopped)
         TlqXMLParser::repairUnclosed(*FXML);
     return ok;
 }
 
+void TlqXML::clearForLoad()
+{
+    FXML->Clear();
+    // The root is the only way into the tree, so no node of the last load is left.
+    FArena.reset();
+}
+
 bool TlqXML::LoadFromBytes(QByteArrayView bytes, bool ForceUnicodeWithoutID,
                            const TlqXMLOnParseNode &AOnParseNode)
 {
-    FXML->Clear();
+    clearForLoad();
     if (bytes.size() < 2)
         return false;
     const bool bom = uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE;
@@ -88,7 +95,7 @@ bool TlqXML::LoadFromString(const QString &AString, bool ForceUnicodeWithoutID,
         const QByteArray bytes(reinterpret_cast<const char *>(AString.utf16()), AString.size() * 2);
         return LoadFromBytes(bytes, false, AOnParseNode);
     }
-    FXML->Clear();
+    clearForLoad();
     if (AString.size() < 1)
         return false;
     FBuildConfig.Unicode = true;

@@ -2,6 +2,7 @@
 // back to UTF-16 or Windows-1250 text, and lookups applied to the document's root.
 #pragma once
 
+#include "platform/xml/lq_xml_arena.h"
 #include "platform/xml/lq_xml_error.h"
 #include "platform/xml/lq_xml_node.h"
 
@@ -99,10 +100,14 @@ public:
 
 private:
     bool parse(QStringView text, QByteArrayView singleBytes, const TlqXMLOnParseNode &AOnParseNode);
+    // Empties the tree for a new load, and with it the arena of the last one.
+    void clearForLoad();
     void prepareInfoNode(bool bomWritten);
     // The mark, the declaration and the nodes, as every save writes them.
     void writeDocument(TlqXMLWriter &writer, bool BuildWithoutUnicodeID);
 
+    // Before the tree: the nodes a load made in it go before it does.
+    lqxml::ItemArena FArena;
     std::unique_ptr<TlqXMLNode> FXML;
     TlqXMLBuildConfig FBuildConfig;
     bool FAllowNoEndTag = false;

@@ -31,6 +31,14 @@ QString textOr(const TlqXMLValue *item, const QString &df)
 
 } // namespace
 
+void TlqXMLAttr::operator delete(TlqXMLAttr *attr, std::destroying_delete_t)
+{
+    const bool inArena = attr->FInArena;
+    attr->~TlqXMLAttr();
+    if (!inArena)
+        ::operator delete(attr);
+}
+
 // ---- TlqXMLAttrs -------------------------------------------------------------------------
 
 void TlqXMLAttrs::Add(TlqXMLAttr *attr)
@@ -133,7 +141,7 @@ QString TlqXMLAttrs::AttrValueDf(const QString &AttrName, const QString &df) con
 // hostile answer nested a million deep cannot overflow it.
 TlqXMLNode::~TlqXMLNode()
 {
-    std::vector<std::unique_ptr<TlqXMLNode>> pending = std::move(FChildNodeList);
+    lqxml::OwnedList<TlqXMLNode> pending = std::move(FChildNodeList);
     while (!pending.empty()) {
         std::unique_ptr<TlqXMLNode> n = std::move(pending.back());
         pending.pop_back();
@@ -143,10 +151,17 @@ TlqXMLNode::~TlqXMLNode()
     }
 }
 
+void TlqXMLNode::operator delete(TlqXMLNode *node, std::destroying_delete_t)
+{
+    const bool inArena = node->FInArena;
+    node->~TlqXMLNode();
+    if (!inArena)
+        ::operator delete(node);
+}
+
 void TlqXMLNode::Clear()
 {
-    std::vector<std::unique_ptr<TlqXMLNode>> doomed = std::move(FChildNodeList);
-    FChildNodeList.clear();
+    lqxml::OwnedList<TlqXMLNode> doomed = std::move(FChildNodeList);
     doomed.clear();
     FValueRAW.clear();
     FlqXMLAttrs.Clear();
@@ -337,11 +352,31 @@ QString TlqXMLNode::NodeValueDf(const QString &NodeName, const QString &df) cons
     return textOr(findChild(NodeName), df);
 }
 
+TlqXMLNode::Rare &TlqXMLNode::rare()
+{
+    if (!FRare)
+        FRare = std::make_unique<Rare>();
+    return *FRare;
+}
+
+const QString &TlqXMLNode::CData() const
+{
+    static const QString none;
+    return FRare ? FRare->CData : none;
+}
+
+void TlqXMLNode::setCData(const QString &c)
+{
+    if (FRare || !c.isEmpty())
+        rare().CData = c;
+}
+
 QBuffer *TlqXMLNode::ByteStream()
 {
-    if (!FByteStream) {
-        FByteStream = std::make_unique<QBuffer>();
-        FByteStream->open(QIODevice::ReadWrite);
+    Rare &r = rare();
+    if (!r.ByteStream) {
+        r.ByteStream = std::make_unique<QBuffer>();
+        r.ByteStream->open(QIODevice::ReadWrite);
     }
-    return FByteStream.get();
+    return r.ByteStream.get();
 }

@@ -2,11 +2,14 @@
 // values kept in their escaped form and decoded only when asked for.
 #pragma once
 
+#include "platform/xml/lq_xml_list.h"
+
 #include <QBuffer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 class QIODevice;
@@ -72,6 +75,8 @@ class TlqXMLAttr : public TlqXMLValue
 public:
     TlqXMLAttr() = default;
     TlqXMLAttr(const QString &AName, QStringView AValue) : FName(AName) { setValue(AValue); }
+    // Attributes a load made live in its arena; `delete` frees only those made with `new`.
+    static void operator delete(TlqXMLAttr *attr, std::destroying_delete_t);
 
     const QString &Name() const { return FName; }
     void setName(const QString &n) { FName = n; }
@@ -80,6 +85,7 @@ private:
     friend class TlqXMLParser;
     template <typename> friend class TlqXMLParserT;
     QString FName;
+    bool FInArena = false;
 };
 
 class TlqXMLAttrs
@@ -122,7 +128,7 @@ private:
     template <typename> friend class TlqXMLParserT;
     friend class TlqXMLNode;
     const TlqXMLAttr *find(const QString &AttrName) const;
-    std::vector<std::unique_ptr<TlqXMLAttr>> FAttrList;
+    lqxml::OwnedList<TlqXMLAttr> FAttrList;
 };
 
 class TlqXMLNode : public TlqXMLValue
@@ -133,6 +139,8 @@ public:
     TlqXMLNode(const TlqXMLNode &) = delete;
     TlqXMLNode &operator=(const TlqXMLNode &) = delete;
     ~TlqXMLNode();
+    // Nodes a load made live in its arena; `delete` frees only those made with `new`.
+    static void operator delete(TlqXMLNode *node, std::destroying_delete_t);
 
     void Clear();
     void Add(TlqXMLNode *node);
@@ -196,15 +204,15 @@ public:
     const TlqXMLAttrs &Attr() const { return FlqXMLAttrs; }
     const QString &Name() const { return FName; }
     void setName(const QString &n) { FName = n; }
-    const QString &CData() const { return FCData; }
-    void setCData(const QString &c) { FCData = c; }
+    const QString &CData() const;
+    void setCData(const QString &c);
     TlqXMLNodeType NodeType() const { return FNodeType; }
     void setNodeType(TlqXMLNodeType t) { FNodeType = t; }
     bool HasEndTag() const { return FHasEndTag; }
     void setHasEndTag(bool b) { FHasEndTag = b; }
     // Made on first use: most nodes never carry bytes.
     QBuffer *ByteStream();
-    const QBuffer *ByteStream() const { return FByteStream.get(); }
+    const QBuffer *ByteStream() const { return FRare ? FRare->ByteStream.get() : nullptr; }
 
 private:
     friend class TlqXMLParser;
@@ -212,11 +220,18 @@ private:
     friend class TlqXMLWriter;
     const TlqXMLNode *findChild(const QString &NodeName) const;
 
+    // What few nodes carry, kept apart so that every other node stays small.
+    struct Rare {
+        QString CData;
+        std::unique_ptr<QBuffer> ByteStream;
+    };
+    Rare &rare();
+
     TlqXMLAttrs FlqXMLAttrs;
     QString FName;
-    QString FCData;
+    std::unique_ptr<Rare> FRare;
+    lqxml::OwnedList<TlqXMLNode> FChildNodeList;
     TlqXMLNodeType FNodeType = nNormal;
-    std::unique_ptr<QBuffer> FByteStream;
-    std::vector<std::unique_ptr<TlqXMLNode>> FChildNodeList;
     bool FHasEndTag = false;
+    bool FInArena = false;
 };

@@ -55,6 +55,10 @@ template <> struct Units<char16_t> {
     {
         return QString(reinterpret_cast<const QChar *>(p), len);
     }
+    void decode(char16_t *out, const char16_t *p, qsizetype len) const
+    {
+        std::memcpy(out, p, size_t(len) * sizeof(char16_t));
+    }
     void append(QString &to, const char16_t *p, qsizetype len) const
     {
         to.append(reinterpret_cast<const QChar *>(p), len);
@@ -90,10 +94,6 @@ template <> struct Units<uchar> {
     }
     void append(QString &to, const uchar *p, qsizetype len) const
     {
-        if (to.isEmpty()) {
-            to = text(p, len);
-            return;
-        }
         const qsizetype old = to.size();
         to.resize(old + len);
         decode(reinterpret_cast<char16_t *>(to.data()) + old, p, len);
@@ -107,8 +107,9 @@ template <typename Unit> class TlqXMLParserT
 {
 public:
     TlqXMLParserT(TlqXML *doc, const Unit *p, qsizetype n, bool trimData, bool allowNoEndTag,
-                  const TlqXMLOnParseNode &onParseNode)
-        : doc(doc), p(p), n(n), trimData(trimData), allowNoEndTag(allowNoEndTag), onParseNode(onParseNode)
+                  const TlqXMLOnParseNode &onParseNode, lqxml::ItemArena &items)
+        : doc(doc), p(p), n(n), trimData(trimData), allowNoEndTag(allowNoEndTag), onParseNode(onParseNode),
+          items(items)
     {
     }
 
@@ -137,11 +138,56 @@ private:
             --to;
     }
 
-    QString slice(qsizetype from, qsizetype to, bool trimmed) const
+    // A text kept in the tree: a piece of the load's shared strings.
+    QString text(qsizetype from, qsizetype to)
+    {
+        char16_t *out = nullptr;
+        QString s = strings.make(to - from, out);
+        units.decode(out, p + from, to - from);
+        return s;
+    }
+
+    QString slice(qsizetype from, qsizetype to, bool trimmed)
     {
         if (trimmed)
             trim(from, to);
-        return from < to ? units.text(p + from, to - from) : QString();
+        return from < to ? text(from, to) : QString();
+    }
+
+    // A node value, most often read in one piece; text after a child joins what came before it.
+    void appendValue(QString &value, qsizetype from, qsizetype to)
+    {
+        if (value.isEmpty())
+            value = text(from, to);
+        else
+            units.append(value, p + from, to - from);
+    }
+
+    template <typename Item> std::unique_ptr<Item> newItem()
+    {
+        Item *item = new (items.allocate(sizeof(Item), alignof(Item))) Item;
+        item->FInArena = true;
+        return std::unique_ptr<Item>(item);
+    }
+
+    // Names of one document differ mostly in their length, their start or their end: a hash of
+    // those picks the slot, and the slot's own copy decides.
+    static quint64 nameHash(const Unit *name, qsizetype len)
+    {
+        const auto *bytes = reinterpret_cast<const uchar *>(name);
+        const size_t size = size_t(len) * sizeof(Unit);
+        quint64 h = size;
+        if (size >= 8) {
+            quint64 first, last;
+            std::memcpy(&first, bytes, 8);
+            std::memcpy(&last, bytes + size - 8, 8);
+            h ^= first * 0x9E3779B97F4A7C15ull ^ last * 0xC2B2AE3D27D4EB4Full;
+        } else {
+            for (size_t i = 0; i < size; ++i)
+                h = (h << 8) | bytes[i];
+            h *= 0x9E3779B97F4A7C15ull;
+        }
+        return h ^ (h >> 29) ^ (h >> 47);
     }
 
     // Names repeat all through a document: equal names share one string instead of each
@@ -151,10 +197,7 @@ private:
         const qsizetype len = to - from;
         if (len > 64)
             return units.text(p + from, len);
-        quint32 h = 2166136261u;
-        for (qsizetype i = from; i < to; ++i)
-            h = (h ^ quint32(p[i])) * 16777619u;
-        NameSlot &slot = names[h % NameSlots];
+        NameSlot &slot = names[nameHash(p + from, len) % NameSlots];
         // An empty name compares without memcmp: an empty slot's data() may be null.
         if (slot.raw.size() != size_t(len) ||
             (len > 0 && std::memcmp(slot.raw.data(), p + from, size_t(len) * sizeof(Unit)) != 0)) {
@@ -203,6 +246,8 @@ private:
     bool trimData;
     bool allowNoEndTag;
     const TlqXMLOnParseNode &onParseNode;
+    lqxml::ItemArena &items;
+    lqxml::TextArena strings;
     QString realigned;
     QString reportedName;
     bool hasReportedName = false;
@@ -225,7 +270,7 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
         if (trimData)
             trim(from, end);
         if (from < end)
-            units.append(node.FValueRAW, p + from, end - from);
+            appendValue(node.FValueRAW, from, end);
         if (lt < 0) {
             pos = n;
             return Result::Ok;
@@ -250,7 +295,7 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
         --pos;
 
         // 3. A child tag.
-        auto child = std::make_unique<TlqXMLNode>();
+        std::unique_ptr<TlqXMLNode> child = newItem<TlqXMLNode>();
         bool canHaveContent = true;
         const Tag tag = parseTag(*child, node, canHaveContent);
         if (tag == Tag::Fail) {
@@ -272,7 +317,7 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
             else
                 r = parseContent(*child, depth + 1);
             if (r == Result::Break) {
-                node.FChildNodeList.push_back(std::move(child));
+                node.FChildNodeList.push_back(std::move(child), &items);
                 return Result::Break;
             }
             if (r == Result::Fail) {
@@ -293,9 +338,7 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
         if (onParseNode)
             onParseNode(doc, child.get(), deleteNode, breakParsing);
         if (!deleteNode) {
-            if (node.FChildNodeList.empty())
-                node.FChildNodeList.reserve(4);
-            node.FChildNodeList.push_back(std::move(child));
+            node.FChildNodeList.push_back(std::move(child), &items);
         }
         if (breakParsing)
             return Result::Break;
@@ -324,10 +367,10 @@ typename TlqXMLParserT<Unit>::Tag TlqXMLParserT<Unit>::parseTag(TlqXMLNode &node
             pos += 7;
             const qsizetype close = findText("]]>");
             if (close < 0) {
-                parent.FCData.clear();
+                parent.setCData(QString());
                 pos = n;
             } else {
-                parent.FCData = slice(pos, close, false);
+                parent.setCData(slice(pos, close, false));
                 pos = close + 3;
             }
             return Tag::CData;
@@ -400,7 +443,7 @@ template <typename Unit> bool TlqXMLParserT<Unit>::parseAttributes(TlqXMLNode &n
             return read() == u'>';
 
         skipWhitespace();
-        auto attr = std::make_unique<TlqXMLAttr>();
+        std::unique_ptr<TlqXMLAttr> attr = newItem<TlqXMLAttr>();
         qsizetype nameFrom = from, nameTo = to;
         trim(nameFrom, nameTo);
         if (pos < n && p[pos] == u'=') {
@@ -421,10 +464,7 @@ template <typename Unit> bool TlqXMLParserT<Unit>::parseAttributes(TlqXMLNode &n
         } else {
             attr->FName = name(nameFrom, nameTo);
         }
-        auto &list = node.FlqXMLAttrs.FAttrList;
-        if (list.empty())
-            list.reserve(4);
-        list.push_back(std::move(attr));
+        node.FlqXMLAttrs.FAttrList.push_back(std::move(attr), &items);
     }
 }
 
@@ -469,17 +509,19 @@ template <typename Unit> void TlqXMLParserT<Unit>::readByteData(TlqXMLNode &node
 }
 
 bool TlqXMLParser::parseUtf16(TlqXML *doc, QStringView text, bool trimData, bool allowNoEndTag,
-                              const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root)
+                              const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root, lqxml::ItemArena &items)
 {
-    TlqXMLParserT<char16_t> parser(doc, text.utf16(), text.size(), trimData, allowNoEndTag, onParseNode);
+    TlqXMLParserT<char16_t> parser(doc, text.utf16(), text.size(), trimData, allowNoEndTag, onParseNode,
+                                   items);
     return parser.parseInto(root);
 }
 
 bool TlqXMLParser::parseSingleByte(TlqXML *doc, QByteArrayView bytes, bool trimData, bool allowNoEndTag,
-                                   const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root)
+                                   const TlqXMLOnParseNode &onParseNode, TlqXMLNode &root,
+                                   lqxml::ItemArena &items)
 {
     TlqXMLParserT<uchar> parser(doc, reinterpret_cast<const uchar *>(bytes.data()), bytes.size(), trimData,
-                                allowNoEndTag, onParseNode);
+                                allowNoEndTag, onParseNode, items);
     return parser.parseInto(root);
 }
 
@@ -490,10 +532,8 @@ void TlqXMLParser::repairUnclosed(TlqXMLNode &node)
         TlqXMLNode &child = *children[size_t(i)];
         if (child.FHasEndTag || child.FChildNodeList.empty())
             continue;
-        std::vector<std::unique_ptr<TlqXMLNode>> moved = std::move(child.FChildNodeList);
-        child.FChildNodeList.clear();
-        children.insert(children.begin() + i + 1, std::make_move_iterator(moved.begin()),
-                        std::make_move_iterator(moved.end()));
+        lqxml::OwnedList<TlqXMLNode> moved = std::move(child.FChildNodeList);
+        children.insert(children.begin() + i + 1, moved.begin(), moved.end());
     }
     for (auto &child : children)
         repairUnclosed(*child);
