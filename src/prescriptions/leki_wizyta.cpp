@@ -94,18 +94,19 @@ class MiejsceNaNazwe : public QObject
 {
 public:
     MiejsceNaNazwe(QTableView *siatka, int kolumna)
-        : QObject(siatka), m_siatka(siatka), m_kolumna(kolumna),
+        : QObject(siatka), m_siatka(siatka), m_widok(siatka->viewport()), m_kolumna(kolumna),
           m_szerokosc(siatka->horizontalHeader()->sectionSize(kolumna))
     {
         // The viewport's own size: the grid's resize reaches it only after the grid's handlers.
-        siatka->viewport()->installEventFilter(this);
+        m_widok->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *obiekt, QEvent *zdarzenie) override
     {
-        if (obiekt == m_siatka->viewport() &&
-            (zdarzenie->type() == QEvent::Resize || zdarzenie->type() == QEvent::Show))
+        // The viewport is compared as it was when the filter was made: while the grid is being destroyed,
+        // its viewport still gets events and the grid can no longer be asked for it.
+        if (obiekt == m_widok && (zdarzenie->type() == QEvent::Resize || zdarzenie->type() == QEvent::Show))
             dopasuj();
         return QObject::eventFilter(obiekt, zdarzenie);
     }
@@ -122,6 +123,7 @@ private:
     }
 
     QTableView *m_siatka;
+    QObject *m_widok;
     int m_kolumna;
     int m_szerokosc;
 };
