@@ -113,18 +113,7 @@ TF_pacjent::TF_pacjent(QWidget *parent)
 
     core::ZapisWiersza::Ustawienia ustawienia;
     ustawienia.klucz = QStringLiteral("ID_PACJENT");
-    ustawienia.otworz = [this](int id) {
-        if (!core::otworz_z_parametrem(id, p_pacjent))
-            return false;
-        if (id == 0) {
-            p_pacjent.append();
-            return true;
-        }
-        if (p_pacjent.isEmpty())
-            return false;
-        p_pacjent.edit();
-        return true;
-    };
+    ustawienia.otworz = core::ZapisWiersza::otworz_lub_dopisz(p_pacjent);
     ustawienia.podpisy = {{QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko")},
                           {QStringLiteral("IMIE"), QStringLiteral("Imię")},
                           {QStringLiteral("PESEL"), QStringLiteral("PESEL")},

@@ -65,18 +65,7 @@ TF_lek_edycja::TF_lek_edycja(QWidget *parent)
 
     core::ZapisWiersza::Ustawienia ustawienia;
     ustawienia.klucz = QStringLiteral("ID_LEK");
-    ustawienia.otworz = [this](int id) {
-        if (!core::otworz_z_parametrem(id, p_lek))
-            return false;
-        if (id == 0) {
-            p_lek.append();
-            return true;
-        }
-        if (p_lek.isEmpty())
-            return false;
-        p_lek.edit();
-        return true;
-    };
+    ustawienia.otworz = core::ZapisWiersza::otworz_lub_dopisz(p_lek);
     ustawienia.podpisy = {{QStringLiteral("NAZWA"), QStringLiteral("Nazwa")},
                           {QStringLiteral("POSTAC"), QStringLiteral("Postać")},
                           {QStringLiteral("DAWKA"), QStringLiteral("Dawka")},
