@@ -383,20 +383,10 @@ void TF_pacjent::A_Anuluj()
 
 void TF_pacjent::reject()
 {
-    if (!zapis->zmieniony() && CB_plec->currentIndex() == plec_wczytana) {
-        QDialog::reject();
-        return;
-    }
-    switch (core::pytanie_o_zmiany(QStringLiteral("Dane pacjenta zostały zmienione. Zapisać zmiany ?"))) {
-    case core::Zmiany::Zapisz:
-        A_zapisz();
-        break;
-    case core::Zmiany::Porzuc:
-        QDialog::reject();
-        break;
-    case core::Zmiany::Wroc:
-        break;
-    }
+    core::zamknij_po_pytaniu(
+        zapis->zmieniony() || CB_plec->currentIndex() != plec_wczytana,
+        QStringLiteral("Dane pacjenta zostały zmienione. Zapisać zmiany ?"), [this] { A_zapisz(); },
+        [this] { QDialog::reject(); });
 }
 
 } // namespace kalvora::patients

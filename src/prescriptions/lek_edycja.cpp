@@ -212,20 +212,10 @@ void TF_lek_edycja::A_Anuluj()
 
 void TF_lek_edycja::reject()
 {
-    if (!zapis->zmieniony() && CB_refundacja->currentIndex() == refundacja_wczytana) {
-        QDialog::reject();
-        return;
-    }
-    switch (core::pytanie_o_zmiany(QStringLiteral("Lek został zmieniony. Zapisać zmiany ?"))) {
-    case core::Zmiany::Zapisz:
-        A_zapisz();
-        break;
-    case core::Zmiany::Porzuc:
-        QDialog::reject();
-        break;
-    case core::Zmiany::Wroc:
-        break;
-    }
+    core::zamknij_po_pytaniu(
+        zapis->zmieniony() || CB_refundacja->currentIndex() != refundacja_wczytana,
+        QStringLiteral("Lek został zmieniony. Zapisać zmiany ?"), [this] { A_zapisz(); },
+        [this] { QDialog::reject(); });
 }
 
 } // namespace kalvora::prescriptions

@@ -172,20 +172,9 @@ void TF_edycja_skierowania::A_Anuluj()
 
 void TF_edycja_skierowania::reject()
 {
-    if (!zmieniony()) {
-        QDialog::reject();
-        return;
-    }
-    switch (core::pytanie_o_zmiany(QStringLiteral("Skierowanie zostało zmienione. Zapisać zmiany ?"))) {
-    case core::Zmiany::Zapisz:
-        A_zapisz();
-        break;
-    case core::Zmiany::Porzuc:
-        QDialog::reject();
-        break;
-    case core::Zmiany::Wroc:
-        break;
-    }
+    core::zamknij_po_pytaniu(
+        zmieniony(), QStringLiteral("Skierowanie zostało zmienione. Zapisać zmiany ?"),
+        [this] { A_zapisz(); }, [this] { QDialog::reject(); });
 }
 
 } // namespace kalvora::referrals

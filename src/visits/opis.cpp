@@ -232,20 +232,9 @@ bool TF_opis::zmieniony() const
 
 void TF_opis::reject()
 {
-    if (!zmieniony()) {
-        QDialog::reject();
-        return;
-    }
-    switch (core::pytanie_o_zmiany(QStringLiteral("Opis wizyty został zmieniony. Zapisać zmiany ?"))) {
-    case core::Zmiany::Zapisz:
-        A_zamknij();
-        break;
-    case core::Zmiany::Porzuc:
-        QDialog::reject();
-        break;
-    case core::Zmiany::Wroc:
-        break;
-    }
+    core::zamknij_po_pytaniu(
+        zmieniony(), QStringLiteral("Opis wizyty został zmieniony. Zapisać zmiany ?"),
+        [this] { A_zamknij(); }, [this] { QDialog::reject(); });
 }
 
 void TF_opis::A_zamknij()
