@@ -8,6 +8,7 @@
 #include "core/ustawienia.h"
 #include "core/zapytania.h"
 #include "database/support/firebird_server.h"
+#include "database/support/loopback_port.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/services.h"
@@ -15,7 +16,6 @@
 #include "platform/db/transaction.h"
 #include "platform/text/ini.h"
 #include "program_folder_fixture.h"
-#include "support/loopback_port.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ TEST_F(PolaczenieTest, WhatTheUserMeetsIsSaidInPolish)
          [&] {
              db::Connection c;
              server.configure(c, path);
-             c.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(test::closedLoopbackPort()).arg(path));
+             c.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(testdb::freeLoopbackPort()).arg(path));
              c.open();
          },
          db::DbError::Kind::ServerUnreachable, "Nie można połączyć się z serwerem bazy danych"},

@@ -1,13 +1,13 @@
 // The insurance check in the visit window on a real database and the local HTTPS service: the row it
 // stores, the label and the card, the waiting dialog, one check at a time, cancelling, closing the
 // window during a check, and every failure. The database layer stops the test if the worker touches it.
+#include "database/support/loopback_port.h"
 #include "ewus_answers.h"
 #include "insurance/weryfikacja_wizyty.h"
 #include "platform/text/ini.h"
 #include "support/fixtures.h"
 #include "support/gui.h"
 #include "support/https_service.h"
-#include "support/loopback_port.h"
 #include "support/windows.h"
 #include "visits_fixture.h"
 
@@ -197,7 +197,7 @@ TEST_F(WeryfikacjaWizytyTest, RefusedLoginGivesNoConnectionAndNoRow)
 
 TEST_F(WeryfikacjaWizytyTest, AFailedConnectionIsToldInPolishWithItsReason)
 {
-    const QString nobody = QStringLiteral("https://127.0.0.1:%1").arg(test::closedLoopbackPort());
+    const QString nobody = QStringLiteral("https://127.0.0.1:%1").arg(testdb::freeLoopbackPort());
     struct Case {
         const char *name;
         QList<HttpsTestService::Answer> answers; // empty: no service, the port above

@@ -1,14 +1,14 @@
-#include "support/loopback_port.h"
+#include "database/support/loopback_port.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace kalvora::test
+namespace kalvora::testdb
 {
 
-int closedLoopbackPort()
+int freeLoopbackPort()
 {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0)
@@ -25,4 +25,4 @@ int closedLoopbackPort()
     return port;
 }
 
-} // namespace kalvora::test
+} // namespace kalvora::testdb
