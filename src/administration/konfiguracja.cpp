@@ -65,14 +65,6 @@ const QString modifyEwus = QStringLiteral(
 const QString selectKasa = QStringLiteral("SELECT a.ID_KASA_CHORYCH, a.KOD, a.NAZWA, a.STAN,a. DOMYSLNY\n"
                                           "FROM SL_KASA_CHORYCH a\nwhere a.STAN = 'OK'\norder by a.KOD");
 
-widgets::SmoothButton *przycisk(const QString &napis, QWidget *rodzic, const QString &nazwa)
-{
-    auto *b = new widgets::SmoothButton(napis, rodzic);
-    b->setObjectName(nazwa);
-    core::podlacz_podswietlenie(b);
-    return b;
-}
-
 void pokaz(const QString &tekst)
 {
     core::komunikat(tekst, QString());
@@ -251,7 +243,8 @@ QWidget *TF_konfiguracja::strona_podstawowe()
     form->addRow(QStringLiteral("Regon"), E_regon);
     form->addRow(QStringLiteral("Miejscowość:"), DBAdvEdit2);
     l->addWidget(pozostale);
-    AdvSmoothButton1 = przycisk(QStringLiteral("Zapisz"), strona, QStringLiteral("AdvSmoothButton1"));
+    AdvSmoothButton1 =
+        core::przycisk_z_napisem(QStringLiteral("AdvSmoothButton1"), QStringLiteral("Zapisz"), strona);
     connect(AdvSmoothButton1, &QAbstractButton::clicked, this, &TF_konfiguracja::AdvSmoothButton1Click);
     l->addWidget(AdvSmoothButton1, 0, Qt::AlignRight);
     return strona;
@@ -286,7 +279,8 @@ QWidget *TF_konfiguracja::strona_uzytkownik()
     fh->addRow(QStringLiteral("Hasło:"), E_haslo1);
     fh->addRow(QStringLiteral("Powtórzone"), E_haslo2);
     l->addWidget(haslo);
-    AdvSmoothButton2 = przycisk(QStringLiteral("Zapisz"), strona, QStringLiteral("AdvSmoothButton2"));
+    AdvSmoothButton2 =
+        core::przycisk_z_napisem(QStringLiteral("AdvSmoothButton2"), QStringLiteral("Zapisz"), strona);
     connect(AdvSmoothButton2, &QAbstractButton::clicked, this, &TF_konfiguracja::AdvSmoothButton2Click);
     l->addWidget(AdvSmoothButton2, 0, Qt::AlignRight);
     // Opening the staff row empties both password fields.
@@ -331,7 +325,8 @@ QWidget *TF_konfiguracja::strona_ewus()
     form->addRow(QStringLiteral("Oddział NFZ"), JvDBLookupCombo4);
     form->addRow(CHK_AUTOMAT);
     l->addWidget(dane);
-    AdvSmoothButton5 = przycisk(QStringLiteral("Zapisz"), strona, QStringLiteral("AdvSmoothButton5"));
+    AdvSmoothButton5 =
+        core::przycisk_z_napisem(QStringLiteral("AdvSmoothButton5"), QStringLiteral("Zapisz"), strona);
     connect(AdvSmoothButton5, &QAbstractButton::clicked, this, &TF_konfiguracja::AdvSmoothButton5Click);
     l->addWidget(AdvSmoothButton5, 0, Qt::AlignRight);
     return strona;
@@ -345,12 +340,14 @@ QWidget *TF_konfiguracja::strona_recepty()
     auto *lg = new QVBoxLayout(grupa);
     AdvOfficeCheckBox1 = new QCheckBox(QStringLiteral("Recepty numerowane"), grupa);
     AdvOfficeCheckBox1->setObjectName(QStringLiteral("AdvOfficeCheckBox1"));
-    AdvSmoothButton3 = przycisk(QStringLiteral("Recepty"), grupa, QStringLiteral("AdvSmoothButton3"));
+    AdvSmoothButton3 =
+        core::przycisk_z_napisem(QStringLiteral("AdvSmoothButton3"), QStringLiteral("Recepty"), grupa);
     lg->addWidget(AdvOfficeCheckBox1);
     lg->addWidget(AdvSmoothButton3);
     l->addWidget(grupa);
     l->addStretch();
-    AdvSmoothButton6 = przycisk(QStringLiteral("Zamknij"), strona, QStringLiteral("AdvSmoothButton6"));
+    AdvSmoothButton6 =
+        core::przycisk_z_napisem(QStringLiteral("AdvSmoothButton6"), QStringLiteral("Zamknij"), strona);
     l->addWidget(AdvSmoothButton6, 0, Qt::AlignRight);
     connect(AdvOfficeCheckBox1, &QCheckBox::clicked, this, &TF_konfiguracja::AdvOfficeCheckBox1Click);
     connect(AdvSmoothButton3, &QAbstractButton::clicked, this, &TF_konfiguracja::AdvSmoothButton3Click);
@@ -371,10 +368,12 @@ QWidget *TF_konfiguracja::strona_eksport()
     l->addWidget(Label1);
     l->addWidget(ProgressBar1);
     l->addWidget(ProgressBar2);
-    AdvSmoothButton4 = przycisk(QStringLiteral("Export XML"), strona, QStringLiteral("AdvSmoothButton4"));
-    AdvSmoothButton9 =
-        przycisk(QStringLiteral("Export PDF - wizyty"), strona, QStringLiteral("AdvSmoothButton9"));
-    AdvSmoothButton7 = przycisk(QStringLiteral("Zamknij"), strona, QStringLiteral("AdvSmoothButton7"));
+    AdvSmoothButton4 =
+        core::przycisk_z_napisem(QStringLiteral("AdvSmoothButton4"), QStringLiteral("Export XML"), strona);
+    AdvSmoothButton9 = core::przycisk_z_napisem(QStringLiteral("AdvSmoothButton9"),
+                                                QStringLiteral("Export PDF - wizyty"), strona);
+    AdvSmoothButton7 =
+        core::przycisk_z_napisem(QStringLiteral("AdvSmoothButton7"), QStringLiteral("Zamknij"), strona);
     for (QWidget *b : {static_cast<QWidget *>(AdvSmoothButton4), static_cast<QWidget *>(AdvSmoothButton9),
                        static_cast<QWidget *>(AdvSmoothButton7)})
         l->addWidget(b);

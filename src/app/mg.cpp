@@ -27,10 +27,8 @@ namespace
 
 widgets::SmoothButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
 {
-    auto *button = new widgets::SmoothButton(caption, parent);
-    button->setObjectName(name);
+    widgets::SmoothButton *button = core::przycisk_z_napisem(name, caption, parent);
     button->setMinimumSize(240, 48);
-    core::podlacz_podswietlenie(button);
     return button;
 }
 

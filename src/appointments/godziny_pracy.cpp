@@ -35,10 +35,8 @@ const char *const dniTygodnia[] = {"Poniedziałek", "Wtorek", "Środa",    "Czwa
 
 widgets::SmoothButton *przycisk(const QString &nazwa, const QString &napis, QWidget *rodzic)
 {
-    auto *b = new widgets::SmoothButton(napis, rodzic);
-    b->setObjectName(nazwa);
+    widgets::SmoothButton *b = core::przycisk_z_napisem(nazwa, napis, rodzic);
     b->setMinimumSize(110, 34);
-    core::podlacz_podswietlenie(b);
     return b;
 }
 

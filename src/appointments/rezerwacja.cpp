@@ -4,6 +4,7 @@
 #include "core/funkcje.h"
 #include "core/komunikaty.h"
 #include "core/okna.h"
+#include "core/przyciski_akcji.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/function_key_actions.h"
@@ -62,29 +63,13 @@ TF_rezerwacja::TF_rezerwacja(const Rezerwacja &termin, const QString &lekarz, QW
     layout->addLayout(uwagi);
 
     akcje = new widgets::ActionList(this);
-    struct Akcja {
-        const char *nazwa;
-        const char *napis;
-        int klawisz;
-        void (TF_rezerwacja::*wykonaj)();
-    };
-    const Akcja lista[] = {
-        {"A_pacjent", "Lista pacjentów", 2, &TF_rezerwacja::A_pacjent},
-        {"A_zapisz", "Zapisz", 9, &TF_rezerwacja::A_zapisz},
-        {"A_Anuluj", "Anuluj", 10, &TF_rezerwacja::A_Anuluj},
-    };
     auto *przyciski = new QHBoxLayout;
-    for (const Akcja &a : lista) {
-        const auto wykonaj = a.wykonaj;
-        QAction *action = akcje->add(QString::fromLatin1(a.nazwa), QString::fromUtf8(a.napis), a.klawisz,
-                                     [this, wykonaj] { (this->*wykonaj)(); });
-        auto *b = new widgets::SmoothButton(this);
-        b->setObjectName(QStringLiteral("B_") + QString::fromLatin1(a.nazwa).mid(2));
-        b->setMinimumSize(130, 40);
-        akcje->bind(b, action);
-        core::podlacz_podswietlenie(b);
-        przyciski->addWidget(b);
-    }
+    core::dodaj_przyciski_akcji(akcje, this, this, przyciski, QSize(130, 40),
+                                {
+                                    {"A_pacjent", "Lista pacjentów", 2, &TF_rezerwacja::A_pacjent},
+                                    {"A_zapisz", "Zapisz", 9, &TF_rezerwacja::A_zapisz},
+                                    {"A_Anuluj", "Anuluj", 10, &TF_rezerwacja::A_Anuluj},
+                                });
     layout->addLayout(przyciski);
     E_nazwisko->setFocus();
 }

@@ -7,6 +7,7 @@
 #include "core/funkcje.h"
 #include "core/komunikaty.h"
 #include "core/okna.h"
+#include "core/przyciski_akcji.h"
 #include "core/seams.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
@@ -280,35 +281,20 @@ void TF_terminarz::zbuduj_okno()
     layout->addWidget(L_stan);
 
     akcje = new widgets::ActionList(this);
-    struct Akcja {
-        const char *nazwa;
-        const char *napis;
-        int klawisz;
-        void (TF_terminarz::*wykonaj)();
-    };
-    const Akcja lista[] = {
-        {"A_odswiez", "Odśwież", 1, &TF_terminarz::A_odswiez},
-        {"A_zapisz", "Zapisz wizytę", 2, &TF_terminarz::A_zapisz},
-        {"A_widok", "Dzień / tydzień", 4, &TF_terminarz::A_widok},
-        {"A_Przyjmij", "Przyjmij", 5, &TF_terminarz::A_Przyjmij},
-        {"A_nastepny_wolny", "Najbliższy wolny", 6, &TF_terminarz::A_nastepny_wolny},
-        {"A_przenies", "Przenieś", 7, &TF_terminarz::A_przenies},
-        {"A_drukuj", "Drukuj dzień", 8, &TF_terminarz::A_drukuj},
-        {"A_ical", "iCalendar", 11, &TF_terminarz::A_ical},
-        {"A_zamknij", "Zamknij", 9, &TF_terminarz::A_zamknij},
-    };
     auto *przyciski = new QHBoxLayout;
-    for (const Akcja &a : lista) {
-        const auto wykonaj = a.wykonaj;
-        QAction *action = akcje->add(QString::fromLatin1(a.nazwa), QString::fromUtf8(a.napis), a.klawisz,
-                                     [this, wykonaj] { (this->*wykonaj)(); });
-        auto *b = new widgets::SmoothButton(this);
-        b->setObjectName(QStringLiteral("B_") + QString::fromLatin1(a.nazwa).mid(2));
-        b->setMinimumSize(110, 40);
-        akcje->bind(b, action);
-        core::podlacz_podswietlenie(b);
-        przyciski->addWidget(b);
-    }
+    core::dodaj_przyciski_akcji(
+        akcje, this, this, przyciski, QSize(110, 40),
+        {
+            {"A_odswiez", "Odśwież", 1, &TF_terminarz::A_odswiez},
+            {"A_zapisz", "Zapisz wizytę", 2, &TF_terminarz::A_zapisz},
+            {"A_widok", "Dzień / tydzień", 4, &TF_terminarz::A_widok},
+            {"A_Przyjmij", "Przyjmij", 5, &TF_terminarz::A_Przyjmij},
+            {"A_nastepny_wolny", "Najbliższy wolny", 6, &TF_terminarz::A_nastepny_wolny},
+            {"A_przenies", "Przenieś", 7, &TF_terminarz::A_przenies},
+            {"A_drukuj", "Drukuj dzień", 8, &TF_terminarz::A_drukuj},
+            {"A_ical", "iCalendar", 11, &TF_terminarz::A_ical},
+            {"A_zamknij", "Zamknij", 9, &TF_terminarz::A_zamknij},
+        });
     layout->addLayout(przyciski);
 
     // Keys without a button: cancelling, paging through the days, today.

@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace kalvora::appointments
 {
@@ -37,6 +38,51 @@ void doZapisu(db::Transaction &t)
                  QStringLiteral("lock_timeout=10")});
 }
 
+void rollbackQuietly(db::Transaction &t)
+{
+    try {
+        if (t.isActive())
+            t.rollback();
+    } catch (const db::DbError &) {
+        // The refusal is the answer; the transaction goes with its object in any case.
+    }
+}
+
+// Runs `odczyt` in a read transaction of its own and commits; its answer.
+template <class Odczyt> auto wOdczycie(db::Connection &baza, Odczyt odczyt)
+{
+    db::Transaction t(baza);
+    doOdczytu(t);
+    t.start();
+    auto wynik = odczyt(t);
+    t.commit();
+    return wynik;
+}
+
+// Runs `zapis` in a write transaction of its own and commits what it left active; its answer. A
+// failure rolls back and goes on to the caller.
+template <class Zapis> auto wZapisie(db::Connection &baza, Zapis zapis)
+{
+    db::Transaction t(baza);
+    doZapisu(t);
+    t.start();
+    try {
+        if constexpr (std::is_void_v<decltype(zapis(t))>) {
+            zapis(t);
+            if (t.isActive())
+                t.commit();
+        } else {
+            auto wynik = zapis(t);
+            if (t.isActive())
+                t.commit();
+            return wynik;
+        }
+    } catch (const db::DbError &) {
+        rollbackQuietly(t);
+        throw;
+    }
+}
+
 Lekarz lekarzZWiersza(db::Statement &q)
 {
     Lekarz l;
@@ -54,36 +100,38 @@ Lekarz lekarzZWiersza(db::Statement &q)
 
 QList<Lekarz> listaPersonelu(db::Connection &baza, const QString &sql)
 {
-    db::Transaction t(baza);
-    doOdczytu(t);
-    t.start();
-    QList<Lekarz> wynik;
-    {
+    return wOdczycie(baza, [&](db::Transaction &t) {
+        QList<Lekarz> wynik;
         db::Statement q(t, sql);
         q.open();
         while (q.fetch())
             wynik.append(lekarzZWiersza(q));
-    }
-    t.commit();
-    return wynik;
+        return wynik;
+    });
+}
+
+// A booking from the columns of kolumnyRezerwacji, `pole(k)` giving column k of the row.
+template <class Pole> Rezerwacja rezerwacjaZPol(Pole pole)
+{
+    Rezerwacja r;
+    r.id = pole(0).toInt();
+    r.personelId = pole(1).toInt();
+    r.poczatek = pole(2).toDateTime();
+    r.koniec = pole(3).toDateTime();
+    r.pacjentId = pole(4).isNull() ? 0 : pole(4).toInt();
+    r.nazwisko = pole(5).toString();
+    r.imie = pole(6).toString();
+    r.telefon = pole(7).toString();
+    r.uwagi = pole(8).toString();
+    r.wizytaId = pole(9).isNull() ? 0 : pole(9).toInt();
+    r.zapisalId = pole(10).toInt();
+    r.dataZapisu = pole(11).toDateTime();
+    return r;
 }
 
 Rezerwacja rezerwacjaZWiersza(db::Statement &q)
 {
-    Rezerwacja r;
-    r.id = q.field(0).toInt();
-    r.personelId = q.field(1).toInt();
-    r.poczatek = q.field(2).toDateTime();
-    r.koniec = q.field(3).toDateTime();
-    r.pacjentId = q.field(4).isNull() ? 0 : q.field(4).toInt();
-    r.nazwisko = q.field(5).toString();
-    r.imie = q.field(6).toString();
-    r.telefon = q.field(7).toString();
-    r.uwagi = q.field(8).toString();
-    r.wizytaId = q.field(9).isNull() ? 0 : q.field(9).toInt();
-    r.zapisalId = q.field(10).toInt();
-    r.dataZapisu = q.field(11).toDateTime();
-    return r;
+    return rezerwacjaZPol([&](int k) { return q.field(k); });
 }
 
 QList<Rezerwacja> rezerwacjeWTransakcji(db::Transaction &t, int personelId, const QDate &od,
@@ -130,16 +178,6 @@ int wstaw(db::Transaction &t, const Rezerwacja &r, int kto)
     return q.field(0).toInt();
 }
 
-void rollbackQuietly(db::Transaction &t)
-{
-    try {
-        if (t.isActive())
-            t.rollback();
-    } catch (const db::DbError &) {
-        // The refusal is the answer; the transaction goes with its object in any case.
-    }
-}
-
 } // namespace
 
 void otworz_rezerwacje(db::DataSet &zbior, int personelId, const QDate &od, const QDate &doDnia)
@@ -163,21 +201,7 @@ void otworz_rezerwacje(db::DataSet &zbior, int personelId, const QDate &od, cons
 
 Rezerwacja rezerwacja_z_wiersza(const db::DataSet &zbior, int wiersz)
 {
-    const auto pole = [&](int k) { return zbior.fieldAt(wiersz, k); };
-    Rezerwacja r;
-    r.id = pole(0).toInt();
-    r.personelId = pole(1).toInt();
-    r.poczatek = pole(2).toDateTime();
-    r.koniec = pole(3).toDateTime();
-    r.pacjentId = pole(4).isNull() ? 0 : pole(4).toInt();
-    r.nazwisko = pole(5).toString();
-    r.imie = pole(6).toString();
-    r.telefon = pole(7).toString();
-    r.uwagi = pole(8).toString();
-    r.wizytaId = pole(9).isNull() ? 0 : pole(9).toInt();
-    r.zapisalId = pole(10).toInt();
-    r.dataZapisu = pole(11).toDateTime();
-    return r;
+    return rezerwacjaZPol([&](int k) { return zbior.fieldAt(wiersz, k); });
 }
 
 bool termin_zajety(const db::DbError &error)
@@ -204,11 +228,8 @@ QList<Lekarz> personel(db::Connection &baza)
 
 std::optional<Lekarz> lekarz_o_loginie(db::Connection &baza, const QString &login)
 {
-    db::Transaction t(baza);
-    doOdczytu(t);
-    t.start();
-    std::optional<Lekarz> wynik;
-    {
+    return wOdczycie(baza, [&](db::Transaction &t) {
+        std::optional<Lekarz> wynik;
         db::Statement q(t, QStringLiteral("SELECT ") + kolumnyPersonelu +
                                QStringLiteral(" FROM PERSONEL p WHERE p.NAZWA = :LOGIN "
                                               "AND COALESCE(p.STAN, '') <> 'USUN' ORDER BY p.ID_PERSONEL"));
@@ -216,57 +237,51 @@ std::optional<Lekarz> lekarz_o_loginie(db::Connection &baza, const QString &logi
         q.open();
         if (q.fetch())
             wynik = lekarzZWiersza(q);
-    }
-    t.commit();
-    return wynik;
+        return wynik;
+    });
 }
 
 GodzinyPracy wczytaj_godziny(db::Connection &baza, int personelId)
 {
-    GodzinyPracy g;
-    g.personelId = personelId;
-    db::Transaction t(baza);
-    doOdczytu(t);
-    t.start();
-    {
-        db::Statement q(t, QStringLiteral("SELECT PRZYJMUJE, DLUGOSC FROM TERMINARZ_PERSONEL "
-                                          "WHERE PERSONEL_ID = :LEKARZ"));
-        q.param(QStringLiteral("LEKARZ")).setInt(personelId);
-        q.open();
-        if (q.fetch()) {
-            g.przyjmuje = q.field(0).toString() == QLatin1String("T");
-            g.dlugosc = q.field(1).toInt();
+    return wOdczycie(baza, [&](db::Transaction &t) {
+        GodzinyPracy g;
+        g.personelId = personelId;
+        {
+            db::Statement q(t, QStringLiteral("SELECT PRZYJMUJE, DLUGOSC FROM TERMINARZ_PERSONEL "
+                                              "WHERE PERSONEL_ID = :LEKARZ"));
+            q.param(QStringLiteral("LEKARZ")).setInt(personelId);
+            q.open();
+            if (q.fetch()) {
+                g.przyjmuje = q.field(0).toString() == QLatin1String("T");
+                g.dlugosc = q.field(1).toInt();
+            }
         }
-    }
-    {
-        db::Statement q(t, QStringLiteral("SELECT DZIEN_TYGODNIA, OD, DO_GODZINY FROM TERMINARZ_GODZINY "
-                                          "WHERE PERSONEL_ID = :LEKARZ"));
-        q.param(QStringLiteral("LEKARZ")).setInt(personelId);
-        q.open();
-        while (q.fetch()) {
-            const int dzien = q.field(0).toInt();
-            if (dzien >= 1 && dzien <= 7)
-                g.dni[std::size_t(dzien - 1)] = {q.field(1).toTime(), q.field(2).toTime()};
+        {
+            db::Statement q(t, QStringLiteral("SELECT DZIEN_TYGODNIA, OD, DO_GODZINY FROM TERMINARZ_GODZINY "
+                                              "WHERE PERSONEL_ID = :LEKARZ"));
+            q.param(QStringLiteral("LEKARZ")).setInt(personelId);
+            q.open();
+            while (q.fetch()) {
+                const int dzien = q.field(0).toInt();
+                if (dzien >= 1 && dzien <= 7)
+                    g.dni[std::size_t(dzien - 1)] = {q.field(1).toTime(), q.field(2).toTime()};
+            }
         }
-    }
-    {
-        db::Statement q(t, QStringLiteral("SELECT DZIEN FROM TERMINARZ_WOLNE WHERE PERSONEL_ID = :LEKARZ "
-                                          "ORDER BY DZIEN"));
-        q.param(QStringLiteral("LEKARZ")).setInt(personelId);
-        q.open();
-        while (q.fetch())
-            g.wolne.append(q.field(0).toDate());
-    }
-    t.commit();
-    return g;
+        {
+            db::Statement q(t, QStringLiteral("SELECT DZIEN FROM TERMINARZ_WOLNE WHERE PERSONEL_ID = :LEKARZ "
+                                              "ORDER BY DZIEN"));
+            q.param(QStringLiteral("LEKARZ")).setInt(personelId);
+            q.open();
+            while (q.fetch())
+                g.wolne.append(q.field(0).toDate());
+        }
+        return g;
+    });
 }
 
 void zapisz_godziny(db::Connection &baza, const GodzinyPracy &g)
 {
-    db::Transaction t(baza);
-    doZapisu(t);
-    t.start();
-    try {
+    wZapisie(baza, [&](db::Transaction &t) {
         const auto usun = [&](const char *tabela) {
             db::Statement q(
                 t, QStringLiteral("DELETE FROM %1 WHERE PERSONEL_ID = :LEKARZ").arg(QLatin1String(tabela)));
@@ -310,51 +325,34 @@ void zapisz_godziny(db::Connection &baza, const GodzinyPracy &g)
                 q.execute();
             }
         }
-        t.commit();
-    } catch (const db::DbError &) {
-        rollbackQuietly(t);
-        throw;
-    }
+    });
 }
 
 QList<Rezerwacja> rezerwacje(db::Connection &baza, int personelId, const QDate &od, const QDate &doDnia)
 {
-    db::Transaction t(baza);
-    doOdczytu(t);
-    t.start();
-    QList<Rezerwacja> wynik = rezerwacjeWTransakcji(t, personelId, od, doDnia);
-    t.commit();
-    return wynik;
+    return wOdczycie(baza,
+                     [&](db::Transaction &t) { return rezerwacjeWTransakcji(t, personelId, od, doDnia); });
 }
 
 std::optional<Rezerwacja> rezerwacja(db::Connection &baza, int id)
 {
-    db::Transaction t(baza);
-    doOdczytu(t);
-    t.start();
-    std::optional<Rezerwacja> wynik;
-    {
+    return wOdczycie(baza, [&](db::Transaction &t) {
+        std::optional<Rezerwacja> wynik;
         db::Statement q(t, QStringLiteral("SELECT ") + kolumnyRezerwacji +
                                QStringLiteral(" FROM TERMINARZ WHERE ID_TERMINARZ = :ID AND ZWOLNIONY = 0"));
         q.param(QStringLiteral("ID")).setInt(id);
         q.open();
         if (q.fetch())
             wynik = rezerwacjaZWiersza(q);
-    }
-    t.commit();
-    return wynik;
+        return wynik;
+    });
 }
 
 WynikZapisu zarezerwuj(db::Connection &baza, Rezerwacja &nowa, int kto)
 {
-    db::Transaction t(baza);
-    doZapisu(t);
-    t.start();
     try {
-        nowa.id = wstaw(t, nowa, kto);
-        t.commit();
+        nowa.id = wZapisie(baza, [&](db::Transaction &t) { return wstaw(t, nowa, kto); });
     } catch (const db::DbError &e) {
-        rollbackQuietly(t);
         if (termin_zajety(e)) {
             nowa.id = 0;
             return WynikZapisu::Zajety;
@@ -367,88 +365,79 @@ WynikZapisu zarezerwuj(db::Connection &baza, Rezerwacja &nowa, int kto)
 
 bool odwolaj(db::Connection &baza, int id, int kto)
 {
-    db::Transaction t(baza);
-    doZapisu(t);
-    t.start();
-    qint64 zmienione = 0;
-    try {
+    const qint64 zmienione = wZapisie(baza, [&](db::Transaction &t) {
         db::Statement q(t, QStringLiteral("UPDATE TERMINARZ SET ZWOLNIONY = ID_TERMINARZ, STAN = 'USUN', "
                                           "ZMIENIL_ID = :KTO, DATA_ZMIANY = CURRENT_TIMESTAMP "
                                           "WHERE ID_TERMINARZ = :ID AND ZWOLNIONY = 0"));
         q.param(QStringLiteral("KTO")).setInt(kto);
         q.param(QStringLiteral("ID")).setInt(id);
         q.execute();
-        zmienione = q.rowsAffected();
-        t.commit();
-    } catch (const db::DbError &) {
-        rollbackQuietly(t);
-        throw;
-    }
+        return q.rowsAffected();
+    });
     return zmienione == 1;
 }
 
 WynikZapisu przenies(db::Connection &baza, int id, const QDateTime &poczatek, const QDateTime &koniec,
                      int kto, int *noweId)
 {
-    db::Transaction t(baza);
-    doZapisu(t);
-    t.start();
+    std::optional<int> nowe;
     try {
-        Rezerwacja stara;
-        {
-            db::Statement q(t,
-                            QStringLiteral("SELECT ") + kolumnyRezerwacji +
-                                QStringLiteral(" FROM TERMINARZ WHERE ID_TERMINARZ = :ID AND ZWOLNIONY = 0 "
-                                               "WITH LOCK"));
-            q.param(QStringLiteral("ID")).setInt(id);
-            q.open();
-            if (!q.fetch()) {
-                t.rollback();
-                return WynikZapisu::Nieaktualna;
+        // No answer: the booking is no longer there to move.
+        nowe = wZapisie(baza, [&](db::Transaction &t) -> std::optional<int> {
+            Rezerwacja stara;
+            {
+                db::Statement q(
+                    t, QStringLiteral("SELECT ") + kolumnyRezerwacji +
+                           QStringLiteral(" FROM TERMINARZ WHERE ID_TERMINARZ = :ID AND ZWOLNIONY = 0 "
+                                          "WITH LOCK"));
+                q.param(QStringLiteral("ID")).setInt(id);
+                q.open();
+                if (!q.fetch()) {
+                    t.rollback();
+                    return std::nullopt;
+                }
+                stara = rezerwacjaZWiersza(q);
             }
-            stara = rezerwacjaZWiersza(q);
-        }
-        // The old row lets its slot go first, so a booking moved within its own slot's neighbourhood
-        // never meets itself in the unique rule.
-        {
-            db::Statement q(
-                t, QStringLiteral("UPDATE TERMINARZ SET ZWOLNIONY = ID_TERMINARZ, STAN = 'PRZENIES', "
-                                  "ZMIENIL_ID = :KTO, DATA_ZMIANY = CURRENT_TIMESTAMP "
-                                  "WHERE ID_TERMINARZ = :ID"));
-            q.param(QStringLiteral("KTO")).setInt(kto);
-            q.param(QStringLiteral("ID")).setInt(id);
-            q.execute();
-        }
-        Rezerwacja nowa = stara;
-        nowa.poczatek = poczatek;
-        nowa.koniec = koniec;
-        const int nowe = wstaw(t, nowa, stara.zapisalId);
-        {
-            db::Statement q(
-                t, QStringLiteral("UPDATE TERMINARZ SET PRZENIESIONY_DO = :NOWE WHERE ID_TERMINARZ = :ID"));
-            q.param(QStringLiteral("NOWE")).setInt(nowe);
-            q.param(QStringLiteral("ID")).setInt(id);
-            q.execute();
-        }
-        t.commit();
-        if (noweId)
-            *noweId = nowe;
+            // The old row lets its slot go first, so a booking moved within its own slot's neighbourhood
+            // never meets itself in the unique rule.
+            {
+                db::Statement q(
+                    t, QStringLiteral("UPDATE TERMINARZ SET ZWOLNIONY = ID_TERMINARZ, STAN = 'PRZENIES', "
+                                      "ZMIENIL_ID = :KTO, DATA_ZMIANY = CURRENT_TIMESTAMP "
+                                      "WHERE ID_TERMINARZ = :ID"));
+                q.param(QStringLiteral("KTO")).setInt(kto);
+                q.param(QStringLiteral("ID")).setInt(id);
+                q.execute();
+            }
+            Rezerwacja nowa = stara;
+            nowa.poczatek = poczatek;
+            nowa.koniec = koniec;
+            const int noweWiersz = wstaw(t, nowa, stara.zapisalId);
+            {
+                db::Statement q(
+                    t,
+                    QStringLiteral("UPDATE TERMINARZ SET PRZENIESIONY_DO = :NOWE WHERE ID_TERMINARZ = :ID"));
+                q.param(QStringLiteral("NOWE")).setInt(noweWiersz);
+                q.param(QStringLiteral("ID")).setInt(id);
+                q.execute();
+            }
+            return noweWiersz;
+        });
     } catch (const db::DbError &e) {
-        rollbackQuietly(t);
         if (termin_zajety(e))
             return WynikZapisu::Zajety;
         throw;
     }
+    if (!nowe)
+        return WynikZapisu::Nieaktualna;
+    if (noweId)
+        *noweId = *nowe;
     return WynikZapisu::Zapisana;
 }
 
 bool przyjmij(db::Connection &baza, int id, int pacjentId, int wizytaId)
 {
-    db::Transaction t(baza);
-    doZapisu(t);
-    t.start();
-    qint64 zmienione = 0;
-    try {
+    const qint64 zmienione = wZapisie(baza, [&](db::Transaction &t) {
         db::Statement q(t, QStringLiteral("UPDATE TERMINARZ SET PACJENT_ID = :PACJENT, WIZYTA_ID = :WIZYTA "
                                           "WHERE ID_TERMINARZ = :ID AND ZWOLNIONY = 0"));
         q.param(QStringLiteral("PACJENT")).setInt(pacjentId);
@@ -458,22 +447,15 @@ bool przyjmij(db::Connection &baza, int id, int pacjentId, int wizytaId)
             q.param(QStringLiteral("WIZYTA")).setNull();
         q.param(QStringLiteral("ID")).setInt(id);
         q.execute();
-        zmienione = q.rowsAffected();
-        t.commit();
-    } catch (const db::DbError &) {
-        rollbackQuietly(t);
-        throw;
-    }
+        return q.rowsAffected();
+    });
     return zmienione == 1;
 }
 
 int otwarta_wizyta(db::Connection &baza, int pacjentId)
 {
-    db::Transaction t(baza);
-    doOdczytu(t);
-    t.start();
-    int wynik = 0;
-    {
+    return wOdczycie(baza, [&](db::Transaction &t) {
+        int wynik = 0;
         db::Statement q(
             t, QStringLiteral(
                    "SELECT MAX(ID_WIZYTA) FROM WIZYTA WHERE PACJENT_ID = :PACJENT AND STAN = 'NOWY'"));
@@ -481,39 +463,34 @@ int otwarta_wizyta(db::Connection &baza, int pacjentId)
         q.open();
         if (q.fetch() && !q.field(0).isNull())
             wynik = q.field(0).toInt();
-    }
-    t.commit();
-    return wynik;
+        return wynik;
+    });
 }
 
 std::optional<QDateTime> nastepny_wolny(db::Connection &baza, const GodzinyPracy &godziny,
                                         const QDateTime &od, int dni)
 {
     constexpr int naRaz = 14; // days read in one query
-    db::Transaction t(baza);
-    doOdczytu(t);
-    t.start();
-    for (int przesuniecie = 0; przesuniecie < dni; przesuniecie += naRaz) {
-        const QDate pierwszy = od.date().addDays(przesuniecie);
-        const QDate ostatni = pierwszy.addDays(std::min(naRaz, dni - przesuniecie) - 1);
-        const QList<Rezerwacja> zajete = rezerwacjeWTransakcji(t, godziny.personelId, pierwszy, ostatni);
-        for (QDate dzien = pierwszy; dzien <= ostatni; dzien = dzien.addDays(1)) {
-            for (const QDateTime &slot : godziny.sloty(dzien)) {
-                if (slot < od)
-                    continue;
-                const QDateTime koniec = slot.addSecs(qint64(godziny.dlugosc) * 60);
-                const bool wolny = std::none_of(zajete.begin(), zajete.end(), [&](const Rezerwacja &r) {
-                    return r.zachodzi_na(slot, koniec);
-                });
-                if (wolny) {
-                    t.commit();
-                    return slot;
+    return wOdczycie(baza, [&](db::Transaction &t) -> std::optional<QDateTime> {
+        for (int przesuniecie = 0; przesuniecie < dni; przesuniecie += naRaz) {
+            const QDate pierwszy = od.date().addDays(przesuniecie);
+            const QDate ostatni = pierwszy.addDays(std::min(naRaz, dni - przesuniecie) - 1);
+            const QList<Rezerwacja> zajete = rezerwacjeWTransakcji(t, godziny.personelId, pierwszy, ostatni);
+            for (QDate dzien = pierwszy; dzien <= ostatni; dzien = dzien.addDays(1)) {
+                for (const QDateTime &slot : godziny.sloty(dzien)) {
+                    if (slot < od)
+                        continue;
+                    const QDateTime koniec = slot.addSecs(qint64(godziny.dlugosc) * 60);
+                    const bool wolny = std::none_of(zajete.begin(), zajete.end(), [&](const Rezerwacja &r) {
+                        return r.zachodzi_na(slot, koniec);
+                    });
+                    if (wolny)
+                        return slot;
                 }
             }
         }
-    }
-    t.commit();
-    return std::nullopt;
+        return std::nullopt;
+    });
 }
 
 } // namespace kalvora::appointments

@@ -52,6 +52,14 @@ void podlacz_podswietlenie(QWidget *przycisk)
     QObject::connect(button, &widgets::SmoothButton::left, button, [button] { zgas_przycisk(button); });
 }
 
+widgets::SmoothButton *przycisk_z_napisem(const QString &nazwa, const QString &napis, QWidget *rodzic)
+{
+    auto *b = new widgets::SmoothButton(napis, rodzic);
+    b->setObjectName(nazwa);
+    podlacz_podswietlenie(b);
+    return b;
+}
+
 QString podaj_drukarke(const QString &)
 {
     return QStringLiteral("Default");

@@ -11,6 +11,11 @@
 
 class QWidget;
 
+namespace kalvora::widgets
+{
+class SmoothButton;
+}
+
 namespace kalvora::core
 {
 
@@ -25,6 +30,9 @@ void zgas_przycisk(QWidget *przycisk);
 
 // Connects both handlers to a large button's enter and leave signals.
 void podlacz_podswietlenie(QWidget *przycisk);
+
+// A large button named `nazwa` in `rodzic` showing `napis`, with the hover colours.
+widgets::SmoothButton *przycisk_z_napisem(const QString &nazwa, const QString &napis, QWidget *rodzic);
 
 // Waits `milisekundy` while the windows go on processing their messages (repaint, input), so a long job
 // on the user-interface thread keeps its window alive in the pauses between its steps.

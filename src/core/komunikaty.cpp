@@ -37,6 +37,25 @@ Zmiany pytanie_o_zmiany(const QString &tekst)
     }
 }
 
+void zamknij_po_pytaniu(bool zmieniony, const QString &tekst, const std::function<void()> &zapisz,
+                        const std::function<void()> &zamknij)
+{
+    if (!zmieniony) {
+        zamknij();
+        return;
+    }
+    switch (pytanie_o_zmiany(tekst)) {
+    case Zmiany::Zapisz:
+        zapisz();
+        break;
+    case Zmiany::Porzuc:
+        zamknij();
+        break;
+    case Zmiany::Wroc:
+        break;
+    }
+}
+
 bool czy_usunac()
 {
     return showMessage({QStringLiteral("Pytanie..."), QStringLiteral("Czy na pewno usunąć ?"),

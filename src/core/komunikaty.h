@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <exception>
+#include <functional>
 
 namespace kalvora::core
 {
@@ -17,6 +18,12 @@ enum class Zmiany { Zapisz, Porzuc, Wroc };
 
 // "Pytanie..." with Save, Discard and Cancel (back to the window); closing the box goes back too.
 Zmiany pytanie_o_zmiany(const QString &tekst);
+
+// Closing a window that may hold unsaved changes: with nothing changed, or on "Porzuć", `zamknij`
+// runs; on "Zapisz", `zapisz` (which closes the window once the save went through); on "Wróć" the
+// window stays open.
+void zamknij_po_pytaniu(bool zmieniony, const QString &tekst, const std::function<void()> &zapisz,
+                        const std::function<void()> &zamknij);
 
 // "Czy na pewno usunąć ?" captioned "Pytanie...", information icon, Yes and No; true on Yes.
 bool czy_usunac();

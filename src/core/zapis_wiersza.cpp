@@ -27,6 +27,22 @@ bool pusta(const QVariant &v)
 
 } // namespace
 
+std::function<bool(int id)> ZapisWiersza::otworz_lub_dopisz(db::DataSet &wiersz)
+{
+    return [&wiersz](int id) {
+        if (!otworz_z_parametrem(id, wiersz))
+            return false;
+        if (id == 0) {
+            wiersz.append();
+            return true;
+        }
+        if (wiersz.isEmpty())
+            return false;
+        wiersz.edit();
+        return true;
+    };
+}
+
 ZapisWiersza::ZapisWiersza(db::DataSet &wiersz, Ustawienia ustawienia)
     : m_wiersz(wiersz), m_ustawienia(std::move(ustawienia))
 {

@@ -45,6 +45,10 @@ public:
 
     ZapisWiersza(db::DataSet &wiersz, Ustawienia ustawienia);
 
+    // The `otworz` of a data set whose select takes the key as its first parameter: commits its
+    // transaction, reads the row with key `id` and puts it in edit state; with 0 appends a new row.
+    static std::function<bool(int id)> otworz_lub_dopisz(db::DataSet &wiersz);
+
     // The row's values as loaded (a new row: with its defaults set): what a later save compares the
     // stored row with, and what zmieniony() compares the typed values with.
     void zapamietaj();

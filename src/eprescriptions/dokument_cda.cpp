@@ -46,6 +46,45 @@ struct Pisarz {
 
     void szablon(const Element &e, const char *root) const { e.dziecko("templateId").atr("root", root); }
 
+    // The drug's GS1 code on `e`, the caller adding a display name where the element has one.
+    const Element &kod_gs1(const Element &e) const
+    {
+        return e.atr("code", gtin14(d.lek.ean)).atr("codeSystem", oidGs1).atr("codeSystemName", "GS1");
+    }
+
+    // The "Payment source" code of an act, its reference to the narrative and its completed status.
+    void zrodlo_platnosci(const Element &act, const char *odnosnik) const
+    {
+        act.dziecko("code")
+            .atr("code", "48768-6")
+            .atr("codeSystem", oidLoinc)
+            .atr("displayName", "Payment source");
+        act.dziecko("text").dziecko("reference").atr("value", odnosnik);
+        act.dziecko("statusCode").atr("code", "completed");
+    }
+
+    // The public policy act under a payment act, its details left to the caller.
+    Element polisa(const Element &act) const
+    {
+        Element pol = act.dziecko("entryRelationship");
+        pol.atr("typeCode", "COMP");
+        pol = pol.dziecko("act");
+        pol.atr("classCode", "ACT").atr("moodCode", "EVN");
+        return pol;
+    }
+
+    // The patient's NFZ branch as the performer of a policy act.
+    void oddzial_nfz(const Element &pol) const
+    {
+        Element perf = pol.dziecko("performer");
+        perf.atr("typeCode", "PRF");
+        perf.dziecko("assignedEntity")
+            .dziecko("id")
+            .atr("extension", d.pacjent.oddzialNfz)
+            .atr("root", oidNfz)
+            .atr("displayable", "true");
+    }
+
     // A code of the Polish classifiers under a qualifier of the document's code.
     void kwalifikator(const Element &tr, const char *nazwa, const char *opisNazwy, const char *kod,
                       const char *system, const char *opis) const
@@ -239,16 +278,8 @@ struct Pisarz {
         act = act.dziecko("act");
         act.atr("classCode", "ACT").atr("moodCode", "DEF");
         szablon(act, "2.16.840.1.113883.3.4424.13.10.4.57");
-        act.dziecko("code")
-            .atr("code", "48768-6")
-            .atr("codeSystem", oidLoinc)
-            .atr("displayName", "Payment source");
-        act.dziecko("text").dziecko("reference").atr("value", "#SBADM_1");
-        act.dziecko("statusCode").atr("code", "completed");
-        Element pol = act.dziecko("entryRelationship");
-        pol.atr("typeCode", "COMP");
-        pol = pol.dziecko("act");
-        pol.atr("classCode", "ACT").atr("moodCode", "EVN");
+        zrodlo_platnosci(act, "#SBADM_1");
+        Element pol = polisa(act);
         Element code = pol.dziecko("code");
         code.atr("code", "PUBLICPOL").atr("codeSystem", "2.16.840.1.113883.5.4");
         Element q = code.dziecko("qualifier");
@@ -262,13 +293,7 @@ struct Pisarz {
             .atr("codeSystem", "2.16.840.1.113883.3.4424.11.1.1")
             .atr("displayName", opis_odplatnosci(l.poziomOdplatnosci));
         pol.dziecko("statusCode").atr("code", "completed");
-        Element perf = pol.dziecko("performer");
-        perf.atr("typeCode", "PRF");
-        perf.dziecko("assignedEntity")
-            .dziecko("id")
-            .atr("extension", d.pacjent.oddzialNfz)
-            .atr("root", oidNfz)
-            .atr("displayable", "true");
+        oddzial_nfz(pol);
     }
 
     void sekcja_leku(const Element &body) const
@@ -305,20 +330,13 @@ struct Pisarz {
         Element mm = mp.dziecko("manufacturedMaterial");
         szablon(mm, "1.3.6.1.4.1.19376.1.9.1.3.1");
         szablon(mm, "2.16.840.1.113883.3.4424.13.10.4.54");
-        mm.dziecko("code")
-            .atr("code", gtin14(l.ean))
-            .atr("codeSystem", oidGs1)
-            .atr("codeSystemName", "GS1")
-            .atr("displayName", l.nazwa);
+        kod_gs1(mm.dziecko("code")).atr("displayName", l.nazwa);
         mm.dziecko("name", l.nazwa);
         Element as = mm.dzieckoNs(pharm, "asContent");
         as.atr("classCode", "CONT");
         Element cpm = as.dzieckoNs(pharm, "containerPackagedMedicine");
         cpm.atr("classCode", "CONT").atr("determinerCode", "INSTANCE");
-        cpm.dzieckoNs(pharm, "code")
-            .atr("code", gtin14(l.ean))
-            .atr("codeSystem", oidGs1)
-            .atr("codeSystemName", "GS1");
+        kod_gs1(cpm.dzieckoNs(pharm, "code"));
         cpm.dzieckoNs(pharm, "name").tekst(l.nazwa);
         cpm.dzieckoNs(pharm, "capacityQuantity").atr("value", QString::number(l.wielkoscOpakowania));
 
@@ -334,13 +352,10 @@ struct Pisarz {
             .atr("value", pozniej ? dzien(l.dataRealizacji) : czas(d.dataWystawienia));
         supply.dziecko("independentInd").atr("value", "false");
         supply.dziecko("quantity").atr("value", QString::number(l.iloscOpakowan));
-        supply.dziecko("product")
-            .dziecko("manufacturedProduct")
-            .dziecko("manufacturedLabeledDrug")
-            .dziecko("code")
-            .atr("code", gtin14(l.ean))
-            .atr("codeSystem", oidGs1)
-            .atr("codeSystemName", "GS1")
+        kod_gs1(supply.dziecko("product")
+                    .dziecko("manufacturedProduct")
+                    .dziecko("manufacturedLabeledDrug")
+                    .dziecko("code"))
             .atr("displayName", QStringLiteral("%1 (%2)").arg(l.nazwa).arg(l.wielkoscOpakowania));
         odplatnosc(supply);
     }
@@ -361,29 +376,15 @@ struct Pisarz {
         szablon(act, "2.16.840.1.113883.10.20.1.20");
         szablon(act, "2.16.840.1.113883.3.4424.13.10.4.51");
         act.dziecko("id").atr("nullFlavor", "NA");
-        act.dziecko("code")
-            .atr("code", "48768-6")
-            .atr("codeSystem", oidLoinc)
-            .atr("displayName", "Payment source");
-        act.dziecko("text").dziecko("reference").atr("value", "#ACT_2");
-        act.dziecko("statusCode").atr("code", "completed");
-        Element pol = act.dziecko("entryRelationship");
-        pol.atr("typeCode", "COMP");
-        pol = pol.dziecko("act");
-        pol.atr("classCode", "ACT").atr("moodCode", "EVN");
+        zrodlo_platnosci(act, "#ACT_2");
+        Element pol = polisa(act);
         szablon(pol, "2.16.840.1.113883.10.20.1.26");
         szablon(pol, "2.16.840.1.113883.3.4424.13.10.4.60");
         pol.dziecko("id").atr("nullFlavor", "NAV");
         pol.dziecko("code").atr("code", "PUBLICPOL").atr("codeSystem", "2.16.840.1.113883.5.4");
         pol.dziecko("text").dziecko("reference").atr("value", "#ACT_2");
         pol.dziecko("statusCode").atr("code", "completed");
-        Element perf = pol.dziecko("performer");
-        perf.atr("typeCode", "PRF");
-        perf.dziecko("assignedEntity")
-            .dziecko("id")
-            .atr("extension", d.pacjent.oddzialNfz)
-            .atr("root", oidNfz)
-            .atr("displayable", "true");
+        oddzial_nfz(pol);
         // The insurance covers the drug of this document.
         Element ref = pol.dziecko("entryRelationship");
         ref.atr("typeCode", "REFR");

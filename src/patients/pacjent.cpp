@@ -114,18 +114,7 @@ TF_pacjent::TF_pacjent(QWidget *parent)
 
     core::ZapisWiersza::Ustawienia ustawienia;
     ustawienia.klucz = QStringLiteral("ID_PACJENT");
-    ustawienia.otworz = [this](int id) {
-        if (!core::otworz_z_parametrem(id, p_pacjent))
-            return false;
-        if (id == 0) {
-            p_pacjent.append();
-            return true;
-        }
-        if (p_pacjent.isEmpty())
-            return false;
-        p_pacjent.edit();
-        return true;
-    };
+    ustawienia.otworz = core::ZapisWiersza::otworz_lub_dopisz(p_pacjent);
     ustawienia.podpisy = {{QStringLiteral("NAZWISKO"), QStringLiteral("Nazwisko")},
                           {QStringLiteral("IMIE"), QStringLiteral("Imię")},
                           {QStringLiteral("PESEL"), QStringLiteral("PESEL")},
@@ -396,20 +385,10 @@ void TF_pacjent::A_Anuluj()
 
 void TF_pacjent::reject()
 {
-    if (!zapis->zmieniony() && CB_plec->currentIndex() == plec_wczytana) {
-        QDialog::reject();
-        return;
-    }
-    switch (core::pytanie_o_zmiany(QStringLiteral("Dane pacjenta zostały zmienione. Zapisać zmiany ?"))) {
-    case core::Zmiany::Zapisz:
-        A_zapisz();
-        break;
-    case core::Zmiany::Porzuc:
-        QDialog::reject();
-        break;
-    case core::Zmiany::Wroc:
-        break;
-    }
+    core::zamknij_po_pytaniu(
+        zapis->zmieniony() || CB_plec->currentIndex() != plec_wczytana,
+        QStringLiteral("Dane pacjenta zostały zmienione. Zapisać zmiany ?"), [this] { A_zapisz(); },
+        [this] { QDialog::reject(); });
 }
 
 } // namespace kalvora::patients

@@ -6,6 +6,7 @@
 #include "core/naglowek_okna.h"
 #include "core/okna.h"
 #include "core/program_folder.h"
+#include "core/przyciski_akcji.h"
 #include "core/szukanie.h"
 #include "core/zapytania.h"
 #include "patients/pacjent.h"
@@ -141,33 +142,17 @@ void TF_wizyta::zbuduj_okno()
     layout->addWidget(S_01, 1);
 
     akcje = new widgets::ActionList(this);
-    struct Akcja {
-        const char *nazwa;
-        const char *napis;
-        int klawisz;
-        void (TF_wizyta::*wykonaj)();
-    };
-    const Akcja lista[] = {
-        {"A_odswiez", "Odswież", 1, &TF_wizyta::A_odswiez},
-        {"A_Dodaj", "Dodaj", 2, &TF_wizyta::A_Dodaj},
-        {"A_Edycja", "Edycja", 3, &TF_wizyta::A_Edycja},
-        {"A_Wizyta", "Wizyta", 5, &TF_wizyta::A_Wizyta},
-        {"A_PDF", "Export PDF", 8, &TF_wizyta::A_PDF},
-        {"A_Dziennik", "Dziennik", 6, &TF_wizyta::A_Dziennik},
-        {"A_zamknij", "Zamknij", 9, &TF_wizyta::A_zamknij},
-    };
     auto *przyciski = new QHBoxLayout;
-    for (const Akcja &a : lista) {
-        const auto wykonaj = a.wykonaj;
-        QAction *action = akcje->add(QString::fromLatin1(a.nazwa), QString::fromUtf8(a.napis), a.klawisz,
-                                     [this, wykonaj] { (this->*wykonaj)(); });
-        auto *b = new widgets::SmoothButton(this);
-        b->setObjectName(QStringLiteral("B_") + QString::fromLatin1(a.nazwa).mid(2));
-        b->setMinimumSize(120, 40);
-        akcje->bind(b, action);
-        core::podlacz_podswietlenie(b);
-        przyciski->addWidget(b);
-    }
+    core::dodaj_przyciski_akcji(akcje, this, this, przyciski, QSize(120, 40),
+                                {
+                                    {"A_odswiez", "Odswież", 1, &TF_wizyta::A_odswiez},
+                                    {"A_Dodaj", "Dodaj", 2, &TF_wizyta::A_Dodaj},
+                                    {"A_Edycja", "Edycja", 3, &TF_wizyta::A_Edycja},
+                                    {"A_Wizyta", "Wizyta", 5, &TF_wizyta::A_Wizyta},
+                                    {"A_PDF", "Export PDF", 8, &TF_wizyta::A_PDF},
+                                    {"A_Dziennik", "Dziennik", 6, &TF_wizyta::A_Dziennik},
+                                    {"A_zamknij", "Zamknij", 9, &TF_wizyta::A_zamknij},
+                                });
     layout->addLayout(przyciski);
 }
 

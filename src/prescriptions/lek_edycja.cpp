@@ -65,18 +65,7 @@ TF_lek_edycja::TF_lek_edycja(QWidget *parent)
 
     core::ZapisWiersza::Ustawienia ustawienia;
     ustawienia.klucz = QStringLiteral("ID_LEK");
-    ustawienia.otworz = [this](int id) {
-        if (!core::otworz_z_parametrem(id, p_lek))
-            return false;
-        if (id == 0) {
-            p_lek.append();
-            return true;
-        }
-        if (p_lek.isEmpty())
-            return false;
-        p_lek.edit();
-        return true;
-    };
+    ustawienia.otworz = core::ZapisWiersza::otworz_lub_dopisz(p_lek);
     ustawienia.podpisy = {{QStringLiteral("NAZWA"), QStringLiteral("Nazwa")},
                           {QStringLiteral("POSTAC"), QStringLiteral("Postać")},
                           {QStringLiteral("DAWKA"), QStringLiteral("Dawka")},
@@ -223,20 +212,10 @@ void TF_lek_edycja::A_Anuluj()
 
 void TF_lek_edycja::reject()
 {
-    if (!zapis->zmieniony() && CB_refundacja->currentIndex() == refundacja_wczytana) {
-        QDialog::reject();
-        return;
-    }
-    switch (core::pytanie_o_zmiany(QStringLiteral("Lek został zmieniony. Zapisać zmiany ?"))) {
-    case core::Zmiany::Zapisz:
-        A_zapisz();
-        break;
-    case core::Zmiany::Porzuc:
-        QDialog::reject();
-        break;
-    case core::Zmiany::Wroc:
-        break;
-    }
+    core::zamknij_po_pytaniu(
+        zapis->zmieniony() || CB_refundacja->currentIndex() != refundacja_wczytana,
+        QStringLiteral("Lek został zmieniony. Zapisać zmiany ?"), [this] { A_zapisz(); },
+        [this] { QDialog::reject(); });
 }
 
 } // namespace kalvora::prescriptions

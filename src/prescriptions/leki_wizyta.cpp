@@ -6,6 +6,7 @@
 #include "core/komunikaty.h"
 #include "core/naglowek_okna.h"
 #include "core/okna.h"
+#include "core/przyciski_akcji.h"
 #include "core/szukanie.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
@@ -202,14 +203,10 @@ void TF_leki_wizyta::zbuduj_okno()
         QAction *a =
             akcje->add(QString::fromLatin1(nazwa), napis, klawisz, [this, wykonaj] { (this->*wykonaj)(); });
         a->setToolTip(podpowiedz);
-        auto *b = new widgets::SmoothButton(rodzic);
-        b->setObjectName(QStringLiteral("B_") + QString::fromLatin1(nazwa).mid(2));
-        b->setMinimumSize(100, 36);
-        akcje->bind(b, a);
+        widgets::SmoothButton *b = core::przycisk_akcji(akcje, a, rodzic, QSize(100, 36));
         if (!naPrzycisku.isEmpty())
             b->setText(naPrzycisku);
         b->setToolTip(podpowiedz);
-        core::podlacz_podswietlenie(b);
         rzad->addWidget(b);
         return a;
     };

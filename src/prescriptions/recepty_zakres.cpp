@@ -3,6 +3,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/naglowek_okna.h"
+#include "core/przyciski_akcji.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/db/generator.h"
@@ -144,31 +145,15 @@ void TF_recepty_zakres::zbuduj_okno()
     grupaLayout->addWidget(DBAdvGrid1, 1);
 
     akcje = new widgets::ActionList(this);
-    struct Akcja {
-        const char *nazwa;
-        const char *napis;
-        int klawisz;
-        void (TF_recepty_zakres::*wykonaj)();
-    };
-    // F1 belongs to "Blokada"; "Dodaj" is pressed by its button only.
-    const Akcja lista[] = {
-        {"A_dodaj", "Dodaj", 0, &TF_recepty_zakres::A_dodaj},
-        {"A_domyslny", "Domyślny", 2, &TF_recepty_zakres::A_domyslny},
-        {"A_blokoda_pula", "Blokada", 1, &TF_recepty_zakres::A_blokoda_pula},
-        {"A_zamknij", "Zamknij", 9, &TF_recepty_zakres::A_zamknij},
-    };
     auto *przyciski = new QHBoxLayout;
-    for (const Akcja &a : lista) {
-        const auto wykonaj = a.wykonaj;
-        QAction *action = akcje->add(QString::fromLatin1(a.nazwa), QString::fromUtf8(a.napis), a.klawisz,
-                                     [this, wykonaj] { (this->*wykonaj)(); });
-        auto *b = new widgets::SmoothButton(grupa);
-        b->setObjectName(QStringLiteral("B_") + QString::fromLatin1(a.nazwa).mid(2));
-        b->setMinimumSize(120, 40);
-        akcje->bind(b, action);
-        core::podlacz_podswietlenie(b);
-        przyciski->addWidget(b);
-    }
+    // F1 belongs to "Blokada"; "Dodaj" is pressed by its button only.
+    core::dodaj_przyciski_akcji(akcje, this, grupa, przyciski, QSize(120, 40),
+                                {
+                                    {"A_dodaj", "Dodaj", 0, &TF_recepty_zakres::A_dodaj},
+                                    {"A_domyslny", "Domyślny", 2, &TF_recepty_zakres::A_domyslny},
+                                    {"A_blokoda_pula", "Blokada", 1, &TF_recepty_zakres::A_blokoda_pula},
+                                    {"A_zamknij", "Zamknij", 9, &TF_recepty_zakres::A_zamknij},
+                                });
     grupaLayout->addLayout(przyciski);
     layout->addWidget(grupa, 1);
 }

@@ -135,18 +135,7 @@ void TF_edycja_skierowania::przygotuj_zapis(db::DataSet &wiersz, std::function<v
 {
     core::ZapisWiersza::Ustawienia ustawienia;
     ustawienia.klucz = QStringLiteral("ID_WIZYTA_SKIEROWANIE");
-    ustawienia.otworz = [&wiersz](int id) {
-        if (!core::otworz_z_parametrem(id, wiersz))
-            return false;
-        if (id == 0) {
-            wiersz.append();
-            return true;
-        }
-        if (wiersz.isEmpty())
-            return false;
-        wiersz.edit();
-        return true;
-    };
+    ustawienia.otworz = core::ZapisWiersza::otworz_lub_dopisz(wiersz);
     ustawienia.podpisy = {{QStringLiteral("NAZWA_PORADNI"), QStringLiteral("Nazwa jednostki")},
                           {QStringLiteral("ADRES"), QStringLiteral("Adres")},
                           {QStringLiteral("PORADNIA_ID"), QStringLiteral("Poradnia / oddział")},
@@ -183,20 +172,9 @@ void TF_edycja_skierowania::A_Anuluj()
 
 void TF_edycja_skierowania::reject()
 {
-    if (!zmieniony()) {
-        QDialog::reject();
-        return;
-    }
-    switch (core::pytanie_o_zmiany(QStringLiteral("Skierowanie zostało zmienione. Zapisać zmiany ?"))) {
-    case core::Zmiany::Zapisz:
-        A_zapisz();
-        break;
-    case core::Zmiany::Porzuc:
-        QDialog::reject();
-        break;
-    case core::Zmiany::Wroc:
-        break;
-    }
+    core::zamknij_po_pytaniu(
+        zmieniony(), QStringLiteral("Skierowanie zostało zmienione. Zapisać zmiany ?"),
+        [this] { A_zapisz(); }, [this] { QDialog::reject(); });
 }
 
 } // namespace kalvora::referrals

@@ -4,6 +4,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/naglowek_okna.h"
+#include "core/przyciski_akcji.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -201,34 +202,21 @@ void TF_skierowanie_specjalista::zbuduj_okno()
     layout->addWidget(wybrane, 1);
 
     akcje = new widgets::ActionList(this);
-    struct Akcja {
-        const char *nazwa;
-        const char *napis;
-        int klawisz;
-        void (TF_skierowanie_specjalista::*wykonaj)();
-    };
-    const Akcja lista[] = {
-        {"A_dodaj_icd", "Dodaj", 2, &TF_skierowanie_specjalista::A_dodaj_icd},
-        {"A_popraw", "Popraw", 6, &TF_skierowanie_specjalista::A_popraw},
-        {"A_usun_z_wizyty", "Usuń z wizyty", 7, &TF_skierowanie_specjalista::A_usun_z_wizyty},
-        {"A_wydruk", "", 8, &TF_skierowanie_specjalista::A_wydruk},
-        {"A_koniec", "Zamknij", 9, &TF_skierowanie_specjalista::A_koniec},
-    };
-    for (const Akcja &a : lista) {
-        const auto wykonaj = a.wykonaj;
-        QAction *action = akcje->add(QString::fromLatin1(a.nazwa), QString::fromUtf8(a.napis), a.klawisz,
-                                     [this, wykonaj] { (this->*wykonaj)(); });
-        auto *b = new widgets::SmoothButton(wybrane);
-        b->setObjectName(QStringLiteral("B_") + QString::fromLatin1(a.nazwa).mid(2));
-        b->setMinimumSize(140, 44);
-        akcje->bind(b, action);
-        if (QLatin1String(a.nazwa) == QLatin1String("A_wydruk")) {
+    const auto nowe = core::dodaj_przyciski_akcji(
+        akcje, this, wybrane, przyciski, QSize(140, 44),
+        {
+            {"A_dodaj_icd", "Dodaj", 2, &TF_skierowanie_specjalista::A_dodaj_icd},
+            {"A_popraw", "Popraw", 6, &TF_skierowanie_specjalista::A_popraw},
+            {"A_usun_z_wizyty", "Usuń z wizyty", 7, &TF_skierowanie_specjalista::A_usun_z_wizyty},
+            {"A_wydruk", "", 8, &TF_skierowanie_specjalista::A_wydruk},
+            {"A_koniec", "Zamknij", 9, &TF_skierowanie_specjalista::A_koniec},
+        });
+    for (widgets::SmoothButton *b : nowe) {
+        if (b->objectName() == QLatin1String("B_wydruk")) {
             b->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
                                         style()->standardIcon(QStyle::SP_FileIcon)));
             b->setToolTip(QStringLiteral("Wydruk"));
         }
-        core::podlacz_podswietlenie(b);
-        przyciski->addWidget(b);
     }
     przyciski->addStretch();
 }

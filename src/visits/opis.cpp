@@ -4,6 +4,7 @@
 #include "core/funkcje.h"
 #include "core/komunikaty.h"
 #include "core/naglowek_okna.h"
+#include "core/przyciski_akcji.h"
 #include "core/zapis_wiersza.h"
 #include "core/zapytania.h"
 #include "platform/richtext/richtextedit.h"
@@ -69,11 +70,7 @@ TF_opis::TF_opis(QWidget *parent)
     akcje = new widgets::ActionList(this);
     QAction *zamknij =
         akcje->add(QStringLiteral("A_zamknij"), QStringLiteral("Zamknij"), 9, [this] { A_zamknij(); });
-    auto *przycisk = new widgets::SmoothButton(this);
-    przycisk->setObjectName(QStringLiteral("B_zamknij"));
-    przycisk->setMinimumSize(140, 40);
-    akcje->bind(przycisk, zamknij);
-    core::podlacz_podswietlenie(przycisk);
+    auto *przycisk = core::przycisk_akcji(akcje, zamknij, this, QSize(140, 40));
     auto *dol = new QHBoxLayout;
     dol->addStretch(1);
     dol->addWidget(przycisk);
@@ -235,20 +232,9 @@ bool TF_opis::zmieniony() const
 
 void TF_opis::reject()
 {
-    if (!zmieniony()) {
-        QDialog::reject();
-        return;
-    }
-    switch (core::pytanie_o_zmiany(QStringLiteral("Opis wizyty został zmieniony. Zapisać zmiany ?"))) {
-    case core::Zmiany::Zapisz:
-        A_zamknij();
-        break;
-    case core::Zmiany::Porzuc:
-        QDialog::reject();
-        break;
-    case core::Zmiany::Wroc:
-        break;
-    }
+    core::zamknij_po_pytaniu(
+        zmieniony(), QStringLiteral("Opis wizyty został zmieniony. Zapisać zmiany ?"),
+        [this] { A_zamknij(); }, [this] { QDialog::reject(); });
 }
 
 void TF_opis::A_zamknij()

@@ -2,6 +2,7 @@
 
 #include "core/baza.h"
 #include "core/funkcje.h"
+#include "core/przyciski_akcji.h"
 #include "core/zapytania.h"
 #include "platform/richtext/richtextedit.h"
 #include "platform/widgets/bound_edits.h"
@@ -121,11 +122,7 @@ void TF_opis_szablon::zbuduj_okno()
     akcje = new widgets::ActionList(this);
     QAction *zamknij =
         akcje->add(QStringLiteral("A_zamknij"), QStringLiteral("Zamknij"), 9, [this] { this->zamknij(); });
-    auto *przycisk = new widgets::SmoothButton(this);
-    przycisk->setObjectName(QStringLiteral("B_zamknij"));
-    przycisk->setMinimumSize(140, 40);
-    akcje->bind(przycisk, zamknij);
-    core::podlacz_podswietlenie(przycisk);
+    auto *przycisk = core::przycisk_akcji(akcje, zamknij, this, QSize(140, 40));
     lewa->addWidget(przycisk);
 
     auto *prawa = new QWidget(this);

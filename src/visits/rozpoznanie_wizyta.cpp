@@ -3,6 +3,7 @@
 #include "core/baza.h"
 #include "core/funkcje.h"
 #include "core/naglowek_okna.h"
+#include "core/przyciski_akcji.h"
 #include "core/szukanie.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
@@ -96,12 +97,7 @@ void TF_rozpoznanie_wizyta::przygotuj_zapytania()
 
 widgets::SmoothButton *TF_rozpoznanie_wizyta::przycisk(QWidget *rodzic, QAction *akcja)
 {
-    auto *b = new widgets::SmoothButton(rodzic);
-    b->setObjectName(QStringLiteral("B_") + akcja->objectName().mid(2));
-    b->setMinimumSize(120, 40);
-    akcje->bind(b, akcja);
-    core::podlacz_podswietlenie(b);
-    return b;
+    return core::przycisk_akcji(akcje, akcja, rodzic, QSize(120, 40));
 }
 
 void TF_rozpoznanie_wizyta::zbuduj_okno()

@@ -20,11 +20,6 @@ using namespace kalvora;
 namespace
 {
 
-const QStringList admin{QStringLiteral("KALVORA_ADMIN_SURNAME=Nowak"),
-                        QStringLiteral("KALVORA_ADMIN_FIRSTNAME=Jan"),
-                        QStringLiteral("KALVORA_ADMIN_LOGIN=jan"),
-                        QStringLiteral("KALVORA_ADMIN_PASSWORD=sekret-administratora")};
-
 // Room for the engine's lock files (1 MB each, in their own folder) but not for a new database.
 constexpr long long roomForLocksOnly = 1100 * 1024;
 
@@ -36,7 +31,7 @@ TEST(FullDisk, FirstStartFromTheCommandLineSaysSoAndLeavesNothingHalfMade)
     const QStringList create{QStringLiteral("--home"), home.path(), QStringLiteral("--create-database")};
 
     // No room even for setup.ini.
-    test::ProgramResult noRoom = test::runProgram(create, admin, 120000, {0});
+    test::ProgramResult noRoom = test::runProgram(create, test::firstAdministrator(), 120000, {0});
     ASSERT_TRUE(noRoom.finished);
     EXPECT_EQ(noRoom.status, QProcess::NormalExit);
     EXPECT_NE(noRoom.exitCode, 0);
@@ -45,7 +40,8 @@ TEST(FullDisk, FirstStartFromTheCommandLineSaysSoAndLeavesNothingHalfMade)
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "");
 
     // Room for setup.ini, not for the database.
-    test::ProgramResult full = test::runProgram(create, admin, 120000, {roomForLocksOnly});
+    test::ProgramResult full =
+        test::runProgram(create, test::firstAdministrator(), 120000, {roomForLocksOnly});
     ASSERT_TRUE(full.finished);
     EXPECT_EQ(full.status, QProcess::NormalExit);
     EXPECT_EQ(full.exitCode, 1) << full.out.toStdString() << full.err.toStdString();
@@ -57,7 +53,7 @@ TEST(FullDisk, FirstStartFromTheCommandLineSaysSoAndLeavesNothingHalfMade)
               "sekrety.ini setup.ini");
 
     // Room again: a normal first start.
-    test::ProgramResult room = test::runProgram(create, admin);
+    test::ProgramResult room = test::runProgram(create, test::firstAdministrator());
     EXPECT_EQ(room.exitCode, 0) << room.err.toStdString();
     ASSERT_TRUE(QFileInfo::exists(database));
     db::Connection connection;

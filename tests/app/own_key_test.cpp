@@ -20,11 +20,6 @@ using namespace kalvora;
 namespace
 {
 
-const QStringList admin{QStringLiteral("KALVORA_ADMIN_SURNAME=Nowak"),
-                        QStringLiteral("KALVORA_ADMIN_FIRSTNAME=Jan"),
-                        QStringLiteral("KALVORA_ADMIN_LOGIN=jan"),
-                        QStringLiteral("KALVORA_ADMIN_PASSWORD=sekret-administratora")};
-
 int modeOf(const QString &path)
 {
     struct stat st {
@@ -38,8 +33,9 @@ TEST(OwnKey, ANewInstallationMakesARandomKeyOfItsOwnAndEnciphersWithIt)
     QStringList keys;
     for (int run = 0; run < 2; ++run) {
         QTemporaryDir home;
-        const test::ProgramResult created = test::runProgram(
-            {QStringLiteral("--home"), home.path(), QStringLiteral("--create-database")}, admin);
+        const test::ProgramResult created =
+            test::runProgram({QStringLiteral("--home"), home.path(), QStringLiteral("--create-database")},
+                             test::firstAdministrator());
         ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
         const QString secrets = QDir(home.path()).filePath(QStringLiteral("sekrety.ini"));
         EXPECT_EQ(modeOf(secrets), 0600);
@@ -73,7 +69,8 @@ TEST(OwnKey, AnInstallationWithItsSettingsKeepsItsKey)
     const QByteArray before =
         text::readIniBytes(core::sciezka_setup_ini(), "POLACZENIE", "Haslo").value_or(QByteArray());
     for (const char *command : {"--create-database", "--demo-data", "--upgrade-database"})
-        test::runProgram({QStringLiteral("--home"), database.folder(), QLatin1String(command)}, admin);
+        test::runProgram({QStringLiteral("--home"), database.folder(), QLatin1String(command)},
+                         test::firstAdministrator());
     EXPECT_FALSE(QFile::exists(QDir(database.folder()).filePath(QStringLiteral("sekrety.ini"))));
     EXPECT_EQ(text::readIniBytes(core::sciezka_setup_ini(), "POLACZENIE", "Haslo").value_or(QByteArray()),
               before);

@@ -82,4 +82,11 @@ ProgramResult watchProgram(const QStringList &arguments,
     return result;
 }
 
+QStringList firstAdministrator()
+{
+    return {QStringLiteral("KALVORA_ADMIN_SURNAME=Nowak"), QStringLiteral("KALVORA_ADMIN_FIRSTNAME=Jan"),
+            QStringLiteral("KALVORA_ADMIN_LOGIN=jan"),
+            QStringLiteral("KALVORA_ADMIN_PASSWORD=sekret-administratora")};
+}
+
 } // namespace kalvora::test

@@ -18,6 +18,9 @@ struct ProgramResult {
     QString err;
 };
 
+// The environment ("NAME=value") naming the first administrator for "--create-database".
+QStringList firstAdministrator();
+
 // The kalvora executable of this build.
 QString programPath();
 

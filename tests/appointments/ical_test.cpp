@@ -49,12 +49,8 @@ TEST_F(IcalTest, TheWeekReadsBackThroughARealParser)
     const QString uwagi = QStringLiteral("Kontrola, po wynikach; ścieżka C:\\wyniki\nDruga linia: "
                                          "zażółć gęślą jaźń ") +
                           QString(60, QChar(0x0105)); // a long line of two-byte letters to fold
-    Rezerwacja r;
-    r.personelId = 1;
-    r.poczatek = dzis(10, 0);
-    r.koniec = dzis(10, 15);
-    r.nazwisko = QStringLiteral("Łukasz, Żółć; \\ test");
-    r.telefon = QStringLiteral("600 100 200");
+    Rezerwacja r =
+        rezerwacjaNa(dzis(10, 0), QStringLiteral("Łukasz, Żółć; \\ test"), QStringLiteral("600 100 200"));
     r.uwagi = uwagi;
     ASSERT_EQ(zarezerwuj(baza->IB_Baza, r, 1), WynikZapisu::Zapisana);
     const int druga = dodajRezerwacje(QDateTime(today().addDays(4), QTime(9, 0)), QStringLiteral("NOWAK"));

@@ -45,12 +45,7 @@ TEST_F(TerminarzBazaTest, HoursAndDaysOffComeBackAsSavedAndReplaceTheOldOnes)
 
 TEST_F(TerminarzBazaTest, TheDatabaseRefusesASecondBookingOfTheSameSlot)
 {
-    Rezerwacja pierwsza;
-    pierwsza.personelId = 1;
-    pierwsza.poczatek = dzis(10, 0);
-    pierwsza.koniec = dzis(10, 15);
-    pierwsza.nazwisko = QStringLiteral("NOWAK");
-    pierwsza.telefon = QStringLiteral("600");
+    Rezerwacja pierwsza = rezerwacjaNa(dzis(10, 0), QStringLiteral("NOWAK"), QStringLiteral("600"));
     ASSERT_EQ(zarezerwuj(c(), pierwsza, 1), WynikZapisu::Zapisana);
     EXPECT_GT(pierwsza.id, 0);
 
@@ -128,12 +123,8 @@ TEST_F(TerminarzBazaTest, APatientsBookingTakesTheRegistersNameAndTelephone)
     const int pacjent = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"),
                                    QStringLiteral("85031512344"), QDate(1985, 3, 15));
     sql(QStringLiteral("UPDATE PACJENT SET TELEFON = '501502503' WHERE ID_PACJENT = %1").arg(pacjent));
-    Rezerwacja r;
-    r.personelId = 1;
-    r.poczatek = dzis(10, 0);
-    r.koniec = dzis(10, 15);
+    Rezerwacja r = rezerwacjaNa(dzis(10, 0), QStringLiteral("wpisane ręcznie"));
     r.pacjentId = pacjent;
-    r.nazwisko = QStringLiteral("wpisane ręcznie");
     r.uwagi = QStringLiteral("kontrola; po wynikach, \"pilne\"");
     ASSERT_EQ(zarezerwuj(c(), r, 1), WynikZapisu::Zapisana);
     const auto back = rezerwacja(c(), r.id);

@@ -5,6 +5,18 @@
 namespace kalvora::test
 {
 
+appointments::Rezerwacja rezerwacjaNa(const QDateTime &poczatek, const QString &nazwisko,
+                                      const QString &telefon, int personelId, int minut)
+{
+    appointments::Rezerwacja r;
+    r.personelId = personelId;
+    r.poczatek = poczatek;
+    r.koniec = poczatek.addSecs(qint64(minut) * 60);
+    r.nazwisko = nazwisko;
+    r.telefon = telefon;
+    return r;
+}
+
 void TerminarzTest::SetUp()
 {
     SchemaDatabaseTest::SetUp();
@@ -44,13 +56,9 @@ int TerminarzTest::dodajLekarza(const QString &login, const QString &imie, const
 int TerminarzTest::dodajRezerwacje(const QDateTime &poczatek, const QString &nazwisko, int pacjentId,
                                    int personelId, int minut)
 {
-    appointments::Rezerwacja r;
-    r.personelId = personelId;
-    r.poczatek = poczatek;
-    r.koniec = poczatek.addSecs(qint64(minut) * 60);
+    appointments::Rezerwacja r =
+        rezerwacjaNa(poczatek, nazwisko, QStringLiteral("600100200"), personelId, minut);
     r.pacjentId = pacjentId;
-    r.nazwisko = nazwisko;
-    r.telefon = QStringLiteral("600100200");
     EXPECT_EQ(appointments::zarezerwuj(baza->IB_Baza, r, 1), appointments::WynikZapisu::Zapisana);
     return r.id;
 }

@@ -9,6 +9,10 @@
 namespace kalvora::test
 {
 
+// A booking of `minut` minutes from `poczatek` for the member of staff, not written yet.
+appointments::Rezerwacja rezerwacjaNa(const QDateTime &poczatek, const QString &nazwisko,
+                                      const QString &telefon = {}, int personelId = 1, int minut = 15);
+
 class TerminarzTest : public SchemaDatabaseTest
 {
 protected:

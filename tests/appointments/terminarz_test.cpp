@@ -194,12 +194,8 @@ TEST_F(TerminarzOknoTest, ASlotAnotherDeskTookMeanwhileIsToldAndTheBookShownAsIt
     auto ran = whenModal<TF_rezerwacja>([&](TF_rezerwacja &d) {
         // The other desk commits its booking of the very slot while this one is typing.
         auto inna = database->connect();
-        appointments::Rezerwacja r;
-        r.personelId = 1;
-        r.poczatek = dzis(9, 30);
-        r.koniec = dzis(9, 45);
-        r.nazwisko = QStringLiteral("Z DRUGIEGO BIURKA");
-        r.telefon = QStringLiteral("1");
+        appointments::Rezerwacja r =
+            rezerwacjaNa(dzis(9, 30), QStringLiteral("Z DRUGIEGO BIURKA"), QStringLiteral("1"));
         EXPECT_EQ(appointments::zarezerwuj(*inna, r, 1), appointments::WynikZapisu::Zapisana);
         typeText(d.E_nazwisko, QStringLiteral("Spóźniony"));
         typeText(d.E_telefon, QStringLiteral("2"));
@@ -388,13 +384,9 @@ TEST_F(TerminarzOknoTest, TheDayViewPagesDayByDay)
 
 TEST_F(TerminarzOknoTest, TheDaysPrintoutListsTimesPatientsTelephonesAndNotesOnA4)
 {
-    appointments::Rezerwacja r;
-    r.personelId = 1;
-    r.poczatek = dzis(10, 0);
-    r.koniec = dzis(10, 15);
-    r.nazwisko = QStringLiteral("Wiśniewska");
+    appointments::Rezerwacja r =
+        rezerwacjaNa(dzis(10, 0), QStringLiteral("Wiśniewska"), QStringLiteral("501-502-503"));
     r.imie = QStringLiteral("Zofia");
-    r.telefon = QStringLiteral("501-502-503");
     r.uwagi = QStringLiteral("szczepienie");
     ASSERT_EQ(appointments::zarezerwuj(baza->IB_Baza, r, 1), appointments::WynikZapisu::Zapisana);
     dodajRezerwacje(QDateTime(today().addDays(1), QTime(10, 0)), QStringLiteral("JUTRZEJSZY"));

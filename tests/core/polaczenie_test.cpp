@@ -8,6 +8,7 @@
 #include "core/ustawienia.h"
 #include "core/zapytania.h"
 #include "database/support/firebird_server.h"
+#include "database/support/loopback_port.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/services.h"
@@ -17,11 +18,7 @@
 #include "program_folder_fixture.h"
 
 #include <QFile>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace kalvora;
 
@@ -31,21 +28,6 @@ namespace
 class PolaczenieTest : public test::ProgramFolderTest
 {
 };
-
-int closedPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
-}
 
 db::DbError failureOf(const std::function<void()> &work)
 {
@@ -78,7 +60,7 @@ TEST_F(PolaczenieTest, WhatTheUserMeetsIsSaidInPolish)
          [&] {
              db::Connection c;
              server.configure(c, path);
-             c.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(closedPort()).arg(path));
+             c.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(testdb::freeLoopbackPort()).arg(path));
              c.open();
          },
          db::DbError::Kind::ServerUnreachable, "Nie można połączyć się z serwerem bazy danych"},

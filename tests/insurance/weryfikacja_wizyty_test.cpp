@@ -1,6 +1,7 @@
 // The insurance check in the visit window on a real database and the local HTTPS service: the row it
 // stores, the label and the card, the waiting dialog, one check at a time, cancelling, closing the
 // window during a check, and every failure. The database layer stops the test if the worker touches it.
+#include "database/support/loopback_port.h"
 #include "ewus_answers.h"
 #include "insurance/weryfikacja_wizyty.h"
 #include "platform/text/ini.h"
@@ -17,11 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <arpa/inet.h>
 #include <atomic>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace kalvora::test
 {
@@ -101,23 +98,6 @@ protected:
     int rows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM WIZYTA_EWUS")).toInt(); }
 
     static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
-
-    // A loopback port nothing listens on: bound, read and given back.
-    static int closedPort()
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        int port = 0;
-        if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-            ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        if (s >= 0)
-            ::close(s);
-        return port;
-    }
 
     HttpsTestService service;
     std::atomic<bool> hold{false};
@@ -217,7 +197,7 @@ TEST_F(WeryfikacjaWizytyTest, RefusedLoginGivesNoConnectionAndNoRow)
 
 TEST_F(WeryfikacjaWizytyTest, AFailedConnectionIsToldInPolishWithItsReason)
 {
-    const QString nobody = QStringLiteral("https://127.0.0.1:%1").arg(closedPort());
+    const QString nobody = QStringLiteral("https://127.0.0.1:%1").arg(testdb::freeLoopbackPort());
     struct Case {
         const char *name;
         QList<HttpsTestService::Answer> answers; // empty: no service, the port above

@@ -7,34 +7,11 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zbar.h>
 
 namespace kalvora::reports
 {
 namespace
 {
-
-QStringList kody_128(const QImage &image)
-{
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    QByteArray pixels;
-    for (int y = 0; y < gray.height(); ++y)
-        pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
-    zbar::zbar_image_scanner_t *scanner = zbar::zbar_image_scanner_create();
-    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_CODE128, zbar::ZBAR_CFG_ENABLE, 1);
-    zbar::zbar_image_t *img = zbar::zbar_image_create();
-    zbar::zbar_image_set_format(img, zbar_fourcc('Y', '8', '0', '0'));
-    zbar::zbar_image_set_size(img, unsigned(gray.width()), unsigned(gray.height()));
-    zbar::zbar_image_set_data(img, pixels.constData(), unsigned(pixels.size()), nullptr);
-    zbar::zbar_scan_image(scanner, img);
-    QStringList codes;
-    for (auto *s = zbar::zbar_image_first_symbol(img); s; s = zbar::zbar_symbol_next(s))
-        codes.append(QString::fromLatin1(zbar::zbar_symbol_get_data(s)));
-    zbar::zbar_image_destroy(img);
-    zbar::zbar_image_scanner_destroy(scanner);
-    return codes;
-}
 
 InformacjaOReceptach informacja(const QString &klucz)
 {
@@ -75,7 +52,7 @@ TEST(InformacjaOReceptach, TekstyIKodKluczaPakietuOdczytaneZWydruku)
               "Data realizacji od: 22.12.2026", "PESEL 64010595888", "3123456"})
             EXPECT_TRUE(tekst.contains(QString::fromUtf8(t))) << t << "\n" << tekst.toStdString();
         EXPECT_TRUE(tekst.contains(klucz)) << tekst.toStdString();
-        EXPECT_EQ(kody_128(reader.render(0, 300)), QStringList{klucz});
+        EXPECT_EQ(test::decodeCode128(reader.render(0, 300)), QStringList{klucz});
     }
 }
 

@@ -130,7 +130,11 @@ const Word *findWord(const QVector<Word> &words, const QString &text)
     return nullptr;
 }
 
-QStringList decodeBarcodes(const QImage &image)
+namespace
+{
+
+// Every code of the one symbology zbar finds in the image; `minimumLength` 0 leaves zbar's own.
+QStringList decodeSymbology(const QImage &image, zbar::zbar_symbol_type_t symbology, int minimumLength)
 {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     QByteArray pixels;
@@ -140,8 +144,9 @@ QStringList decodeBarcodes(const QImage &image)
 
     zbar::zbar_image_scanner_t *scanner = zbar::zbar_image_scanner_create();
     zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_I25, zbar::ZBAR_CFG_ENABLE, 1);
-    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_I25, zbar::ZBAR_CFG_MIN_LEN, 2);
+    zbar::zbar_image_scanner_set_config(scanner, symbology, zbar::ZBAR_CFG_ENABLE, 1);
+    if (minimumLength > 0)
+        zbar::zbar_image_scanner_set_config(scanner, symbology, zbar::ZBAR_CFG_MIN_LEN, minimumLength);
     zbar::zbar_image_t *img = zbar::zbar_image_create();
     zbar::zbar_image_set_format(img, zbar_fourcc('Y', '8', '0', '0'));
     zbar::zbar_image_set_size(img, unsigned(gray.width()), unsigned(gray.height()));
@@ -153,6 +158,18 @@ QStringList decodeBarcodes(const QImage &image)
     zbar::zbar_image_destroy(img);
     zbar::zbar_image_scanner_destroy(scanner);
     return codes;
+}
+
+} // namespace
+
+QStringList decodeBarcodes(const QImage &image)
+{
+    return decodeSymbology(image, zbar::ZBAR_I25, 2);
+}
+
+QStringList decodeCode128(const QImage &image)
+{
+    return decodeSymbology(image, zbar::ZBAR_CODE128, 0);
 }
 
 } // namespace kalvora::test

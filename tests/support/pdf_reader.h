@@ -54,4 +54,7 @@ QVector<QSizeF> pdfinfoPageSizes(const QString &path);
 // Every Interleaved 2 of 5 code zbar finds in the image.
 QStringList decodeBarcodes(const QImage &image);
 
+// Every Code 128 code zbar finds in the image.
+QStringList decodeCode128(const QImage &image);
+
 } // namespace kalvora::test

@@ -288,9 +288,7 @@ void Connection::close()
     if (!m_attachment)
         return;
     // Closing never commits: work still pending in a transaction is rolled back.
-    const std::vector<Transaction *> transactions = m_transactions;
-    for (Transaction *t : transactions)
-        t->connectionClosing();
+    endTransactions();
     IAttachment *attachment = m_attachment;
     m_attachment = nullptr;
     try {
@@ -305,9 +303,7 @@ void Connection::forgetLostAttachment()
 {
     if (!m_attachment)
         return;
-    const std::vector<Transaction *> transactions = m_transactions;
-    for (Transaction *t : transactions)
-        t->connectionClosing();
+    endTransactions();
     IAttachment *attachment = m_attachment;
     m_attachment = nullptr;
     m_lost = true;
@@ -317,9 +313,7 @@ void Connection::forgetLostAttachment()
 void Connection::dropDatabase()
 {
     IAttachment *attachment = requireAttachment();
-    const std::vector<Transaction *> transactions = m_transactions;
-    for (Transaction *t : transactions)
-        t->connectionClosing();
+    endTransactions();
     detail::guarded([&](ThrowStatusWrapper *s) { attachment->dropDatabase(s); });
     m_attachment = nullptr;
 }
@@ -339,6 +333,14 @@ void Connection::addTransaction(Transaction *t)
 void Connection::removeTransaction(Transaction *t)
 {
     m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t), m_transactions.end());
+}
+
+void Connection::endTransactions()
+{
+    // A copy, as ending a transaction may change the list.
+    const std::vector<Transaction *> transactions = m_transactions;
+    for (Transaction *t : transactions)
+        t->connectionClosing();
 }
 
 } // namespace kalvora::db

@@ -111,6 +111,8 @@ private:
     friend class Transaction;
     void addTransaction(Transaction *t);
     void removeTransaction(Transaction *t);
+    // Ends every transaction of the connection (rolled back, never committed) before it detaches.
+    void endTransactions();
     std::vector<unsigned char> buildDpb(bool forCreate) const;
     // Attaches to the named database, or creates it first.
     void attach(bool create);

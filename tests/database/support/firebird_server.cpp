@@ -5,6 +5,7 @@
 #include "core/program_folder.h"
 #include "core/ustawienia.h"
 #include "database/support/fresh_database.h"
+#include "database/support/loopback_port.h"
 #include "platform/text/ini.h"
 
 #include <QDir>
@@ -71,25 +72,6 @@ QString securitySql()
         if (QFile::exists(QString::fromLatin1(candidate)))
             return QString::fromLatin1(candidate);
     return {};
-}
-
-// A port nobody listens on now; the server is told to take it a moment later.
-int freeLoopbackPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
 }
 
 bool answersOn(int port)
