@@ -111,6 +111,7 @@ run_server_sh() { # folder, log, variables and arguments...
     local folder=$1 log=$2
     shift 2
     in_root mkdir -p "$folder"
+    # shellcheck disable=SC2016 # the inner shell expands them
     if ! chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root \
         sh -c 'cd "$1" && shift && exec "$@"' sh "$folder" env "$@" </dev/null >"$log" 2>&1; then
         cat "$log"
@@ -124,24 +125,29 @@ server_runs() { # the guardian and the server of the system made
     [[ $names == *fbguard* && $names == *firebird* ]]
 }
 # One row of an ini file written with CRLF.
-ini_value() { sed -n "s/^$2=\(.*\)\r\$/\1/p" "$1" | head -n 1; }
+ini_value() { LC_ALL=C sed -n "s/^$2=\(.*\)\r\$/\1/p" "$1" | head -n 1; }
 # A query as SYSDBA over TCP; the password reaches isql through its environment.
 sysdba_query() { # database, sql
     printf '%s\n' "$2" | chroot "$root" env -i PATH=/usr/bin:/bin ISC_USER=SYSDBA ISC_PASSWORD="$sysdba_password" \
         isql-fb -q "127.0.0.1/$port:$1" | tr -d ' \r' | grep -v '^$' || true
 }
-owner_of_patients() { sysdba_query "$1" "set heading off; select rdb\$owner_name from rdb\$relations where rdb\$relation_name = 'PACJENT';"; }
+# The database's owner: the user who created it (or restored it from a copy).
+owner_of() { sysdba_query "$1" "set heading off; select mon\$owner from mon\$database;"; }
 desk_works() { # user, database
     local user=$1 home=$root/home/$1/.local/share/kalvora out
-    out=$(as_user "$user" kalvora --upgrade-database 2>&1) || { echo "$out"; fail "kalvora --upgrade-database as $user"; }
-    echo "$out"
+    # The first run brings the database up to date (the one moved over is at its old version), the
+    # second finds nothing to do.
+    for _ in 1 2; do
+        out=$(as_user "$user" kalvora --upgrade-database 2>&1) || { echo "$out"; fail "kalvora --upgrade-database as $user"; }
+        echo "$out"
+    done
     grep -q 'Baza jest aktualna (wersja' <<<"$out" || fail "the desk of $user does not find $2 up to date"
     out=$(as_user "$user" kalvora --backup 2>&1) || { echo "$out"; fail "kalvora --backup as $user"; }
     echo "$out"
     grep -q 'OK - KOPIA WYKONANA POMYŚLNIE' <<<"$out" || fail "kalvora --backup as $user did not say the copy is made"
-    ls "$home"/KOPIE/*_kopia_baza.fdb >/dev/null 2>&1 || fail "no copy in KOPIE/ of $user"
-    [ "$(stat -c %U "$(ls "$home"/KOPIE/*_kopia_baza.fdb | head -n 1)")" = "$user" ] ||
-        fail "the copy in KOPIE/ of $user is not $user's"
+    local copies=("$home"/KOPIE/*_kopia_baza.fdb)
+    [ -f "${copies[0]}" ] || fail "no copy in KOPIE/ of $user"
+    [ "$(stat -c %u "${copies[0]}")" = "$(in_root id -u "$user")" ] || fail "the copy in KOPIE/ of $user is not $user's"
 }
 give_desk() { # user, setup.ini, [sekrety.ini]
     local folder=/home/$1/.local/share/kalvora
@@ -174,7 +180,7 @@ check_lines /root/serwer/setup-stanowisko.ini "$root/root/serwer.log" "$data/BAZ
 secrets=$root/root/serwer/sekrety-stanowisko.ini
 [ "$(stat -c %a "$secrets")" = 600 ] || fail "sekrety-stanowisko.ini is readable by others"
 grep -qE '^Klucz=[A-Za-z0-9]{32}'$'\r''$' "$secrets" || fail "sekrety-stanowisko.ini has no key of its own"
-[ "$(owner_of_patients "$data/BAZA_KALVORA.FDB")" = KALVORA ] || fail "the database is not the program's user's"
+[ "$(owner_of "$data/BAZA_KALVORA.FDB")" = KALVORA ] || fail "the database is not the program's user's"
 
 echo "== a desk (lekarz) with setup-stanowisko.ini and sekrety-stanowisko.ini: --upgrade-database, --backup"
 give_desk lekarz /root/serwer/setup-stanowisko.ini /root/serwer/sekrety-stanowisko.ini
@@ -187,12 +193,12 @@ printf '[POLACZENIE]\r\nLokalne=1\r\nBaza_DB=%s\r\nLogin=SYSDBA\r\n' "$old" >"$r
 in_root env "${admin[@]}" QT_QPA_PLATFORM=offscreen kalvora --home /root/stara --create-database ||
     fail "kalvora --create-database of a database under SYSDBA"
 in_root chown firebird:firebird "$old"
-[ "$(owner_of_patients "$old")" = SYSDBA ] || fail "the database to move over is not SYSDBA's"
+[ "$(owner_of "$old")" = SYSDBA ] || fail "the database to move over is not SYSDBA's"
 run_server_sh /root/przeniesienie "$root/root/przeniesienie.log" KALVORA_DATABASE="$old" \
     KALVORA_SERVER_NAME=127.0.0.1 bash /usr/share/kalvora/server.sh --own-account
 server_runs || fail "server.sh --own-account did not leave the server running"
 ls "$root$old".przed-kontem-* >/dev/null 2>&1 || fail "the file before the move is not kept beside it"
-[ "$(owner_of_patients "$old")" = KALVORA ] || fail "the moved database is not the program's user's"
+[ "$(owner_of "$old")" = KALVORA ] || fail "the moved database is not the program's user's"
 check_lines /root/przeniesienie/setup-stanowisko.ini "$root/root/przeniesienie.log" "$old"
 [ ! -e "$root/root/przeniesienie/sekrety-stanowisko.ini" ] || fail "--own-account made a new cipher key"
 

@@ -39,6 +39,7 @@ as_root=()
 # The program run as root gets its secrets through the environment, never on a command line that every
 # user of the machine can read.
 as_root_env=()
+# shellcheck disable=SC2054 # the variables are one comma-separated argument
 [ "$(id -u)" -ne 0 ] &&
     as_root_env=(sudo --preserve-env=KALVORA_ADMIN_SURNAME,KALVORA_ADMIN_FIRSTNAME,KALVORA_ADMIN_LOGIN,KALVORA_ADMIN_PASSWORD,KALVORA_CIPHER_KEY,QT_QPA_PLATFORM)
 
