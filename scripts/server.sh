@@ -36,6 +36,12 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+# The program run as root gets its secrets through the environment, never on a command line that every
+# user of the machine can read.
+as_root_env=()
+# shellcheck disable=SC2054 # the variables are one comma-separated argument
+[ "$(id -u)" -ne 0 ] &&
+    as_root_env=(sudo --preserve-env=KALVORA_ADMIN_SURNAME,KALVORA_ADMIN_FIRSTNAME,KALVORA_ADMIN_LOGIN,KALVORA_ADMIN_PASSWORD,KALVORA_CIPHER_KEY,QT_QPA_PLATFORM)
 
 fb_conf=/etc/firebird/3.0/firebird.conf
 security=/var/lib/firebird/3.0/system/security3.fdb
@@ -93,6 +99,23 @@ if [ -z "${KALVORA_DB_PASSWORD:-}" ]; then
     KALVORA_DB_PASSWORD=$(python3 -c 'import secrets; print(secrets.token_urlsafe(18))')
 fi
 export KALVORA_DB_PASSWORD
+
+# A new installation gets a random cipher key of its own before anything is enciphered, so the new
+# database and the desks use the same one.
+write_secrets=0
+if [ "$mode" = new ] && [ -z "${KALVORA_CIPHER_KEY:-}" ]; then
+    KALVORA_CIPHER_KEY=$(python3 -c 'import secrets
+letters = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"
+print("".join(secrets.choice(letters) for _ in range(32)))')
+    write_secrets=1
+fi
+[ -n "${KALVORA_CIPHER_KEY:-}" ] && export KALVORA_CIPHER_KEY
+
+# The desks reach the server at its port: Firebird's host/port form when it is not the usual 3050.
+port=$(sed -n 's/^[[:space:]]*RemoteServicePort[[:space:]]*=[[:space:]]*\([0-9][0-9]*\).*/\1/p' "$fb_conf" | tail -n 1)
+port=${port:-3050}
+desk_server=$server_name
+[ "$port" != 3050 ] && [[ $server_name != */* ]] && desk_server=$server_name/$port
 
 # The installed package's copy of this script uses the installed program.
 if [ -z "${KALVORA_BIN:-}" ] && [ ! -f "$repo/CMakeLists.txt" ] && command -v kalvora >/dev/null; then
@@ -163,28 +186,25 @@ else
     # Made through the embedded engine under the program's user, which so becomes the database's owner.
     printf '[POLACZENIE]\r\nLokalne=1\r\nBaza_DB=%s\r\nLogin=%s\r\n' "$database" "$db_user" >"$work/setup.ini"
     "${as_root[@]}" mkdir -p "$(dirname "$database")"
-    "${as_root[@]}" env KALVORA_ADMIN_SURNAME="$KALVORA_ADMIN_SURNAME" KALVORA_ADMIN_FIRSTNAME="$KALVORA_ADMIN_FIRSTNAME" \
-        KALVORA_ADMIN_LOGIN="$KALVORA_ADMIN_LOGIN" KALVORA_ADMIN_PASSWORD="$KALVORA_ADMIN_PASSWORD" \
-        QT_QPA_PLATFORM=offscreen "$KALVORA_BIN" --home "$work" --create-database
-    "${as_root[@]}" env QT_QPA_PLATFORM=offscreen "$KALVORA_BIN" --home "$work" --upgrade-database
+    export QT_QPA_PLATFORM=offscreen
+    "${as_root_env[@]}" "$KALVORA_BIN" --home "$work" --create-database
+    "${as_root_env[@]}" "$KALVORA_BIN" --home "$work" --upgrade-database
     "${as_root[@]}" chown firebird:firebird "$database"
     "${as_root[@]}" chmod 0660 "$database"
 fi
 
 # Haslo is the program's database password under the program's cipher: the Windows-1250 bytes shifted
-# by the key. A new installation gets a random key of its own (unless KALVORA_CIPHER_KEY names the one it
-# has), handed to the desks in sekrety-stanowisko.ini beside setup-stanowisko.ini. An installation that
+# by the key. A new installation's own key (made above unless KALVORA_CIPHER_KEY names the one it has)
+# is handed to the desks in sekrety-stanowisko.ini beside setup-stanowisko.ini. An installation that
 # moves over keeps its key: KALVORA_CIPHER_KEY when it has its own, the shipped one otherwise, since the
-# eWUS password in its database is enciphered under it.
-python3 - "${KALVORA_CIPHER_KEY:-}" "$server_name" "$database" "$db_user" "$mode" <<'EOF'
-import os, secrets, string, sys
-key, server, database, user, mode = sys.argv[1:6]
+# eWUS password in its database is enciphered under it. The key and the password reach Python through
+# the environment only.
+KALVORA_WRITE_SECRETS=$write_secrets python3 - "$desk_server" "$database" "$db_user" <<'EOF'
+import os, sys
+server, database, user = sys.argv[1:4]
 password = os.environ["KALVORA_DB_PASSWORD"]
-if not key and mode == "own-account":
-    key = "%^&TROMBALIX)(!~"
-elif not key:
-    letters = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"
-    key = "".join(secrets.choice(letters) for _ in range(32))
+key = os.environ.get("KALVORA_CIPHER_KEY") or "%^&TROMBALIX)(!~"
+if os.environ.get("KALVORA_WRITE_SECRETS") == "1":
     fd = os.open("sekrety-stanowisko.ini", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
     with os.fdopen(fd, "wb") as f:
         f.write(b"[SEKRETY]\r\nKlucz=" + key.encode("ascii") + b"\r\n")
@@ -203,8 +223,8 @@ print("  Haslo=<the password of " + user + " enciphered; setup-stanowisko.ini he
 EOF
 echo
 echo "Copy setup-stanowisko.ini to each desk as setup.ini (or merge its [POLACZENIE] section), and let"
-echo "the desks reach port 3050 of $server_name."
-if [ "$mode" = new ] && [ -z "${KALVORA_CIPHER_KEY:-}" ]; then
+echo "the desks reach port $port of $server_name."
+if [ "$write_secrets" = 1 ]; then
     echo "Copy sekrety-stanowisko.ini to each desk's program folder as sekrety.ini (mode 0600): the desks"
     echo "decipher Haslo and the eWUS password with the key it holds."
 fi

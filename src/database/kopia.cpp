@@ -229,8 +229,14 @@ QString wykonaj_kopie(const core::UstawieniaPolaczenia &ustawienia, const QStrin
     }
     const QString zapis = widoczny ? roboczy->sciezka() : cel;
     try {
-        db::backupDatabase(usluga(ustawienia), sciezkaNaSerwerze(ustawienia), zapis, {},
-                           doDziennika(dziennik));
+        // A server's database is backed up into this machine's folder over the connection: the server
+        // runs as a user of its own, often on another computer, and cannot write there.
+        if (ustawienia.lokalne || !widoczny)
+            db::backupDatabase(usluga(ustawienia), sciezkaNaSerwerze(ustawienia), zapis, {},
+                               doDziennika(dziennik));
+        else
+            db::backupDatabaseHere(usluga(ustawienia), sciezkaNaSerwerze(ustawienia), zapis, {},
+                                   doDziennika(dziennik));
     } catch (const db::DbError &e) {
         zglos(dziennik, QStringLiteral("kopia"), e, folder, QStringLiteral("kopia nie została zapisana."));
         return {};

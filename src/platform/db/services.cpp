@@ -6,6 +6,8 @@
 #include "platform/db/fb_api.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,6 +107,32 @@ public:
                 m_finished = true;
             if (output)
                 output(line);
+        }
+    }
+
+    // Writes what the service sends as its standard output into `file` until it ends; a failure of the
+    // service is raised here.
+    void readData(QFile &file)
+    {
+        const unsigned char request[] = {isc_info_svc_to_eof};
+        std::vector<unsigned char> buffer(std::size_t(32) * 1024); // the length travels in 16 bits
+        for (;;) {
+            detail::guarded([&](ThrowStatusWrapper *s) {
+                m_service->query(s, 0, nullptr, sizeof request, request, unsigned(buffer.size()),
+                                 buffer.data());
+            });
+            const unsigned char *p = buffer.data();
+            if (*p != isc_info_svc_to_eof)
+                return;
+            ++p;
+            const int length = p[0] | (p[1] << 8);
+            p += 2;
+            if (length > 0 && file.write(reinterpret_cast<const char *>(p), length) != length)
+                throw DbError(QStringLiteral("cannot write the backup file %1: %2")
+                                  .arg(file.fileName(), file.errorString()));
+            const bool more = p[length] == isc_info_truncated;
+            if (length == 0 && !more)
+                return; // the service has ended
         }
     }
 
@@ -211,6 +239,40 @@ void backupDatabase(const ServiceTarget &target, const QString &databasePath, co
     service.start(spb);
     service.readLines(output);
     service.waitUntilStopped();
+}
+
+void backupDatabaseHere(const ServiceTarget &target, const QString &databasePath, const QString &backupFile,
+                        const BackupOptions &options, const ServiceOutput &output)
+{
+    QFile file(backupFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(QStringLiteral("cannot open backup file %1: %2").arg(backupFile, file.errorString()));
+    AttachedService service(target);
+    const std::vector<unsigned char> spb = detail::guarded([&](ThrowStatusWrapper *s) {
+        IXpbBuilder *b = detail::util()->getXpbBuilder(s, IXpbBuilder::SPB_START, nullptr, 0);
+        XpbDeleter d{b};
+        b->insertTag(s, isc_action_svc_backup);
+        b->insertString(s, isc_spb_dbname, fileName(databasePath).constData());
+        // The engine sends the backup over the service's connection; it prints no lines meanwhile.
+        b->insertString(s, isc_spb_bkp_file, "stdout");
+        int flags = 0;
+        if (options.ignoreLimbo)
+            flags |= isc_spb_bkp_ignore_limbo;
+        if (options.nonTransportable)
+            flags |= isc_spb_bkp_non_transportable;
+        b->insertInt(s, isc_spb_options, flags);
+        return bufferOf(s, b);
+    });
+    service.start(spb);
+    service.readData(file);
+    service.waitUntilStopped();
+    if (!file.flush() || ::fsync(file.handle()) != 0)
+        throw DbError(
+            QStringLiteral("cannot write the backup file %1: %2").arg(backupFile, file.errorString()));
+    file.close();
+    if (output)
+        output(
+            QStringLiteral("gbak:kopia przesłana z serwera (%1 bajtów)").arg(QFileInfo(backupFile).size()));
 }
 
 namespace

@@ -36,6 +36,12 @@ struct BackupOptions {
 void backupDatabase(const ServiceTarget &target, const QString &databasePath, const QString &backupFile,
                     const BackupOptions &options, const ServiceOutput &output);
 
+// The same into `backupFile` on this machine: the server sends the backup over the service's
+// connection, so a desk keeps the copy of a server's database in a folder of its own, which the server
+// may neither see nor be allowed to write. Prints one line when the copy is written.
+void backupDatabaseHere(const ServiceTarget &target, const QString &databasePath, const QString &backupFile,
+                        const BackupOptions &options, const ServiceOutput &output);
+
 // Restores `backupFile` into `databasePath`: a new file, or over an existing one when `replace`.
 void restoreDatabase(const ServiceTarget &target, const QString &backupFile, const QString &databasePath,
                      bool replace, int pageSize, const ServiceOutput &output);
