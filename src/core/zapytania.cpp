@@ -54,6 +54,13 @@ void startIfIdle(db::Transaction &t)
         t.start();
 }
 
+const QStringList &listReading()
+{
+    static const QStringList items = {QStringLiteral("read"), QStringLiteral("read_committed"),
+                                      QStringLiteral("rec_version"), QStringLiteral("nowait")};
+    return items;
+}
+
 void bindFirstParam(db::DataSet &q, int id)
 {
     const QStringList names = q.paramNames();
@@ -111,6 +118,11 @@ void ustaw_polaczenie(db::Connection &baza)
     baza.setSqlDialect(3);
 }
 
+void ustaw_odczyt_listy(db::Transaction &transakcja)
+{
+    transakcja.setParams(listReading());
+}
+
 bool otworz_zapytanie(db::DataSet &zapytanie)
 {
     return guarded(zapytanie.objectName(), zapytanie.transaction(), false, [&] {
@@ -118,6 +130,12 @@ bool otworz_zapytanie(db::DataSet &zapytanie)
         db::Transaction *t = zapytanie.transaction();
         if (!t)
             throw db::DbError(QStringLiteral("the query %1 has no transaction").arg(zapytanie.objectName()));
+        // A new cursor in a read-committed transaction sees every change committed by now: only a
+        // snapshot has to be ended and begun again for that.
+        if (t->isActive() && t->params() == listReading()) {
+            zapytanie.open();
+            return;
+        }
         if (t->isActive())
             t->commit();
         t->start();

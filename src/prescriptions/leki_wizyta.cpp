@@ -135,8 +135,9 @@ void daj_nazwie_miejsce(QTableView *siatka, int kolumna)
 TF_leki_wizyta::TF_leki_wizyta(QWidget *parent)
     : QDialog(parent), tran_leki_wizyta(core::Baza->IB_Baza), p_leki_wizyta(tran_leki_wizyta, this),
       p_dodaj_do_recepty(tran_leki_wizyta, dodajDoRecepty), tran_leki(core::Baza->IB_Baza),
-      p_sl_leki(tran_leki, this)
+      tran_sl_leki(core::Baza->IB_Baza), p_sl_leki(tran_sl_leki, this)
 {
+    core::ustaw_odczyt_listy(tran_sl_leki);
     setObjectName(QStringLiteral("F_leki_wizyta"));
     setWindowTitle(QStringLiteral("Leki"));
     setModal(true);
@@ -157,7 +158,9 @@ TF_leki_wizyta::TF_leki_wizyta(QWidget *parent)
 
 TF_leki_wizyta::~TF_leki_wizyta()
 {
-    core::zatwierdz_przy_zamknieciu({{"tran_leki_wizyta", &tran_leki_wizyta}, {"tran_leki", &tran_leki}});
+    core::zatwierdz_przy_zamknieciu({{"tran_leki_wizyta", &tran_leki_wizyta},
+                                     {"tran_leki", &tran_leki},
+                                     {"tran_sl_leki", &tran_sl_leki}});
 }
 
 void TF_leki_wizyta::przygotuj_zapytania()
@@ -175,7 +178,6 @@ void TF_leki_wizyta::przygotuj_zapytania()
         q.setValue(QStringLiteral("DATA_MODYFIKACJI"), core::currentDateTime());
     });
     p_sl_leki.setObjectName(QStringLiteral("p_sl_leki"));
-    p_sl_leki.setModifySql(modifySlLeki);
 }
 
 void TF_leki_wizyta::zbuduj_okno()
@@ -752,15 +754,19 @@ void TF_leki_wizyta::A_usun_z_bazy()
 {
     if (!p_sl_leki.isOpen() || p_sl_leki.isEmpty() || !core::czy_usunac())
         return;
+    const int id = p_sl_leki.field(QStringLiteral("ID_LEK")).toInt();
     try {
-        p_sl_leki.edit();
-        p_sl_leki.setValue(QStringLiteral("OSOBA_ID"), 100);
-        p_sl_leki.setValue(QStringLiteral("STAN"), QStringLiteral("USUN"));
+        if (!tran_leki.isActive())
+            tran_leki.start();
+        db::Statement usun(tran_leki, modifySlLeki);
+        usun.param(QStringLiteral("OSOBA_ID")).setInt(100);
+        usun.param(QStringLiteral("STAN")).setString(QStringLiteral("USUN"));
+        usun.param(QStringLiteral("OLD_ID_LEK")).setInt(id);
+        usun.execute();
+        tran_leki.commit();
     } catch (const db::DbError &e) {
         core::zapisz_blad(p_sl_leki.objectName(), e.message(), &tran_leki);
-        return;
     }
-    (void)core::zapisz_rekord_wlasny(p_sl_leki);
     otworz_slownik();
 }
 

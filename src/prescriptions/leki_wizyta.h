@@ -59,7 +59,10 @@ public:
     db::Transaction tran_leki_wizyta;
     db::DataSet p_leki_wizyta;
     db::Statement p_dodaj_do_recepty;
+    // Removing a drug from the dictionary writes here; the dictionary list reads in tran_sl_leki, a
+    // read-committed transaction kept between openings.
     db::Transaction tran_leki;
+    db::Transaction tran_sl_leki;
     db::DataSet p_sl_leki;
 
     QLabel *L_naglowek = nullptr;
