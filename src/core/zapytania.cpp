@@ -54,11 +54,18 @@ void startIfIdle(db::Transaction &t)
         t.start();
 }
 
-const QStringList &listReading()
+// Read only and read committed: the transaction a list keeps, however its items are ordered.
+bool readsCommitted(const db::Transaction &t)
 {
-    static const QStringList items = {QStringLiteral("read"), QStringLiteral("read_committed"),
-                                      QStringLiteral("rec_version"), QStringLiteral("nowait")};
-    return items;
+    bool read = false, committed = false;
+    for (const QString &item : t.params()) {
+        const QString name = item.trimmed().toLower();
+        if (name == QLatin1String("write"))
+            return false;
+        read = read || name == QLatin1String("read");
+        committed = committed || name == QLatin1String("read_committed");
+    }
+    return read && committed;
 }
 
 void bindFirstParam(db::DataSet &q, int id)
@@ -120,7 +127,8 @@ void ustaw_polaczenie(db::Connection &baza)
 
 void ustaw_odczyt_listy(db::Transaction &transakcja)
 {
-    transakcja.setParams(listReading());
+    transakcja.setParams({QStringLiteral("read"), QStringLiteral("read_committed"),
+                          QStringLiteral("rec_version"), QStringLiteral("nowait")});
 }
 
 bool otworz_zapytanie(db::DataSet &zapytanie)
@@ -132,7 +140,7 @@ bool otworz_zapytanie(db::DataSet &zapytanie)
             throw db::DbError(QStringLiteral("the query %1 has no transaction").arg(zapytanie.objectName()));
         // A new cursor in a read-committed transaction sees every change committed by now: only a
         // snapshot has to be ended and begun again for that.
-        if (t->isActive() && t->params() == listReading()) {
+        if (t->isActive() && readsCommitted(*t)) {
             zapytanie.open();
             return;
         }

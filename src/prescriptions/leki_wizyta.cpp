@@ -624,6 +624,13 @@ bool TF_leki_wizyta::uruchom_recepta_leki(int zadanie, int recepta)
     return wykonane;
 }
 
+TF_wizyta_prosta_recepta &TF_leki_wizyta::wydruk()
+{
+    if (!m_wydruk)
+        m_wydruk = std::make_unique<TF_wizyta_prosta_recepta>();
+    return *m_wydruk;
+}
+
 void TF_leki_wizyta::A_wydruk()
 {
     if (!wydruk_dozwolony() || oznacz_do_druku(1))
@@ -631,13 +638,13 @@ void TF_leki_wizyta::A_wydruk()
     bool wydrukowano = false;
     int recepta = 0;
     {
-        TF_wizyta_prosta_recepta wydruk;
-        if (wydruk.zaladuj_dane(ID_WIZYTA)) {
-            wydruk.sprawdz_wymiary();
+        TF_wizyta_prosta_recepta &recepty = wydruk();
+        if (recepty.zaladuj_dane(ID_WIZYTA)) {
+            recepty.sprawdz_wymiary();
             report::PreparedReport strony;
-            const bool przygotowana = wydruk.przygotuj_recepte(strony);
+            const bool przygotowana = recepty.przygotuj_recepte(strony);
             // A number drawn for a prescription that then does not print goes back to the pool.
-            recepta = wydruk.ID_RECEPTA;
+            recepta = recepty.ID_RECEPTA;
             if (przygotowana) {
                 if (strony.pageCount() >= 2) {
                     core::komunikat(QStringLiteral("UWAGA: Pozycje leków nie mieszczą się na recepcie.") +
@@ -667,10 +674,10 @@ void TF_leki_wizyta::A_dawkowanie()
     if (oznacz_do_druku(2))
         return;
     {
-        TF_wizyta_prosta_recepta wydruk;
-        if (wydruk.zaladuj_dane(ID_WIZYTA)) {
+        TF_wizyta_prosta_recepta &dawkowanie = wydruk();
+        if (dawkowanie.zaladuj_dane(ID_WIZYTA)) {
             report::PreparedReport strony;
-            if (wydruk.przygotuj_dawkowanie(strony) && reports::drukowac_mimo_przepelnienia(strony)) {
+            if (dawkowanie.przygotuj_dawkowanie(strony) && reports::drukowac_mimo_przepelnienia(strony)) {
                 report::PrintRequest zadanie;
                 zadanie.printerName = core::podaj_drukarke(QStringLiteral("DAWKOWANIE"));
                 zadanie.documentName = QStringLiteral("Dawkowanie");

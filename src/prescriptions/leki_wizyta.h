@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QSet>
+#include <memory>
 
 class QLabel;
 class QSplitter;
@@ -21,6 +22,8 @@ class DataGrid;
 
 namespace kalvora::prescriptions
 {
+
+class TF_wizyta_prosta_recepta;
 
 class TF_leki_wizyta : public QDialog
 {
@@ -117,6 +120,9 @@ private:
     QSet<int> zaznaczone() const;
     void zaznacz(const QSet<int> &id);
     bool numerowane();
+    // The printouts' object, made at the first printout and kept for the next ones.
+    TF_wizyta_prosta_recepta &wydruk();
+    std::unique_ptr<TF_wizyta_prosta_recepta> m_wydruk;
 
     bool malejaco = false;
     bool brak_recept = false;

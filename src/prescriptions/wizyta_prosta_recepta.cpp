@@ -74,8 +74,8 @@ QString z_cyfra_kontrolna(const QString &cyfry)
 TF_wizyta_prosta_recepta::TF_wizyta_prosta_recepta(QObject *parent)
     : QObject(parent), tran_leki(core::Baza->IB_Baza), p_pacjent(tran_leki, this), p_leki(tran_leki, this),
       p_kalvora(tran_leki, this), p_lekarz(tran_leki, this), p_kalvora_rec_a(tran_leki, this),
-      tran_numer(core::Baza->IB_Baza), frxReport1(reports::wydruk_recepty()),
-      rap_dawkowanie(reports::wydruk_dawkowania())
+      tran_numer(core::Baza->IB_Baza), p_nr_recepty(tran_numer, selectNumer),
+      frxReport1(reports::wydruk_recepty()), rap_dawkowanie(reports::wydruk_dawkowania())
 {
     setObjectName(QStringLiteral("F_wizyta_prosta_recepta"));
     // The printout only reads what the drugs window committed: a read-only read-committed transaction
@@ -179,7 +179,6 @@ bool TF_wizyta_prosta_recepta::wylosuj_numer()
     try {
         if (tran_numer.isActive())
             tran_numer.commit();
-        db::Statement p_nr_recepty(tran_numer, selectNumer);
         p_nr_recepty.param(QStringLiteral("RODZAJ"))
             .setString(numerowane ? QStringLiteral("T") : QStringLiteral("N"));
         p_nr_recepty.open();
@@ -202,9 +201,9 @@ bool TF_wizyta_prosta_recepta::wylosuj_numer()
 bool TF_wizyta_prosta_recepta::przygotuj(report::Report &wydruk, report::PreparedReport &strony, bool recepta)
 {
     try {
+        // Read again for every printout: the practice's and the doctor's data may have changed since.
         for (db::DataSet *zbior : {&p_kalvora, &p_lekarz, &p_kalvora_rec_a})
-            if (!zbior->isOpen())
-                zbior->open();
+            zbior->open();
         const auto kolumna = [](db::DataSet &z, const char *pole) {
             return z.isEmpty() ? QString() : z.field(QString::fromLatin1(pole)).toString();
         };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/db/dataset.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/report/prepared.h"
 #include "platform/report/rowsource.h"
@@ -23,6 +24,8 @@ namespace kalvora::prescriptions
 // weighted sum modulo 10); empty when the text is empty or holds anything but digits.
 QString z_cyfra_kontrolna(const QString &cyfry);
 
+// One object serves every printout of a window: its statements stay prepared, and each printout reads
+// the data again.
 class TF_wizyta_prosta_recepta : public QObject
 {
     Q_OBJECT
@@ -59,6 +62,7 @@ public:
     db::DataSet p_kalvora_rec_a;
     // The number is drawn and committed in a transaction of its own, apart from the lists printed.
     db::Transaction tran_numer;
+    db::Statement p_nr_recepty;
 
     std::unique_ptr<report::Report> frxReport1;
     std::unique_ptr<report::Report> rap_dawkowanie;
