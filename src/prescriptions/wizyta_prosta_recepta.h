@@ -60,6 +60,8 @@ public:
     db::DataSet p_kalvora;
     db::DataSet p_lekarz;
     db::DataSet p_kalvora_rec_a;
+    // KONFIGURACJA_RECEPTY, read again for every printout.
+    db::DataSet p_konfiguracja;
     // The number is drawn and committed in a transaction of its own, apart from the lists printed.
     db::Transaction tran_numer;
     db::Statement p_nr_recepty;
@@ -70,6 +72,9 @@ public:
 private:
     bool przygotuj(report::Report &wydruk, report::PreparedReport &strony, bool recepta);
     bool wylosuj_numer();
+    // WARTOSC of the settings' rows for `obiekt`: the first such row's, or the last's; empty when none.
+    enum class Wiersz { Pierwszy, Ostatni };
+    QString ustawienie(int obiekt, Wiersz ktory);
     // The current row of an open data set with one computed column more.
     static report::MemoryRows z_polem(db::DataSet &zbior, const QString &pole, const QString &wartosc);
 };
