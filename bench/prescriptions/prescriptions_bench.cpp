@@ -104,8 +104,8 @@ int addVisit(db::Connection &c)
     return 1;
 }
 
-// Each prescription as the drugs window prints it, beside plain QPainter painting of the same page
-// into a QPdfWriter.
+// Each prescription as the drugs window prints it, one printout object for them all, beside plain QPainter
+// painting of the same page into a QPdfWriter.
 void measurePrintout(int visit, int poolSize)
 {
     report::PreparedReport sample;
@@ -116,8 +116,9 @@ void measurePrintout(int visit, int poolSize)
         wydruk.przygotuj_recepte(sample);
     }
     const auto ours = [&] {
+        // The drugs window keeps one printout object for all its prescriptions.
+        prescriptions::TF_wizyta_prosta_recepta wydruk;
         for (int i = 0; i < prescriptionCount; ++i) {
-            prescriptions::TF_wizyta_prosta_recepta wydruk;
             wydruk.zaladuj_dane(visit);
             wydruk.sprawdz_wymiary();
             report::PreparedReport strony;

@@ -56,6 +56,20 @@ void startIfIdle(db::Transaction &t)
         t.start();
 }
 
+// Read only and read committed: the transaction a list keeps, however its items are ordered.
+bool readsCommitted(const db::Transaction &t)
+{
+    bool read = false, committed = false;
+    for (const QString &item : t.params()) {
+        const QString name = item.trimmed().toLower();
+        if (name == QLatin1String("write"))
+            return false;
+        read = read || name == QLatin1String("read");
+        committed = committed || name == QLatin1String("read_committed");
+    }
+    return read && committed;
+}
+
 void bindFirstParam(db::DataSet &q, int id)
 {
     const QStringList names = q.paramNames();
@@ -115,6 +129,12 @@ void ustaw_polaczenie(db::Connection &baza)
                          u.stanowisko.isEmpty() ? QSysInfo::machineHostName() : u.stanowisko);
 }
 
+void ustaw_odczyt_listy(db::Transaction &transakcja)
+{
+    transakcja.setParams({QStringLiteral("read"), QStringLiteral("read_committed"),
+                          QStringLiteral("rec_version"), QStringLiteral("nowait")});
+}
+
 bool otworz_zapytanie(db::DataSet &zapytanie)
 {
     return guarded(zapytanie.objectName(), zapytanie.transaction(), false, [&] {
@@ -122,6 +142,12 @@ bool otworz_zapytanie(db::DataSet &zapytanie)
         db::Transaction *t = zapytanie.transaction();
         if (!t)
             throw db::DbError(QStringLiteral("the query %1 has no transaction").arg(zapytanie.objectName()));
+        // A new cursor in a read-committed transaction sees every change committed by now: only a
+        // snapshot has to be ended and begun again for that.
+        if (t->isActive() && readsCommitted(*t)) {
+            zapytanie.open();
+            return;
+        }
         if (t->isActive())
             t->commit();
         t->start();

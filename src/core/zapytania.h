@@ -33,7 +33,13 @@ void zapisz_blad(const QString &nazwa, const QString &tresc, db::Transaction *tr
 // names no database (Baza_DB, or Serwer for a server), throws DbError naming the file and the key.
 void ustaw_polaczenie(db::Connection &baza);
 
-// The query's name in the log is its object name.
+// Makes `transakcja` the reading transaction of a list that only reads: read only and read committed,
+// so that starting it writes nothing and every opening sees each change committed by then.
+void ustaw_odczyt_listy(db::Transaction &transakcja);
+
+// Commits the query's transaction, starts it again and opens the query; a list's reading transaction
+// (ustaw_odczyt_listy) is kept going instead, as it already sees every committed change. The query's
+// name in the log is its object name.
 [[nodiscard]] bool otworz_zapytanie(db::DataSet &zapytanie);
 // Reopens and goes to the row whose first field is `id` (staying on the first row when none is).
 [[nodiscard]] bool odswiez_zapytanie(int id, db::DataSet &zapytanie);

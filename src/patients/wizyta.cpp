@@ -79,14 +79,21 @@ const QList<PoleListy> &pola_listy_pacjentow()
     return pola;
 }
 
-TF_wizyta::TF_wizyta(QWidget *parent) : QDialog(parent), p_lista_pacjentow(core::Baza->IBTransaction1, this)
+TF_wizyta::TF_wizyta(QWidget *parent)
+    : QDialog(parent), tran_lista(core::Baza->IB_Baza), p_lista_pacjentow(tran_lista, this)
 {
+    core::ustaw_odczyt_listy(tran_lista);
     setObjectName(QStringLiteral("F_wizyta"));
     setWindowTitle(QStringLiteral("Lista pacjentów"));
     setModal(true);
     sortowanie = domyslneSortowanie;
     p_lista_pacjentow.setObjectName(QStringLiteral("p_lista_pacjentow"));
     zbuduj_okno();
+}
+
+TF_wizyta::~TF_wizyta()
+{
+    core::zatwierdz_przy_zamknieciu({{"tran_lista", &tran_lista}});
 }
 
 void TF_wizyta::zbuduj_okno()

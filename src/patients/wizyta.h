@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/db/dataset.h"
+#include "platform/db/transaction.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -39,6 +40,7 @@ class TF_wizyta : public QDialog
     Q_OBJECT
 public:
     explicit TF_wizyta(QWidget *parent = nullptr);
+    ~TF_wizyta() override;
 
     // Resets search and sort and opens the list; with an ID above 0 that patient becomes current.
     bool zaladuj_dane(int ID);
@@ -78,6 +80,8 @@ protected:
 
 private:
     QString sortowanie;
+    // The list only reads: its own read-committed transaction, kept between openings.
+    db::Transaction tran_lista;
     db::DataSet p_lista_pacjentow;
 
     widgets::DataGrid *S_01 = nullptr;

@@ -139,8 +139,9 @@ void daj_nazwie_miejsce(QTableView *siatka, int kolumna)
 TF_leki_wizyta::TF_leki_wizyta(QWidget *parent)
     : QDialog(parent), tran_leki_wizyta(core::Baza->IB_Baza), p_leki_wizyta(tran_leki_wizyta, this),
       p_dodaj_do_recepty(tran_leki_wizyta, dodajDoRecepty), tran_leki(core::Baza->IB_Baza),
-      p_sl_leki(tran_leki, this)
+      tran_sl_leki(core::Baza->IB_Baza), p_sl_leki(tran_sl_leki, this)
 {
+    core::ustaw_odczyt_listy(tran_sl_leki);
     setObjectName(QStringLiteral("F_leki_wizyta"));
     setWindowTitle(QStringLiteral("Leki"));
     setModal(true);
@@ -161,7 +162,9 @@ TF_leki_wizyta::TF_leki_wizyta(QWidget *parent)
 
 TF_leki_wizyta::~TF_leki_wizyta()
 {
-    core::zatwierdz_przy_zamknieciu({{"tran_leki_wizyta", &tran_leki_wizyta}, {"tran_leki", &tran_leki}});
+    core::zatwierdz_przy_zamknieciu({{"tran_leki_wizyta", &tran_leki_wizyta},
+                                     {"tran_leki", &tran_leki},
+                                     {"tran_sl_leki", &tran_sl_leki}});
 }
 
 void TF_leki_wizyta::przygotuj_zapytania()
@@ -179,7 +182,6 @@ void TF_leki_wizyta::przygotuj_zapytania()
         q.setValue(QStringLiteral("DATA_MODYFIKACJI"), core::currentDateTime());
     });
     p_sl_leki.setObjectName(QStringLiteral("p_sl_leki"));
-    p_sl_leki.setModifySql(modifySlLeki);
 }
 
 void TF_leki_wizyta::zbuduj_okno()
@@ -622,6 +624,13 @@ bool TF_leki_wizyta::uruchom_recepta_leki(int zadanie, int recepta)
     return wykonane;
 }
 
+TF_wizyta_prosta_recepta &TF_leki_wizyta::wydruk()
+{
+    if (!m_wydruk)
+        m_wydruk = std::make_unique<TF_wizyta_prosta_recepta>();
+    return *m_wydruk;
+}
+
 void TF_leki_wizyta::A_wydruk()
 {
     if (!wydruk_dozwolony() || oznacz_do_druku(1))
@@ -629,13 +638,13 @@ void TF_leki_wizyta::A_wydruk()
     bool wydrukowano = false;
     int recepta = 0;
     {
-        TF_wizyta_prosta_recepta wydruk;
-        if (wydruk.zaladuj_dane(ID_WIZYTA)) {
-            wydruk.sprawdz_wymiary();
+        TF_wizyta_prosta_recepta &recepty = wydruk();
+        if (recepty.zaladuj_dane(ID_WIZYTA)) {
+            recepty.sprawdz_wymiary();
             report::PreparedReport strony;
-            const bool przygotowana = wydruk.przygotuj_recepte(strony);
+            const bool przygotowana = recepty.przygotuj_recepte(strony);
             // A number drawn for a prescription that then does not print goes back to the pool.
-            recepta = wydruk.ID_RECEPTA;
+            recepta = recepty.ID_RECEPTA;
             if (przygotowana) {
                 if (strony.pageCount() >= 2) {
                     core::komunikat(QStringLiteral("UWAGA: Pozycje leków nie mieszczą się na recepcie.") +
@@ -649,7 +658,7 @@ void TF_leki_wizyta::A_wydruk()
                     zadanie.parent = this;
                     wydrukowano = report::print(strony, zadanie);
                     if (wydrukowano)
-                        audit::zapisz_odczyt_wizyty(ID_WIZYTA, audit::co::wydrukRecepty, wydruk.NUMER);
+                        audit::zapisz_odczyt_wizyty(ID_WIZYTA, audit::co::wydrukRecepty, recepty.NUMER);
                 }
             }
         }
@@ -667,10 +676,10 @@ void TF_leki_wizyta::A_dawkowanie()
     if (oznacz_do_druku(2))
         return;
     {
-        TF_wizyta_prosta_recepta wydruk;
-        if (wydruk.zaladuj_dane(ID_WIZYTA)) {
+        TF_wizyta_prosta_recepta &dawkowanie = wydruk();
+        if (dawkowanie.zaladuj_dane(ID_WIZYTA)) {
             report::PreparedReport strony;
-            if (wydruk.przygotuj_dawkowanie(strony) && reports::drukowac_mimo_przepelnienia(strony)) {
+            if (dawkowanie.przygotuj_dawkowanie(strony) && reports::drukowac_mimo_przepelnienia(strony)) {
                 report::PrintRequest zadanie;
                 zadanie.printerName = core::podaj_drukarke(QStringLiteral("DAWKOWANIE"));
                 zadanie.documentName = QStringLiteral("Dawkowanie");
@@ -756,15 +765,19 @@ void TF_leki_wizyta::A_usun_z_bazy()
 {
     if (!p_sl_leki.isOpen() || p_sl_leki.isEmpty() || !core::czy_usunac())
         return;
+    const int id = p_sl_leki.field(QStringLiteral("ID_LEK")).toInt();
     try {
-        p_sl_leki.edit();
-        p_sl_leki.setValue(QStringLiteral("OSOBA_ID"), 100);
-        p_sl_leki.setValue(QStringLiteral("STAN"), QStringLiteral("USUN"));
+        if (!tran_leki.isActive())
+            tran_leki.start();
+        db::Statement usun(tran_leki, modifySlLeki);
+        usun.param(QStringLiteral("OSOBA_ID")).setInt(100);
+        usun.param(QStringLiteral("STAN")).setString(QStringLiteral("USUN"));
+        usun.param(QStringLiteral("OLD_ID_LEK")).setInt(id);
+        usun.execute();
+        tran_leki.commit();
     } catch (const db::DbError &e) {
         core::zapisz_blad(p_sl_leki.objectName(), e.message(), &tran_leki);
-        return;
     }
-    (void)core::zapisz_rekord_wlasny(p_sl_leki);
     otworz_slownik();
 }
 

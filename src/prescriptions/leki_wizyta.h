@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QSet>
+#include <memory>
 
 class QLabel;
 class QSplitter;
@@ -21,6 +22,8 @@ class DataGrid;
 
 namespace kalvora::prescriptions
 {
+
+class TF_wizyta_prosta_recepta;
 
 class TF_leki_wizyta : public QDialog
 {
@@ -59,7 +62,10 @@ public:
     db::Transaction tran_leki_wizyta;
     db::DataSet p_leki_wizyta;
     db::Statement p_dodaj_do_recepty;
+    // Removing a drug from the dictionary writes here; the dictionary list reads in tran_sl_leki, a
+    // read-committed transaction kept between openings.
     db::Transaction tran_leki;
+    db::Transaction tran_sl_leki;
     db::DataSet p_sl_leki;
 
     QLabel *L_naglowek = nullptr;
@@ -114,6 +120,9 @@ private:
     QSet<int> zaznaczone() const;
     void zaznacz(const QSet<int> &id);
     bool numerowane();
+    // The printouts' object, made at the first printout and kept for the next ones.
+    TF_wizyta_prosta_recepta &wydruk();
+    std::unique_ptr<TF_wizyta_prosta_recepta> m_wydruk;
 
     bool malejaco = false;
     bool brak_recept = false;

@@ -74,20 +74,21 @@ QString z_cyfra_kontrolna(const QString &cyfry)
 TF_wizyta_prosta_recepta::TF_wizyta_prosta_recepta(QObject *parent)
     : QObject(parent), tran_leki(core::Baza->IB_Baza), p_pacjent(tran_leki, this), p_leki(tran_leki, this),
       p_kalvora(tran_leki, this), p_lekarz(tran_leki, this), p_kalvora_rec_a(tran_leki, this),
-      tran_numer(core::Baza->IB_Baza), frxReport1(reports::wydruk_recepty()),
-      rap_dawkowanie(reports::wydruk_dawkowania())
+      p_konfiguracja(tran_leki, this), tran_numer(core::Baza->IB_Baza), p_nr_recepty(tran_numer, selectNumer),
+      frxReport1(reports::wydruk_recepty()), rap_dawkowanie(reports::wydruk_dawkowania())
 {
     setObjectName(QStringLiteral("F_wizyta_prosta_recepta"));
     // The printout only reads what the drugs window committed: a read-only read-committed transaction
     // spares each prescription the synchronous header write of a new snapshot.
     tran_leki.setParams(
         {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-    const std::array<std::pair<db::DataSet *, std::pair<const char *, QString>>, 5> zbiory{{
+    const std::array<std::pair<db::DataSet *, std::pair<const char *, QString>>, 6> zbiory{{
         {&p_pacjent, {"p_pacjent", selectPacjent}},
         {&p_leki, {"p_leki", selectLeki}},
         {&p_kalvora, {"p_kalvora", selectKalvora}},
         {&p_lekarz, {"p_lekarz", selectLekarz}},
         {&p_kalvora_rec_a, {"p_kalvora_rec_a", selectKalvoraRec}},
+        {&p_konfiguracja, {"p_konfiguracja", selectKonfiguracja}},
     }};
     for (const auto &[zbior, opis] : zbiory) {
         zbior->setObjectName(QString::fromLatin1(opis.first));
@@ -117,10 +118,7 @@ bool TF_wizyta_prosta_recepta::rodzaj_recepty(int)
 {
     bool pesel = false;
     try {
-        auto zapytanie = core::Baza->select_baza(selectKonfiguracja);
-        for (bool jest = !zapytanie->isEmpty(); jest; jest = zapytanie->next())
-            if (zapytanie->field(QStringLiteral("OBIEKT")).toInt() == 0)
-                pesel = zapytanie->field(QStringLiteral("WARTOSC")).toString() == QLatin1String("T");
+        pesel = ustawienie(0, Wiersz::Ostatni) == QLatin1String("T");
     } catch (const db::DbError &e) {
         // Without the settings the code is left off, and the prescription still prints.
         core::dopisz_do_dziennika(QStringLiteral("rodzaj_recepty"), e.message());
@@ -166,11 +164,26 @@ report::MemoryRows TF_wizyta_prosta_recepta::z_polem(db::DataSet &zbior, const Q
     return wynik;
 }
 
+QString TF_wizyta_prosta_recepta::ustawienie(int obiekt, Wiersz ktory)
+{
+    // Opened in the printout's read-committed transaction: it sees every setting saved by now.
+    p_konfiguracja.open();
+    QString wartosc;
+    for (bool jest = !p_konfiguracja.isEmpty(); jest; jest = p_konfiguracja.next()) {
+        if (p_konfiguracja.field(QStringLiteral("OBIEKT")).toInt() != obiekt)
+            continue;
+        wartosc = p_konfiguracja.field(QStringLiteral("WARTOSC")).toString();
+        if (ktory == Wiersz::Pierwszy)
+            break;
+    }
+    return wartosc;
+}
+
 bool TF_wizyta_prosta_recepta::wylosuj_numer()
 {
     ID_RECEPTA = 0;
     NUMER.clear();
-    const bool numerowane = core::czy_recepty_numerowane();
+    const bool numerowane = ustawienie(3, Wiersz::Pierwszy) == QLatin1String("T");
     auto *kod = frxReport1->find(QStringLiteral("KodPaskowy"));
     if (kod) {
         kod->setVisible(numerowane);
@@ -179,7 +192,6 @@ bool TF_wizyta_prosta_recepta::wylosuj_numer()
     try {
         if (tran_numer.isActive())
             tran_numer.commit();
-        db::Statement p_nr_recepty(tran_numer, selectNumer);
         p_nr_recepty.param(QStringLiteral("RODZAJ"))
             .setString(numerowane ? QStringLiteral("T") : QStringLiteral("N"));
         p_nr_recepty.open();
@@ -208,9 +220,9 @@ bool TF_wizyta_prosta_recepta::przygotuj(report::Report &wydruk, report::Prepare
         if (p_lekarz.isOpen() && p_lekarz.paramValue(QStringLiteral("ID")).toInt() != lekarz_id)
             p_lekarz.close();
         p_lekarz.setParam(QStringLiteral("ID"), lekarz_id);
+        // Read again for every printout: the practice's and the doctor's data may have changed since.
         for (db::DataSet *zbior : {&p_kalvora, &p_lekarz, &p_kalvora_rec_a})
-            if (!zbior->isOpen())
-                zbior->open();
+            zbior->open();
         const auto kolumna = [](db::DataSet &z, const char *pole) {
             return z.isEmpty() ? QString() : z.field(QString::fromLatin1(pole)).toString();
         };

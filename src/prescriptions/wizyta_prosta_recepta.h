@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/db/dataset.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/report/prepared.h"
 #include "platform/report/rowsource.h"
@@ -23,6 +24,8 @@ namespace kalvora::prescriptions
 // weighted sum modulo 10); empty when the text is empty or holds anything but digits.
 QString z_cyfra_kontrolna(const QString &cyfry);
 
+// One object serves every printout of a window: its statements stay prepared, and each printout reads
+// the data again.
 class TF_wizyta_prosta_recepta : public QObject
 {
     Q_OBJECT
@@ -57,8 +60,11 @@ public:
     db::DataSet p_kalvora;
     db::DataSet p_lekarz;
     db::DataSet p_kalvora_rec_a;
+    // KONFIGURACJA_RECEPTY, read again for every printout.
+    db::DataSet p_konfiguracja;
     // The number is drawn and committed in a transaction of its own, apart from the lists printed.
     db::Transaction tran_numer;
+    db::Statement p_nr_recepty;
 
     std::unique_ptr<report::Report> frxReport1;
     std::unique_ptr<report::Report> rap_dawkowanie;
@@ -66,6 +72,9 @@ public:
 private:
     bool przygotuj(report::Report &wydruk, report::PreparedReport &strony, bool recepta);
     bool wylosuj_numer();
+    // WARTOSC of the settings' rows for `obiekt`: the first such row's, or the last's; empty when none.
+    enum class Wiersz { Pierwszy, Ostatni };
+    QString ustawienie(int obiekt, Wiersz ktory);
     // The current row of an open data set with one computed column more.
     static report::MemoryRows z_polem(db::DataSet &zbior, const QString &pole, const QString &wartosc);
 };

@@ -7,6 +7,7 @@
 #include "core/szukanie.h"
 #include "core/zapytania.h"
 #include "platform/db/db_error.h"
+#include "platform/db/statement.h"
 #include "platform/widgets/data_grid.h"
 #include "platform/widgets/function_key_actions.h"
 #include "platform/widgets/smooth_button.h"
@@ -62,8 +63,9 @@ QList<widgets::GridColumn> kolumnyRozpoznan()
 
 TF_rozpoznanie_wizyta::TF_rozpoznanie_wizyta(QWidget *parent)
     : QDialog(parent), tr_roz(core::Baza->IB_Baza), p_rozpoznanie(tr_roz, this),
-      tr_baza_rozp(core::Baza->IB_Baza), p_sl_rozpoznanie(tr_baza_rozp, this)
+      tr_baza_rozp(core::Baza->IB_Baza), tr_sl_rozp(core::Baza->IB_Baza), p_sl_rozpoznanie(tr_sl_rozp, this)
 {
+    core::ustaw_odczyt_listy(tr_sl_rozp);
     setObjectName(QStringLiteral("F_rozpoznanie_wizyta"));
     setWindowTitle(QStringLiteral("Rozpoznanie"));
     setModal(true);
@@ -77,7 +79,8 @@ TF_rozpoznanie_wizyta::TF_rozpoznanie_wizyta(QWidget *parent)
 
 TF_rozpoznanie_wizyta::~TF_rozpoznanie_wizyta()
 {
-    core::zatwierdz_przy_zamknieciu({{"tr_roz", &tr_roz}, {"tr_baza_rozp", &tr_baza_rozp}});
+    core::zatwierdz_przy_zamknieciu(
+        {{"tr_roz", &tr_roz}, {"tr_baza_rozp", &tr_baza_rozp}, {"tr_sl_rozp", &tr_sl_rozp}});
 }
 
 void TF_rozpoznanie_wizyta::przygotuj_zapytania()
@@ -92,7 +95,6 @@ void TF_rozpoznanie_wizyta::przygotuj_zapytania()
                                     QStringLiteral("GEN_WIZYTA_ROZPOZNANIE"),
                                     db::DataSet::GeneratorApply::OnNewRecord);
     p_sl_rozpoznanie.setObjectName(QStringLiteral("p_sl_rozpoznanie"));
-    p_sl_rozpoznanie.setModifySql(usunZeSlownika);
 }
 
 widgets::SmoothButton *TF_rozpoznanie_wizyta::przycisk(QWidget *rodzic, QAction *akcja)
@@ -278,7 +280,7 @@ void TF_rozpoznanie_wizyta::szukaj_ponownie()
     try {
         p_sl_rozpoznanie.open();
     } catch (const db::DbError &e) {
-        core::zapisz_blad(p_sl_rozpoznanie.objectName(), e.message(), &tr_baza_rozp);
+        core::zapisz_blad(p_sl_rozpoznanie.objectName(), e.message(), &tr_sl_rozp);
     }
 }
 
@@ -473,15 +475,18 @@ void TF_rozpoznanie_wizyta::A_usun_z_bazy()
         return;
     if (!core::czy_usunac())
         return;
+    // The change is committed here, so that the list reopened below no longer shows the entry.
+    const int id = biezacy_wpis();
     try {
-        p_sl_rozpoznanie.edit();
-        p_sl_rozpoznanie.setValue(QStringLiteral("STAN"), QStringLiteral("USUN"));
+        if (!tr_baza_rozp.isActive())
+            tr_baza_rozp.start();
+        db::Statement usun(tr_baza_rozp, usunZeSlownika);
+        usun.param(QStringLiteral("OLD_ID_ROZPOZNANIE")).setInt(id);
+        usun.execute();
+        tr_baza_rozp.commit();
     } catch (const db::DbError &e) {
         core::zapisz_blad(p_sl_rozpoznanie.objectName(), e.message(), &tr_baza_rozp);
-        otworz_slownik();
-        return;
     }
-    (void)core::zapisz_rekord(p_sl_rozpoznanie);
     otworz_slownik();
 }
 

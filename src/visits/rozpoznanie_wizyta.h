@@ -46,7 +46,10 @@ public:
 
     db::Transaction tr_roz;
     db::DataSet p_rozpoznanie;
+    // Removing an entry from the dictionary writes here; the dictionary list reads in tr_sl_rozp, a
+    // read-committed transaction kept between openings.
     db::Transaction tr_baza_rozp;
+    db::Transaction tr_sl_rozp;
     db::DataSet p_sl_rozpoznanie;
 
     QSplitter *Splitter1 = nullptr;

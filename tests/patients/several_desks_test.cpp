@@ -8,8 +8,10 @@
 #include "database/support/firebird_server.h"
 #include "database/support/sql.h"
 #include "patients/pacjent.h"
+#include "patients/wizyta.h"
 #include "platform/db/dataset.h"
 #include "platform/widgets/bound_edits.h"
+#include "platform/widgets/data_grid.h"
 #include "support/gui.h"
 #include "support/qstring_print.h"
 
@@ -278,6 +280,59 @@ TEST_F(DeskTest, VisitOpenedAtOneDeskIsListedAtTheOtherAfterARefresh)
     p_wizyty.last();
     EXPECT_EQ(p_wizyty.field(QStringLiteral("ID_WIZYTA")).toInt(), visit);
     EXPECT_EQ(p_wizyty.field(QStringLiteral("STAN")).toString(), QStringLiteral("NOWY"));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(DeskTest, ThePatientListShowsWhatTheOtherDeskSavedAtTheNextKeyAndAtTheNextOpening)
+{
+    const auto addAt = [this](int id, const char *surname) {
+        ASSERT_TRUE(baza->zapisz_do_bazy(
+            QStringLiteral("INSERT INTO PACJENT (ID_PACJENT, NAZWISKO, IMIE, PESEL, GRUPA_KRWI_ID, "
+                           "UBEZPIECZENIE_ID, UPRAWNIENIA_ID, KASA_CHORYCH, STAN) VALUES (:ID, :NAZWISKO, "
+                           "'JAN', :PESEL, 1, 1, 1, 1, 'OK')"),
+            {{QStringLiteral("ID"), id},
+             {QStringLiteral("NAZWISKO"), QString::fromLatin1(surname)},
+             {QStringLiteral("PESEL"), QStringLiteral("850315%1").arg(id, 5, 10, QLatin1Char('0'))}}));
+    };
+    if (atSecondDesk()) {
+        const QString step = QString::fromLocal8Bit(qgetenv("KALVORA_DESK_STEP"));
+        if (step == QLatin1String("1"))
+            addAt(601, "ZIELINSKI");
+        else
+            addAt(602, "ZAREMBA");
+        DeskProcess::signalFromDesk(QStringLiteral("zapisany"), QByteArray());
+        return;
+    }
+    addPatient(600, QStringLiteral("85031512344"));
+    patients::TF_wizyta okno;
+    ASSERT_TRUE(okno.zaladuj_dane(0));
+    okno.show();
+    auto *lista = named<db::DataSet>(okno, "p_lista_pacjentow");
+    const auto surnames = [lista] {
+        QStringList names;
+        lista->fetchAll();
+        for (int row = 0; row < lista->rowCount(); ++row)
+            names << lista->value(row, lista->fieldIndex(QStringLiteral("NAZWISKO"))).toString();
+        return names;
+    };
+    ASSERT_EQ(surnames(), QStringList{QStringLiteral("KOWALSKI")});
+
+    for (const char *step : {"1", "2"}) {
+        qputenv("KALVORA_DESK_STEP", step);
+        DeskProcess second(QString::fromLatin1(secondDesk), path);
+        ASSERT_TRUE(second.waitFor(QStringLiteral("zapisany"))) << second.output().toStdString();
+        ASSERT_TRUE(second.finish()) << second.output().toStdString();
+        if (QLatin1String(step) == QLatin1String("1")) {
+            // The list stays open at this desk; the next key of the search reads the database again.
+            QTest::keyClick(named<widgets::DataGrid>(okno, "S_01"), 'z');
+            EXPECT_EQ(surnames(), QStringList{QStringLiteral("ZIELINSKI")});
+        } else {
+            ASSERT_TRUE(okno.zaladuj_dane(0));
+            EXPECT_EQ(surnames(), (QStringList{QStringLiteral("KOWALSKI"), QStringLiteral("ZAREMBA"),
+                                               QStringLiteral("ZIELINSKI")}));
+        }
+    }
+    qunsetenv("KALVORA_DESK_STEP");
     EXPECT_TRUE(boxes.shown.empty());
 }
 

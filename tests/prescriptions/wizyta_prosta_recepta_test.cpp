@@ -50,14 +50,19 @@ protected:
     std::unique_ptr<TF_wizyta_prosta_recepta> printPrescription()
     {
         auto wydruk = std::make_unique<TF_wizyta_prosta_recepta>();
-        EXPECT_TRUE(wydruk->zaladuj_dane(wizyta));
-        wydruk->sprawdz_wymiary();
+        printWith(*wydruk);
+        return wydruk;
+    }
+    // The same with a printout object that served earlier prescriptions of the window.
+    void printWith(TF_wizyta_prosta_recepta &wydruk)
+    {
+        EXPECT_TRUE(wydruk.zaladuj_dane(wizyta));
+        wydruk.sprawdz_wymiary();
         report::PreparedReport strony;
-        EXPECT_TRUE(wydruk->przygotuj_recepte(strony));
+        EXPECT_TRUE(wydruk.przygotuj_recepte(strony));
         EXPECT_EQ(strony.pageCount(), 1);
         printsToPdf();
         EXPECT_TRUE(report::print(strony));
-        return wydruk;
     }
 
     // The codes zbar reads inside a rectangle of the page (mm), with a little white around it.
@@ -196,6 +201,34 @@ TEST_F(WydrukReceptyTest, ThePeselCodeAndTheNumberCodeFollowTheSettings)
                 << "an unnumbered prescription draws no number";
         }
     }
+}
+
+TEST_F(WydrukReceptyTest, AKeptPrintoutPrintsWhatWasSavedSinceItsLastPrescription)
+{
+    TF_wizyta_prosta_recepta wydruk;
+    printWith(wydruk);
+    EXPECT_EQ(wydruk.NUMER, number(1));
+
+    // Saved elsewhere between two prescriptions of the same window: the settings, the practice's REGON,
+    // the doctor's licence and the drugs marked.
+    setPeselCode(false);
+    setNumbered(false);
+    sql({QStringLiteral("UPDATE KALVORA_NAZWA SET REGON = '987654321'"),
+         QStringLiteral("UPDATE PERSONEL SET NR_PRAWA_KOD = '7654321' WHERE ID_PERSONEL = 1"),
+         QStringLiteral("UPDATE WIZYTA_LEKI SET DRUK = 0 WHERE ID_WIZYTA = %1 AND NAZWA = 'IBUPROM'")
+             .arg(wizyta)});
+    printWith(wydruk);
+    EXPECT_EQ(wydruk.ID_RECEPTA, 0);
+    PdfReader pdf(printedPdf);
+    ASSERT_TRUE(pdf.isOpen());
+    const QStringList kody = decodeBarcodes(pdf.render(0, 300));
+    EXPECT_EQ(kody.size(), 2) << kody.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(kody.contains(z_cyfra_kontrolna(QStringLiteral("2987654321000"))));
+    EXPECT_TRUE(kody.contains(z_cyfra_kontrolna(QStringLiteral("307654321"))));
+    const QString tekst = pdf.text(0);
+    EXPECT_TRUE(tekst.contains(QStringLiteral("APAP")));
+    EXPECT_FALSE(tekst.contains(QStringLiteral("IBUPROM")));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(WydrukReceptyTest, PreparingDrawsANumberThatNoOtherDeskCanDrawAgain)
