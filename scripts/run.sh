@@ -13,7 +13,8 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev --target kalvora -j "${KALVORA_JOBS:-$(nproc)}"
 
 home=${KALVORA_HOME:-$HOME/.local/share/kalvora}
-mkdir -p "$home"
+# The folder holds patients' data: readable by its owner only.
+mkdir -p -m 700 "$home"
 export KALVORA_HOME=$home
 echo "Program folder: $home"
 
