@@ -84,10 +84,11 @@ public:
             [&](ThrowStatusWrapper *s) { m_service->start(s, unsigned(spb.size()), spb.data()); });
     }
 
-    // Reads the service's output line by line until it ends; a failure of the service is raised here.
-    void readLines(const ServiceOutput &output)
+    // Asks the service for `item` until it answers with something else or `chunk` says it has ended;
+    // `chunk` gets each answer's bytes and whether the service said more is waiting.
+    template <typename Chunk> void readChunks(unsigned char item, Chunk &&chunk)
     {
-        const unsigned char request[] = {isc_info_svc_line};
+        const unsigned char request[] = {item};
         std::vector<unsigned char> buffer(std::size_t(32) * 1024); // the length travels in 16 bits
         for (;;) {
             detail::guarded([&](ThrowStatusWrapper *s) {
@@ -95,45 +96,41 @@ public:
                                  buffer.data());
             });
             const unsigned char *p = buffer.data();
-            if (*p != isc_info_svc_line)
+            if (*p != item)
                 return;
             ++p;
             const int length = p[0] | (p[1] << 8);
             p += 2;
+            if (!chunk(p, length, p[length] == isc_info_truncated))
+                return;
+        }
+    }
+
+    // Reads the service's output line by line until it ends; a failure of the service is raised here.
+    void readLines(const ServiceOutput &output)
+    {
+        readChunks(isc_info_svc_line, [&](const unsigned char *p, int length, bool) {
             if (length == 0)
-                return; // the service has ended
+                return false; // the service has ended
             const QString line = QString::fromUtf8(reinterpret_cast<const char *>(p), length).trimmed();
             if (line.contains(QLatin1String("going home")))
                 m_finished = true;
             if (output)
                 output(line);
-        }
+            return true;
+        });
     }
 
     // Writes what the service sends as its standard output into `file` until it ends; a failure of the
     // service is raised here.
     void readData(QFile &file)
     {
-        const unsigned char request[] = {isc_info_svc_to_eof};
-        std::vector<unsigned char> buffer(std::size_t(32) * 1024); // the length travels in 16 bits
-        for (;;) {
-            detail::guarded([&](ThrowStatusWrapper *s) {
-                m_service->query(s, 0, nullptr, sizeof request, request, unsigned(buffer.size()),
-                                 buffer.data());
-            });
-            const unsigned char *p = buffer.data();
-            if (*p != isc_info_svc_to_eof)
-                return;
-            ++p;
-            const int length = p[0] | (p[1] << 8);
-            p += 2;
+        readChunks(isc_info_svc_to_eof, [&](const unsigned char *p, int length, bool more) {
             if (length > 0 && file.write(reinterpret_cast<const char *>(p), length) != length)
                 throw DbError(QStringLiteral("cannot write the backup file %1: %2")
                                   .arg(file.fileName(), file.errorString()));
-            const bool more = p[length] == isc_info_truncated;
-            if (length == 0 && !more)
-                return; // the service has ended
-        }
+            return length > 0 || more; // nothing and nothing more: the service has ended
+        });
     }
 
     // Waits until the service says it no longer runs: a service whose output has ended may still be
