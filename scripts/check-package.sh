@@ -26,26 +26,9 @@ deb=$(readlink -f "$deb")
 echo "== lintian $deb"
 lintian --fail-on error --tag-display-limit 0 "$deb"
 
-mirror=${KALVORA_MIRROR:-$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)}
-mirror=${mirror:-$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null)}
-mirror=${mirror:-http://deb.debian.org/debian}
-
-root=$(mktemp -d /var/tmp/kalvora-check.XXXXXX)
-chmod 755 "$root"
-cleanup() {
-    for m in dev/pts dev proc sys; do umount -l "$root/$m" 2>/dev/null || true; done
-    rm -rf --one-file-system "$root"
-}
-trap cleanup EXIT
-
-echo "== debootstrap --variant=minbase bookworm ($mirror)"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 || { tail -n 20 "$root.log"; exit 1; }
-rm -f "$root.log"
-mount -t proc proc "$root/proc"
-mount -t sysfs sys "$root/sys"
-mount --bind /dev "$root/dev"
-mount --bind /dev/pts "$root/dev/pts"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+# shellcheck source=scripts/lib/minimal-debian.sh
+. scripts/lib/minimal-debian.sh
+make_minimal_debian kalvora-check
 cp "$deb" "$root/tmp/"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
 as_user() { chroot --userspec=lekarz:lekarz "$root" env -i PATH=/usr/bin:/bin HOME=/home/lekarz LANG=C.UTF-8 "$@"; }

@@ -29,47 +29,9 @@ deb=${1:-}
 [ -n "$deb" ] || deb=$(bash scripts/package.sh | tail -n 1)
 deb=$(readlink -f "$deb")
 
-mirror=${KALVORA_MIRROR:-$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)}
-mirror=${mirror:-$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null)}
-mirror=${mirror:-http://deb.debian.org/debian}
-
-root=$(mktemp -d /var/tmp/kalvora-server-check.XXXXXX)
-chmod 755 "$root"
-# The processes whose root is the system made: the server and whatever it left.
-processes_inside() {
-    local p
-    for p in /proc/[0-9]*; do
-        [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
-    done
-    return 0
-}
-cleanup() {
-    local pids
-    pids=$(processes_inside)
-    if [ -n "$pids" ]; then
-        # shellcheck disable=SC2086
-        kill $pids 2>/dev/null || true
-        for _ in $(seq 50); do
-            [ -z "$(processes_inside)" ] && break
-            sleep 0.2
-        done
-        pids=$(processes_inside)
-        # shellcheck disable=SC2086
-        [ -z "$pids" ] || kill -9 $pids 2>/dev/null || true
-    fi
-    for m in dev/pts dev proc sys; do umount -l "$root/$m" 2>/dev/null || true; done
-    rm -rf --one-file-system "$root"
-}
-trap cleanup EXIT
-
-echo "== debootstrap --variant=minbase bookworm ($mirror)"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 || { tail -n 20 "$root.log"; exit 1; }
-rm -f "$root.log"
-mount -t proc proc "$root/proc"
-mount -t sysfs sys "$root/sys"
-mount --bind /dev "$root/dev"
-mount --bind /dev/pts "$root/dev/pts"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+# shellcheck source=scripts/lib/minimal-debian.sh
+. scripts/lib/minimal-debian.sh
+make_minimal_debian kalvora-server-check
 cp "$deb" "$root/tmp/"
 # The packages' own scripts start no service here: it would listen on this machine's port 3050.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
