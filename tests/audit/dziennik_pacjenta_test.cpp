@@ -4,7 +4,7 @@
 #include "audit/odczyt.h"
 #include "core/hasla.h"
 #include "core/okna.h"
-#include "core/support/schema_database.h"
+#include "dziennik_fixture.h"
 #include "patients/pacjent.h"
 #include "patients/wizyta.h"
 #include "platform/widgets/data_grid.h"
@@ -24,23 +24,16 @@ using audit::TF_dziennik;
 namespace
 {
 
-class DziennikTest : public test::SchemaDatabaseTest
+class DziennikTest : public test::DziennikFixture
 {
 protected:
-    int patient = 0;
     core::ScriptedMessages boxes;
 
     void SetUp() override
     {
-        test::SchemaDatabaseTest::SetUp();
+        DziennikFixture::SetUp();
         if (HasFatalFailure())
             return;
-        sql(QStringLiteral(
-                "INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, HASLO, STAN) "
-                "VALUES (2, 1, 'rejestracja', 'NOWAK', 'ANNA', '%1', 'OK')")
-                .arg(core::hashStaffPassword(QStringLiteral("druga"))));
-        patient = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("44051401458"),
-                             QDate(1944, 5, 14));
         core::okna().dziennikPacjenta = [](QWidget *parent, int id) {
             TF_dziennik okno(parent);
             if (okno.zaladuj_dane(id))
@@ -50,7 +43,7 @@ protected:
     void TearDown() override
     {
         core::okna().dziennikPacjenta = {};
-        test::SchemaDatabaseTest::TearDown();
+        DziennikFixture::TearDown();
     }
 
     // The record opened and closed at once: a read of the patient's documents.

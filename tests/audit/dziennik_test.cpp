@@ -4,8 +4,8 @@
 #include "audit/eksport_dziennika.h"
 #include "audit/odczyt.h"
 #include "core/hasla.h"
-#include "core/support/schema_database.h"
 #include "database/support/sql.h"
+#include "dziennik_fixture.h"
 #include "platform/db/db_error.h"
 #include "platform/db/transaction.h"
 
@@ -19,23 +19,16 @@ using namespace kalvora;
 namespace
 {
 
-class AuditLog : public test::SchemaDatabaseTest
+class AuditLog : public test::DziennikFixture
 {
 protected:
-    int patient = 0;
     int visit = 0;
 
     void SetUp() override
     {
-        test::SchemaDatabaseTest::SetUp();
+        DziennikFixture::SetUp();
         if (HasFatalFailure())
             return;
-        sql(QStringLiteral(
-                "INSERT INTO PERSONEL (ID_PERSONEL, ID_ZAKLAD_OPIEKI, NAZWA, NAZWISKO, IMIE, HASLO, STAN) "
-                "VALUES (2, 1, 'rejestracja', 'NOWAK', 'ANNA', '%1', 'OK')")
-                .arg(core::hashStaffPassword(QStringLiteral("druga"))));
-        patient = addPatient(QStringLiteral("KOWALSKI"), QStringLiteral("JAN"), QStringLiteral("44051401458"),
-                             QDate(1944, 5, 14));
         visit = addVisit(patient);
         sql(QStringLiteral("UPDATE WIZYTA SET OPIS = 'stary opis' WHERE ID_WIZYTA = %1").arg(visit));
     }

@@ -133,25 +133,9 @@ protected:
             << przypadek;
     }
 
-    bool xmlsec_weryfikuje(const QByteArray &xml)
-    {
-        QFile f(dir.filePath(QStringLiteral("anulowanie.xml")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(xml);
-        f.close();
-        QProcess p;
-        p.start(QStringLiteral("xmlsec1"),
-                {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
-                 QStringLiteral("http://uri.etsi.org/01903/v1.3.2#:SignedProperties"),
-                 QStringLiteral("--trusted-pem"), certyfikaty->ca(), f.fileName()});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
     UstawieniaRecepty ustawienia;
     std::unique_ptr<Certyfikat> lekarz;
     std::unique_ptr<Certyfikat> podmiot;
-    QTemporaryDir dir;
 };
 
 TEST_F(Anulowanie, UslugaPrzyjmujePodpisaneAnulowanieIStanJestZapisany)
@@ -190,10 +174,10 @@ TEST_F(Anulowanie, UslugaPrzyjmujePodpisaneAnulowanieIStanJestZapisany)
 
     if (QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty())
         GTEST_SKIP() << "xmlsec1 (the verifier) is not installed";
-    EXPECT_TRUE(xmlsec_weryfikuje(dokument));
+    EXPECT_TRUE(weryfikuj(dokument));
     QByteArray zmieniony = dokument;
     zmieniony.replace("Pomyłka w dawkowaniu", "Pomyłka w dawce");
-    EXPECT_FALSE(xmlsec_weryfikuje(zmieniony));
+    EXPECT_FALSE(weryfikuj(zmieniony));
 }
 
 TEST_F(Anulowanie, BladUslugiAlboCiszaZostawiaWystawionaRecepte)

@@ -41,26 +41,6 @@ protected:
             << blad.toStdString();
         return zapisz_xml(doc.get());
     }
-
-    // xmlsec1's verdict on the bytes, with the signed properties' Id declared as the platform does.
-    bool weryfikuj(const QByteArray &xml, QString *wyjscie = nullptr)
-    {
-        QFile f(dir.filePath(QStringLiteral("podpisany.xml")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(xml);
-        f.close();
-        QProcess p;
-        p.start(QStringLiteral("xmlsec1"),
-                {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
-                 QStringLiteral("http://uri.etsi.org/01903/v1.3.2#:SignedProperties"),
-                 QStringLiteral("--trusted-pem"), certyfikaty->ca(), f.fileName()});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        if (wyjscie)
-            *wyjscie = QString::fromLocal8Bit(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(Podpis, XmlsecWeryfikujePodpisOstatniegoDzieckaDokumentu)

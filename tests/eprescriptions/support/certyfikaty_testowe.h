@@ -6,6 +6,8 @@
 #include "eprescriptions/certyfikat.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -71,8 +73,30 @@ protected:
         return c;
     }
 
+    // xmlsec1's verdict on signed bytes against the suite's authority, with the signed properties' Id
+    // declared as the platform does; its messages in `wyjscie` when asked.
+    bool weryfikuj(const QByteArray &xml, QString *wyjscie = nullptr)
+    {
+        QFile f(m_pliki.filePath(QStringLiteral("podpisany.xml")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml);
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("xmlsec1"),
+                {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
+                 QStringLiteral("http://uri.etsi.org/01903/v1.3.2#:SignedProperties"),
+                 QStringLiteral("--trusted-pem"), certyfikaty->ca(), f.fileName()});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        if (wyjscie)
+            *wyjscie = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
     static inline CertyfikatyTestowe *certyfikaty = nullptr;
     static inline bool gotowe = false;
+
+private:
+    QTemporaryDir m_pliki;
 };
 
 } // namespace kalvora::test
