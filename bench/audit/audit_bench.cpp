@@ -33,7 +33,7 @@ using namespace kalvora;
 namespace
 {
 
-constexpr int rounds = 7;
+constexpr int rounds = 11;
 constexpr int savesPerRound = 20;
 constexpr int patients = 5000;
 

@@ -11,7 +11,7 @@ namespace kalvora::database
 // The scripts that create the delivered database (version 131), in the order they run.
 std::vector<QByteArray> deliveredScripts();
 
-// The script of an upgrade step: "SQL_141" ... "SQL_169", and the scripts of the built-in steps 138
+// The script of an upgrade step: "SQL_141" ... "SQL_170", and the scripts of the built-in steps 138
 // and 140. Empty when the step has no script.
 QByteArray upgradeScript(int step);
 

@@ -1,7 +1,7 @@
 // What each schema upgrade step runs: steps 132 to 140 are statements kept in the program (138 and 140
 // also run a script of their own), steps 141 to 166 are the scripts SQL_141 ... SQL_166, and the
 // program's own steps after them (167 the e-prescriptions, 168 the access and change log, 169 the
-// appointment book) are scripts of the same form.
+// appointment book, 170 the logs' lighter writes) are scripts of the same form.
 #pragma once
 
 #include <QByteArray>
@@ -15,7 +15,7 @@ inline constexpr int firstBuiltinStep = 132;
 inline constexpr int lastBuiltinStep = 140;
 inline constexpr int firstScriptStep = 141;
 // The schema version this program brings every database to.
-inline constexpr int currentSchemaVersion = 169;
+inline constexpr int currentSchemaVersion = 170;
 // Written as PELNY_NUMER of the records of script steps.
 inline constexpr const char *programVersionNumber = "201702";
 

@@ -194,6 +194,47 @@ TEST_F(AuditLog, NeitherLogCanBeChangedOrEmptied)
         1);
 }
 
+// Each connection draws the change log's numbers from the generator in blocks of its own: two desks
+// writing in turn, and a connection whose context holds numbers the generator never gave out, still
+// never share a number, and each desk's entries keep the order it wrote them in.
+TEST_F(AuditLog, EntryNumbersAreNeverHandedOutTwiceAndKeepEachDesksOrder)
+{
+    const int second = addPatient(QStringLiteral("NOWAK"), QStringLiteral("ADAM"),
+                                  QStringLiteral("02271409862"), QDate(2002, 7, 14));
+    auto first = database->connect();
+    auto other = database->connect();
+    testdb::scalar(*other,
+                   QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'KALVORA_DZIENNIK_NASTEPNY', "
+                                  "'nie liczba') FROM RDB$DATABASE"));
+    constexpr int writes = 150; // more than two blocks on each side
+    for (int i = 0; i < writes; ++i) {
+        testdb::exec(
+            *first,
+            QStringLiteral("UPDATE PACJENT SET TELEFON = '%1' WHERE ID_PACJENT = %2").arg(i).arg(patient));
+        testdb::exec(
+            *other,
+            QStringLiteral("UPDATE PACJENT SET TELEFON = '%1' WHERE ID_PACJENT = %2").arg(i).arg(second));
+        if (i == writes / 2)
+            testdb::scalar(*first,
+                           QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', "
+                                          "'KALVORA_DZIENNIK_OSTATNI', '9000000000') FROM RDB$DATABASE"));
+    }
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT ID_DZIENNIK_ZMIAN) FROM DZIENNIK_ZMIAN"))
+            .toInt(),
+        0);
+    for (int who : {patient, second}) {
+        SCOPED_TRACE(who);
+        const auto rows = changes(QStringLiteral("TABELA = 'PACJENT' AND OPERACJA = 'U' AND PACJENT_ID = %1 "
+                                                 "AND KOLUMNY = 'TELEFON'")
+                                      .arg(who));
+        ASSERT_EQ(rows.size(), std::size_t(writes));
+        // Ordered by number, the old values follow the order of the writes.
+        for (int i = 1; i < writes; ++i)
+            EXPECT_EQ(rows[std::size_t(i)][3].toString(), QStringLiteral("TELEFON: %1\n").arg(i - 1)) << i;
+    }
+}
+
 TEST_F(AuditLog, BothLogsReadBackInTimeOrderNarrowedByStaffAndDays)
 {
     loginAs("rejestracja", "druga");
