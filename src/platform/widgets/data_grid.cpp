@@ -4,6 +4,7 @@
 #include "platform/widgets/grid_delegates.h"
 #include "platform/widgets/shown_columns.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,8 +14,46 @@
 namespace kalvora::widgets
 {
 
+namespace
+{
+
+// The grid's row header: every section shows the same nothing (the model gives rows no caption), so
+// the size of one section's contents is the size of all, worked out once for the font and style and
+// not again for every row each time rows come and go.
+class RowHeader : public QHeaderView
+{
+public:
+    explicit RowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the table's own row header is made.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        if (!contents_.isValid())
+            contents_ = QHeaderView::sectionSizeFromContents(logicalIndex);
+        return contents_;
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            contents_ = QSize();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QSize contents_;
+};
+
+} // namespace
+
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(this))
 {
+    setVerticalHeader(new RowHeader(this));
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -44,6 +83,8 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(t
     connect(model_->link(), &DataSetLink::currentRowChanged, this, &DataGrid::followCurrentRow);
     connect(model_, &QAbstractItemModel::modelReset, this,
             [this] { followCurrentRow(model_->link()->currentRow()); });
+    connect(model_, &GridModel::rowsReplaced, this,
+            [this] { followCurrentRow(model_->link()->currentRow()); });
     connect(model_, &GridModel::cellEdited, this, [this](int row, int column) {
         // A value typed in a cell editor arrives while the editor is still open. A window that reloads
         // its list on the signal would pull the cell from under the editor, so the signal waits until
@@ -60,9 +101,12 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(t
     // data set's current row.
     connect(model_, &GridModel::pendingRowShown, this,
             [this] { followCurrentRow(model_->link()->currentRow()); });
-    connect(model_, &QAbstractItemModel::rowsRemoved, this,
-            [this] { followCurrentRow(model_->link()->currentRow()); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!model_->isReplacingRows())
+            followCurrentRow(model_->link()->currentRow());
+    });
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFill);
+    connect(model_, &GridModel::rowsReplaced, this, &DataGrid::scheduleFill);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::scheduleFill);
 }
 
@@ -106,13 +150,30 @@ void DataGrid::fillViewport()
 void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    measureFirstScreen();
     scheduleFill();
 }
 
 void DataGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
+    measureFirstScreen();
     scheduleFill();
+}
+
+void DataGrid::hideEvent(QHideEvent *event)
+{
+    QTableView::hideEvent(event);
+    // A hidden grid shows no rows: a data set reopened meanwhile fetches only what it needs itself.
+    model_->setFirstScreen(0);
+}
+
+void DataGrid::measureFirstScreen()
+{
+    // Rows down to one past the bottom of the viewport: the view then sees its last row below the
+    // bottom and asks for no more.
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    model_->setFirstScreen(isVisible() ? viewport()->height() / rowHeight + 2 : 0);
 }
 
 void DataGrid::setDataSet(db::DataSet *dataSet)

@@ -76,12 +76,14 @@ protected:
     void keyboardSearch(const QString &search) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void reportPendingEdits();
     void applyColumnLayout();
     void followCurrentRow(int row);
     void installEditors();
+    void measureFirstScreen();
     void scheduleFill();
     void fillViewport();
 

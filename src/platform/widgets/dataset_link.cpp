@@ -27,9 +27,8 @@ void DataSetLink::wire()
     if (!dataSet_)
         return;
     using db::DataSet;
+    // Opening and closing announce reset() as well, just before opened() and closed().
     connect(dataSet_, &DataSet::reset, this, &DataSetLink::reset);
-    connect(dataSet_, &DataSet::opened, this, &DataSetLink::reset);
-    connect(dataSet_, &DataSet::closed, this, &DataSetLink::reset);
     connect(dataSet_, &DataSet::rowsFetched, this, &DataSetLink::rowsAdded);
     // A row inserted or removed anywhere but the end shifts the rows after it: rebuild.
     connect(dataSet_, &DataSet::rowsInserted, this, [this](int from, int to) {

@@ -316,14 +316,35 @@ void GridModel::fetchMore(const QModelIndex &parent)
 void GridModel::onReset()
 {
     ++restructuring_;
-    const auto done = qScopeGuard([this] { --restructuring_; });
-    beginResetModel();
-    rows_ = link_->isOpen() ? link_->rowCount() : 0;
-    pending_ = pendingPosition();
+    replacing_ = true;
+    const auto done = qScopeGuard([this] {
+        replacing_ = false;
+        --restructuring_;
+    });
+    // The rows go and come as rows, not as a reset of the model: the columns are the same, so the
+    // view keeps its header as it is and works out none of its sizes again.
+    if (const int shown = rowCount(); shown > 0) {
+        beginRemoveRows({}, 0, shown - 1);
+        rows_ = 0;
+        pending_ = -1;
+        endRemoveRows();
+    }
     for (QSet<int> &ticks : ownTicks_)
         ticks.clear();
     resolveFields();
-    endResetModel();
+    // The rows fetched here arrive through rowsAdded while the rows are being replaced and join below.
+    if (link_->isOpen() && link_->rowCount() < firstScreen_)
+        link_->fetchMore(firstScreen_ - link_->rowCount());
+    const int rows = link_->isOpen() ? link_->rowCount() : 0;
+    const int pending = pendingPosition();
+    if (const int now = rows + (pending >= 0 ? 1 : 0); now > 0) {
+        beginInsertRows({}, 0, now - 1);
+        rows_ = rows;
+        pending_ = pending;
+        endInsertRows();
+    }
+    replacing_ = false;
+    emit rowsReplaced();
 }
 
 void GridModel::catchUp()
@@ -333,6 +354,8 @@ void GridModel::catchUp()
 
 void GridModel::onRowsAdded(int, int)
 {
+    if (replacing_)
+        return;
     const int now = link_->isOpen() ? link_->rowCount() : 0;
     ++restructuring_;
     const auto done = qScopeGuard([this] { --restructuring_; });

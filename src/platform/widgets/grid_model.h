@@ -47,6 +47,10 @@ public:
     const QList<GridColumn> &columns() const { return columns_; }
     const GridColumn &column(int index) const { return columns_.at(index); }
 
+    // Rows the view shows at once (0: unknown). A data set reopened under the view comes with this many
+    // rows fetched, so that the view lays its rows out once and not first for one row and then again.
+    void setFirstScreen(int rows) { firstScreen_ = qMax(0, rows); }
+
     void setRowColorFunction(RowColorFunction f);
     void setEditAllowedFunction(EditAllowedFunction f);
 
@@ -56,6 +60,9 @@ public:
     // True while rows are being added, removed or reset: a current index the view moves meanwhile is
     // the view's bookkeeping, not the user's choice.
     bool isRestructuring() const { return restructuring_ > 0; }
+    // True while every row is being taken away and the data set's rows shown anew (rowsReplaced
+    // follows): the rows removed meanwhile are not a row the user deleted.
+    bool isReplacingRows() const { return replacing_; }
     int modelRowOf(int dataSetRow) const;
     int dataSetRowOf(int modelRow) const; // -1 for the pending row
 
@@ -88,6 +95,9 @@ signals:
     void cellEdited(int row, int column);
     // A row being inserted appeared at this model row.
     void pendingRowShown(int row);
+    // Every row was taken away and the data set's rows shown in their place (the data set was opened,
+    // closed or requeried); the columns stayed.
+    void rowsReplaced();
 
 private:
     void onReset();
@@ -107,6 +117,8 @@ private:
     int rows_ = 0;     // fetched rows of the data set
     int pending_ = -1; // model row of the row being inserted
     int restructuring_ = 0;
+    bool replacing_ = false;
+    int firstScreen_ = 0;
     RowColorFunction rowColors_;
     EditAllowedFunction editAllowed_;
     QList<QSet<int>> ownTicks_;

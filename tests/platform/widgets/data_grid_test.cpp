@@ -127,6 +127,57 @@ TEST_F(BigGridFixture, SelectionAndCurrentRowFollowEachOther)
     EXPECT_EQ(rows->currentRow(), 0);
 }
 
+TEST_F(BigGridFixture, AReopenedListShowsItsFirstScreenAtOnceAndKeepsItsColumns)
+{
+    grid.setColumnWidth(Nazwa, 222);
+    grid.setColumnVisible(Kwota, false);
+    ASSERT_TRUE(rows->locate(QStringLiteral("ID"), 300));
+    QApplication::processEvents();
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+    const int fitting = grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize();
+    ASSERT_GT(fitting, 3);
+
+    struct Case {
+        const char *where;
+        int firstId;
+        bool whole; // every row of the result fits on the first screen
+    };
+    const Case cases[] = {{"ID > 1000", 1001, false}, {"ID <= 3", 1, true}, {"ID > 4900", 4901, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        rows->close();
+        EXPECT_EQ(grid.model()->rowCount(), 0);
+        EXPECT_TRUE(grid.selectionModel()->selectedRows().isEmpty());
+        rows->setSelectSql(
+            QStringLiteral("SELECT * FROM POZYCJA WHERE %1 ORDER BY ID").arg(QLatin1String(c.where)));
+        rows->open();
+        // Before any event is processed the grid holds the rows it shows, on the first of them.
+        EXPECT_EQ(grid.model()->rowCount(), rows->rowCount());
+        EXPECT_GE(rows->rowCount(), c.whole ? 3 : fitting);
+        EXPECT_EQ(rows->allFetched(), c.whole);
+        EXPECT_EQ(grid.model()->index(0, Nazwa).data().toString(), QStringLiteral("N%1").arg(c.firstId));
+        EXPECT_EQ(rows->currentRow(), 0);
+        EXPECT_EQ(grid.currentIndex().row(), 0);
+        EXPECT_TRUE(grid.selectionModel()->isRowSelected(0, {}));
+        // Painting asks for no more than that screen.
+        const int fetched = rows->rowCount();
+        QApplication::processEvents();
+        EXPECT_EQ(rows->rowCount(), fetched);
+        EXPECT_EQ(grid.model()->rowCount(), fetched);
+    }
+    // The rows came and went as rows: the columns kept their widths and hidden ones stayed hidden.
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(grid.columnWidth(Nazwa), 222);
+    EXPECT_FALSE(grid.isColumnVisible(Kwota));
+
+    // A hidden grid shows nothing, so its data set reopens with only the row it stands on.
+    grid.hide();
+    rows->close();
+    rows->open();
+    EXPECT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(grid.model()->rowCount(), 1);
+}
+
 TEST_F(GridFixture, HeaderClickIsReportedAndLeavesTheRowsAlone)
 {
     QSignalSpy clicked(&grid, &DataGrid::headerClicked);
