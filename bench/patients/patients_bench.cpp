@@ -11,6 +11,7 @@
 #include "platform/widgets/data_grid.h"
 #include "support/guarded.h"
 #include "support/open_baza.h"
+#include "support/raw_grid.h"
 #include "support/raw_list.h"
 #include "support/rounds.h"
 
@@ -59,14 +60,15 @@ using bench::RawList;
 
 struct Step {
     QString name;
-    std::vector<double> ours, raw;
+    std::vector<double> ours, raw, plainGrid;
     int rows = 0;
 };
 
 // Opening the list and each keystroke of a search, up to the moment the grid holds its first screen
-// of rows (painting is timed apart), against the same statement and as many rows through the OO API;
-// in every round the side that goes first changes, and each step reports its median.
-void measure(patients::TF_wizyta &okno, RawList &raw, const char *title)
+// of rows (painting is timed apart), against the same statement and as many rows through the OO API,
+// and beside that, against the same rows shown by a plain QTableView (what any grid of Qt's adds to the
+// bare statement); in every round the side that goes first changes, and each step reports its median.
+void measure(patients::TF_wizyta &okno, RawList &raw, bench::RawGrid &grid, const char *title)
 {
     const QString typed = QStringLiteral("kowal");
     std::vector<Step> steps(1 + std::size_t(typed.size()));
@@ -105,17 +107,24 @@ void measure(patients::TF_wizyta &okno, RawList &raw, const char *title)
                 raw.read(sql, pattern, steps[s].rows ? steps[s].rows : 40);
                 steps[s].raw.push_back(double(timer.nsecsElapsed()));
             };
+            const auto gridSide = [&](const QString &sql, const QString &pattern) {
+                timer.restart();
+                grid.show(sql, pattern, steps[s].rows ? steps[s].rows : 40);
+                steps[s].plainGrid.push_back(double(timer.nsecsElapsed()));
+            };
             const QString text = s == 0 ? QString() : typed.left(int(s));
             const QString pattern = s == 0 ? QString() : QLatin1Char('%') + text + QLatin1Char('%');
             if (r % 2 == 0) {
                 ours();
                 rawSide(okno.zapytanie_listy(), pattern);
+                gridSide(okno.zapytanie_listy(), pattern);
             } else {
                 // The statement the list will run after this keystroke: the same search column and sort.
                 const QString before = Label1->text();
                 Label1->setText(text);
                 const QString sql = okno.zapytanie_listy();
                 Label1->setText(before);
+                gridSide(sql, pattern);
                 rawSide(sql, pattern);
                 ours();
             }
@@ -127,6 +136,13 @@ void measure(patients::TF_wizyta &okno, RawList &raw, const char *title)
     for (Step &s : steps) {
         const bench::Medians m{bench::median(s.ours), bench::median(s.raw)};
         bench::printAtMost(qPrintable(QStringLiteral("%1 (%2 rows)").arg(s.name).arg(s.rows)), m, 1.2);
+    }
+    std::printf(
+        "  the same rows through the raw API into a plain QTableView (no aim: what a Qt grid adds):\n");
+    for (Step &s : steps) {
+        const double ours = bench::median(s.ours), plain = bench::median(s.plainGrid);
+        std::printf("  %-34s ours %9.2f ms  plain grid %9.2f ms  ratio %.2f\n", qPrintable(s.name),
+                    ours / 1e6, plain / 1e6, ours / plain);
     }
     std::printf("  painting the grid afterwards: %.2f ms a time\n", painting / paints / 1e6);
     std::fflush(stdout);
@@ -167,7 +183,10 @@ int run(int argc, char **argv)
         okno.resize(1000, 640);
         okno.show();
         RawList raw(baza.IB_Baza);
-        measure(okno, raw, "without the index of the Polish name order: the server sorts every row");
+        bench::RawGrid grid(baza.IB_Baza);
+        grid.view().resize(1000, 640);
+        grid.view().show();
+        measure(okno, raw, grid, "without the index of the Polish name order: the server sorts every row");
     }
 
     // The index lets the server hand over the first rows at once, which leaves the window's own cost
@@ -186,7 +205,10 @@ int run(int argc, char **argv)
     okno.resize(1000, 640);
     okno.show();
     RawList raw(baza.IB_Baza);
-    measure(okno, raw, "with the index the program creates for the Polish name order");
+    bench::RawGrid grid(baza.IB_Baza);
+    grid.view().resize(1000, 640);
+    grid.view().show();
+    measure(okno, raw, grid, "with the index the program creates for the Polish name order");
     okno.close();
     return 0;
 }
