@@ -6,8 +6,15 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <chrono>
+
 namespace kalvora::prescriptions
 {
+
+namespace
+{
+constexpr std::chrono::seconds bezczynnosc{2};
+}
 
 struct LosowanieNumeru::Polaczenie {
     db::Connection baza;
@@ -61,12 +68,34 @@ bool LosowanieNumeru::zapisany(QString &blad)
     return zapis_ok_;
 }
 
+void LosowanieNumeru::zakoncz_bezczynna()
+{
+    try {
+        polaczenie_->transakcja.commit();
+    } catch (const db::DbError &) {
+        // Nothing was done in it; the next draw starts a new one.
+    }
+}
+
 void LosowanieNumeru::praca()
 {
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            zmiana_.wait(lock, [this] { return stop_ || etap_ == Etap::Zlecone; });
+            const auto zlecone = [this] { return stop_ || etap_ == Etap::Zlecone; };
+            while (!zlecone()) {
+                if (!polaczenie_ || !polaczenie_->transakcja.isActive()) {
+                    zmiana_.wait(lock, zlecone);
+                    continue;
+                }
+                // A transaction started for the next draw is ended when none follows soon: an open
+                // transaction would keep the engine from collecting the old versions of every desk.
+                if (!zmiana_.wait_for(lock, bezczynnosc, zlecone)) {
+                    lock.unlock();
+                    zakoncz_bezczynna();
+                    lock.lock();
+                }
+            }
             if (etap_ != Etap::Zlecone)
                 break;
         }
@@ -143,6 +172,15 @@ void LosowanieNumeru::praca()
             etap_ = Etap::Koniec;
         }
         zmiana_.notify_all();
+        // The next prescription of a series finds its transaction started (a synchronous write of the
+        // database header) and only claims its number.
+        if (polaczenie_) {
+            try {
+                polaczenie_->transakcja.start();
+            } catch (const db::DbError &) {
+                // The next draw starts it, and reports what still fails.
+            }
+        }
     }
     // Closed on the thread that opened it.
     try {

@@ -49,6 +49,7 @@ public:
 private:
     enum class Etap { Brak, Zlecone, Wylosowany, Koniec };
     void praca();
+    void zakoncz_bezczynna();
 
     struct Polaczenie;
     std::unique_ptr<Polaczenie> polaczenie_; // lives on the thread only
