@@ -5,6 +5,7 @@
 #include "prescriptions/wizyta_prosta_recepta.h"
 
 #include "core/hasla.h"
+#include "platform/db/connection.h"
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
 #include "reports/wydruk_recepty.h"
@@ -361,6 +362,56 @@ TEST(WydrukRecepty, ThePatientBlockShrinksForLongData)
                       QString(c.ulica, QLatin1Char('U')), QString(c.miasto, QLatin1Char('M'))),
                   c.rozmiar)
             << c.nazwisko << "+" << c.imie << ", " << c.ulica << ", " << c.miasto;
+}
+
+TEST_F(WydrukReceptyTest, EachPrescriptionOfASeriesIsReadyOnlyWithItsNumberRecordedAsIssued)
+{
+    // One printout object for the series, as the drugs window keeps it; the pool holds three numbers.
+    TF_wizyta_prosta_recepta wydruk;
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(wydruk.zaladuj_dane(wizyta));
+        report::PreparedReport strony;
+        const bool gotowa = wydruk.przygotuj_recepte(strony);
+        // Read through the test's own connection: what another desk would see.
+        const int wydane = count(QStringLiteral("RECEPTA"), QStringLiteral("WYSTAWIONA = 'T'"));
+        if (i <= 3) {
+            ASSERT_TRUE(gotowa);
+            EXPECT_EQ(wydruk.NUMER, number(i));
+            EXPECT_EQ(count(QStringLiteral("RECEPTA"),
+                            QStringLiteral("WYSTAWIONA = 'T' AND ID_RECEPTA = %1").arg(wydruk.ID_RECEPTA)),
+                      1);
+            EXPECT_EQ(wydane, i);
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            // The pool is used up: nothing to print, the failure shown, nothing more issued.
+            EXPECT_FALSE(gotowa);
+            EXPECT_EQ(wydruk.ID_RECEPTA, 0);
+            EXPECT_TRUE(wydruk.NUMER.isEmpty());
+            EXPECT_EQ(wydane, 3);
+            EXPECT_EQ(boxes.shown.size(), 1u);
+            EXPECT_TRUE(bytesOf(QStringLiteral("error.txt")).contains("[p_nr_recepty]"));
+        }
+    }
+}
+
+TEST_F(WydrukReceptyTest, WithoutADrawingConnectionTheNumberIsDrawnOnTheProgramsOne)
+{
+    TF_wizyta_prosta_recepta wydruk;
+    db::Connection nieosiagalna;
+    nieosiagalna.setDatabaseName(file(QStringLiteral("brak/nie_ma.fdb")));
+    wydruk.losowanie = std::make_unique<prescriptions::LosowanieNumeru>(nieosiagalna);
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(wydruk.zaladuj_dane(wizyta));
+        report::PreparedReport strony;
+        ASSERT_TRUE(wydruk.przygotuj_recepte(strony));
+        EXPECT_EQ(wydruk.NUMER, number(i));
+        EXPECT_EQ(count(QStringLiteral("RECEPTA"), QStringLiteral("WYSTAWIONA = 'T'")), i);
+    }
+    // The user is not troubled with it; the log keeps why.
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(bytesOf(QStringLiteral("error.txt")).contains("[p_nr_recepty]"));
 }
 
 TEST(WydrukRecepty, ADrugLineLeavesOutAnEmptyAmountAndDosage)
