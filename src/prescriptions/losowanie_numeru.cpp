@@ -121,6 +121,10 @@ void LosowanieNumeru::praca()
                     wynik.bez_polaczenia = true;
                     throw;
                 }
+                // Read committed: a transaction started ahead of its draw still sees the numbers
+                // given back or claimed since it started.
+                nowe->transakcja.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                            QStringLiteral("wait")});
                 nowe->losowanie = std::make_unique<db::Statement>(
                     nowe->transakcja, QStringLiteral("SELECT p.ID_RECEPTA, p.NUMER FROM SP_RECEPTA('T') p"));
                 polaczenie_ = std::move(nowe);

@@ -395,6 +395,21 @@ TEST_F(WydrukReceptyTest, EachPrescriptionOfASeriesIsReadyOnlyWithItsNumberRecor
     }
 }
 
+TEST_F(WydrukReceptyTest, ANumberGivenBackJustBeforeTheNextPrescriptionIsTheOneItDraws)
+{
+    TF_wizyta_prosta_recepta wydruk;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(wydruk.zaladuj_dane(wizyta));
+        report::PreparedReport strony;
+        ASSERT_TRUE(wydruk.przygotuj_recepte(strony));
+        EXPECT_EQ(wydruk.NUMER, number(1));
+        // Given back at once, as a cancelled print does: the lowest free number again.
+        sql(QStringLiteral("UPDATE RECEPTA SET WYSTAWIONA = 'N' WHERE ID_RECEPTA = %1")
+                .arg(wydruk.ID_RECEPTA));
+    }
+}
+
 TEST_F(WydrukReceptyTest, WithoutADrawingConnectionTheNumberIsDrawnOnTheProgramsOne)
 {
     TF_wizyta_prosta_recepta wydruk;
