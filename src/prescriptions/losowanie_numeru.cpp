@@ -176,6 +176,8 @@ void LosowanieNumeru::praca()
             etap_ = Etap::Koniec;
         }
         zmiana_.notify_all();
+        if (!zapisano)
+            zamknij();
         // The next prescription of a series finds its transaction started (a synchronous write of the
         // database header) and only claims its number.
         if (polaczenie_) {
@@ -186,11 +188,14 @@ void LosowanieNumeru::praca()
             }
         }
     }
+    zamknij();
+}
+
+void LosowanieNumeru::zamknij()
+{
+    // After a failure the next draw attaches afresh: a connection the server dropped does not come back.
     // Closed on the thread that opened it.
-    try {
-        polaczenie_.reset();
-    } catch (...) {
-    }
+    polaczenie_.reset();
 }
 
 } // namespace kalvora::prescriptions

@@ -50,6 +50,7 @@ private:
     enum class Etap { Brak, Zlecone, Wylosowany, Koniec };
     void praca();
     void zakoncz_bezczynna();
+    void zamknij();
 
     struct Polaczenie;
     std::unique_ptr<Polaczenie> polaczenie_; // lives on the thread only
