@@ -4,8 +4,11 @@
 #include "prescriptions/prescriptions_fixture.h"
 #include "prescriptions/wizyta_prosta_recepta.h"
 
+#include "core/baza.h"
 #include "core/hasla.h"
 #include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
 #include "reports/wydruk_recepty.h"
@@ -408,6 +411,42 @@ TEST_F(WydrukReceptyTest, ANumberGivenBackJustBeforeTheNextPrescriptionIsTheOneI
         sql(QStringLiteral("UPDATE RECEPTA SET WYSTAWIONA = 'N' WHERE ID_RECEPTA = %1")
                 .arg(wydruk.ID_RECEPTA));
     }
+}
+
+TEST_F(WydrukReceptyTest, ADrawingConnectionTheDatabaseDroppedIsAttachedAfreshForTheNextPrescription)
+{
+    TF_wizyta_prosta_recepta wydruk;
+    const auto drukuj = [&] {
+        EXPECT_TRUE(wydruk.zaladuj_dane(wizyta));
+        report::PreparedReport strony;
+        return wydruk.przygotuj_recepte(strony);
+    };
+    ASSERT_TRUE(drukuj());
+    EXPECT_EQ(wydruk.NUMER, number(1));
+
+    // Every user attachment but the program's own goes, the drawing one with it.
+    int program = 0;
+    {
+        db::Transaction t(core::Baza->IB_Baza);
+        db::Statement st(t, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+        st.open();
+        ASSERT_TRUE(st.fetch());
+        program = st.field(0).toInt();
+        st.close();
+        t.commit();
+    }
+    sql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                       "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$ATTACHMENT_ID <> %1")
+            .arg(program));
+
+    EXPECT_FALSE(drukuj());
+    EXPECT_EQ(wydruk.ID_RECEPTA, 0);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(count(QStringLiteral("RECEPTA"), QStringLiteral("WYSTAWIONA = 'T'")), 1);
+
+    ASSERT_TRUE(drukuj());
+    EXPECT_EQ(wydruk.NUMER, number(2));
+    EXPECT_EQ(count(QStringLiteral("RECEPTA"), QStringLiteral("WYSTAWIONA = 'T'")), 2);
 }
 
 TEST_F(WydrukReceptyTest, WithoutADrawingConnectionTheNumberIsDrawnOnTheProgramsOne)
