@@ -96,6 +96,8 @@ TF_wizyta_prosta_recepta::TF_wizyta_prosta_recepta(QObject *parent)
     }
     frxReport1->setClock([] { return core::currentDateTime(); });
     rap_dawkowanie->setClock([] { return core::currentDateTime(); });
+    if (core::Baza && !core::Baza->IB_Baza.databaseName().isEmpty())
+        losowanie = std::make_unique<LosowanieNumeru>(core::Baza->IB_Baza);
 }
 
 TF_wizyta_prosta_recepta::~TF_wizyta_prosta_recepta()
@@ -179,21 +181,25 @@ QString TF_wizyta_prosta_recepta::ustawienie(int obiekt, Wiersz ktory)
     return wartosc;
 }
 
+bool TF_wizyta_prosta_recepta::numerowane()
+{
+    const bool tak = ustawienie(3, Wiersz::Pierwszy) == QLatin1String("T");
+    auto *kod = frxReport1->find(QStringLiteral("KodPaskowy"));
+    if (kod) {
+        kod->setVisible(tak);
+        kod->setPrintable(tak);
+    }
+    return tak;
+}
+
 bool TF_wizyta_prosta_recepta::wylosuj_numer()
 {
     ID_RECEPTA = 0;
     NUMER.clear();
-    const bool numerowane = ustawienie(3, Wiersz::Pierwszy) == QLatin1String("T");
-    auto *kod = frxReport1->find(QStringLiteral("KodPaskowy"));
-    if (kod) {
-        kod->setVisible(numerowane);
-        kod->setPrintable(numerowane);
-    }
     try {
         if (tran_numer.isActive())
             tran_numer.commit();
-        p_nr_recepty.param(QStringLiteral("RODZAJ"))
-            .setString(numerowane ? QStringLiteral("T") : QStringLiteral("N"));
+        p_nr_recepty.param(QStringLiteral("RODZAJ")).setString(QStringLiteral("T"));
         p_nr_recepty.open();
         if (p_nr_recepty.fetch()) {
             ID_RECEPTA = p_nr_recepty.field(QStringLiteral("ID_RECEPTA")).toInt();
@@ -211,7 +217,50 @@ bool TF_wizyta_prosta_recepta::wylosuj_numer()
     }
 }
 
-bool TF_wizyta_prosta_recepta::przygotuj(report::Report &wydruk, report::PreparedReport &strony, bool recepta)
+bool TF_wizyta_prosta_recepta::odbierz_numer()
+{
+    odebrany_ = true;
+    const LosowanieNumeru::Numer numer = losowanie->numer();
+    if (numer.bez_polaczenia) {
+        // Drawn on the program's connection from now on; the reason stays in the log.
+        core::dopisz_do_dziennika(QStringLiteral("p_nr_recepty"), numer.blad);
+        losowanie.reset();
+        return wylosuj_numer();
+    }
+    if (!numer.wylosowany) {
+        core::zapisz_blad(QStringLiteral("p_nr_recepty"), numer.blad, nullptr);
+        return false;
+    }
+    ID_RECEPTA = numer.id;
+    NUMER = numer.numer;
+    return true;
+}
+
+bool TF_wizyta_prosta_recepta::dokoncz_zapis()
+{
+    if (!losowanie)
+        return true;
+    const LosowanieNumeru::Numer numer = losowanie->numer();
+    if (!numer.wylosowany) {
+        // A failure the preparation did not get to is not shown over the one it did show.
+        if (!odebrany_)
+            core::dopisz_do_dziennika(QStringLiteral("p_nr_recepty"), numer.blad);
+        return false;
+    }
+    ID_RECEPTA = numer.id;
+    NUMER = numer.numer;
+    QString blad;
+    if (losowanie->zapisany(blad))
+        return true;
+    // The claim was rolled back: the number stays free and nothing may print it.
+    ID_RECEPTA = 0;
+    NUMER.clear();
+    core::zapisz_blad(QStringLiteral("p_nr_recepty"), blad, nullptr);
+    return false;
+}
+
+bool TF_wizyta_prosta_recepta::przygotuj(report::Report &wydruk, report::PreparedReport &strony,
+                                         const std::function<bool()> &numer_recepty)
 {
     try {
         // The prescription carries the doctor who is logged in; with nobody logged in (a printout made
@@ -233,8 +282,11 @@ bool TF_wizyta_prosta_recepta::przygotuj(report::Report &wydruk, report::Prepare
             z_polem(p_lekarz, QStringLiteral("NR_PRAWA_EAN"),
                     z_cyfra_kontrolna(QStringLiteral("30") + kolumna(p_lekarz, "NR_PRAWA_KOD")));
         report::MemoryRows numer({QStringLiteral("ID_RECEPTA"), QStringLiteral("NUMER")});
-        if (recepta)
+        if (numer_recepty) {
+            if (!numer_recepty())
+                return false;
             numer.addRow({ID_RECEPTA, NUMER});
+        }
         reports::DataSetRows pacjent(p_pacjent), leki(p_leki), kalvora_rec(p_kalvora_rec_a);
         wydruk.addDataSet(reports::zbiory_recepty::pacjent, &pacjent);
         wydruk.addDataSet(reports::zbiory_recepty::leki, &leki);
@@ -254,14 +306,32 @@ bool TF_wizyta_prosta_recepta::przygotuj(report::Report &wydruk, report::Prepare
 
 bool TF_wizyta_prosta_recepta::przygotuj_recepte(report::PreparedReport &strony)
 {
-    if (!wylosuj_numer())
+    ID_RECEPTA = 0;
+    NUMER.clear();
+    // An unnumbered prescription takes no number: SP_RECEPTA would answer 0 and an empty number.
+    const bool numerowana = numerowane();
+    const bool w_tle = numerowana && losowanie;
+    if (!w_tle) {
+        if (numerowana && !wylosuj_numer())
+            return false;
+        return przygotuj(*frxReport1, strony, [] { return true; });
+    }
+    // The number is claimed while the data sets are read and committed while the page is laid out;
+    // the prescription is ready only once the number is recorded as issued.
+    odebrany_ = false;
+    losowanie->zacznij();
+    const bool gotowa = przygotuj(*frxReport1, strony, [this] { return odbierz_numer(); });
+    if (!dokoncz_zapis()) {
+        if (gotowa)
+            strony = {};
         return false;
-    return przygotuj(*frxReport1, strony, true);
+    }
+    return gotowa;
 }
 
 bool TF_wizyta_prosta_recepta::przygotuj_dawkowanie(report::PreparedReport &strony)
 {
-    return przygotuj(*rap_dawkowanie, strony, false);
+    return przygotuj(*rap_dawkowanie, strony, {});
 }
 
 } // namespace kalvora::prescriptions

@@ -7,9 +7,11 @@
 #include "platform/db/transaction.h"
 #include "platform/report/prepared.h"
 #include "platform/report/rowsource.h"
+#include "prescriptions/losowanie_numeru.h"
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace kalvora::report
@@ -62,16 +64,30 @@ public:
     db::DataSet p_kalvora_rec_a;
     // KONFIGURACJA_RECEPTY, read again for every printout.
     db::DataSet p_konfiguracja;
-    // The number is drawn and committed in a transaction of its own, apart from the lists printed.
+    // The number is drawn and committed in a transaction of its own, apart from the lists printed: on
+    // a connection of its own while the rest of the prescription is prepared, or on the program's one
+    // when that connection cannot be opened.
     db::Transaction tran_numer;
     db::Statement p_nr_recepty;
+    std::unique_ptr<LosowanieNumeru> losowanie;
 
     std::unique_ptr<report::Report> frxReport1;
     std::unique_ptr<report::Report> rap_dawkowanie;
 
 private:
-    bool przygotuj(report::Report &wydruk, report::PreparedReport &strony, bool recepta);
+    // Reads the data sets, then asks `numer` for the prescription's number (none for the dosage sheet)
+    // and lays the printout out.
+    bool przygotuj(report::Report &wydruk, report::PreparedReport &strony,
+                   const std::function<bool()> &numer);
+    // Whether prescriptions are numbered; shows or hides the number's bar code accordingly.
+    bool numerowane();
+    // The number drawn on the program's connection.
     bool wylosuj_numer();
+    // The number drawn on the drawing connection; falls back to wylosuj_numer without that connection.
+    bool odbierz_numer();
+    // Waits for the drawn number's commit; false (shown and logged) when it is not recorded as issued.
+    bool dokoncz_zapis();
+    bool odebrany_ = false;
     // WARTOSC of the settings' rows for `obiekt`: the first such row's, or the last's; empty when none.
     enum class Wiersz { Pierwszy, Ostatni };
     QString ustawienie(int obiekt, Wiersz ktory);

@@ -4,7 +4,11 @@
 #include "prescriptions/prescriptions_fixture.h"
 #include "prescriptions/wizyta_prosta_recepta.h"
 
+#include "core/baza.h"
 #include "core/hasla.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
 #include "reports/wydruk_recepty.h"
@@ -361,6 +365,107 @@ TEST(WydrukRecepty, ThePatientBlockShrinksForLongData)
                       QString(c.ulica, QLatin1Char('U')), QString(c.miasto, QLatin1Char('M'))),
                   c.rozmiar)
             << c.nazwisko << "+" << c.imie << ", " << c.ulica << ", " << c.miasto;
+}
+
+TEST_F(WydrukReceptyTest, EachPrescriptionOfASeriesIsReadyOnlyWithItsNumberRecordedAsIssued)
+{
+    // One printout object for the series, as the drugs window keeps it; the pool holds three numbers.
+    TF_wizyta_prosta_recepta wydruk;
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(wydruk.zaladuj_dane(wizyta));
+        report::PreparedReport strony;
+        const bool gotowa = wydruk.przygotuj_recepte(strony);
+        // Read through the test's own connection: what another desk would see.
+        const int wydane = count(QStringLiteral("RECEPTA"), QStringLiteral("WYSTAWIONA = 'T'"));
+        if (i <= 3) {
+            ASSERT_TRUE(gotowa);
+            EXPECT_EQ(wydruk.NUMER, number(i));
+            EXPECT_EQ(count(QStringLiteral("RECEPTA"),
+                            QStringLiteral("WYSTAWIONA = 'T' AND ID_RECEPTA = %1").arg(wydruk.ID_RECEPTA)),
+                      1);
+            EXPECT_EQ(wydane, i);
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            // The pool is used up: nothing to print, the failure shown, nothing more issued.
+            EXPECT_FALSE(gotowa);
+            EXPECT_EQ(wydruk.ID_RECEPTA, 0);
+            EXPECT_TRUE(wydruk.NUMER.isEmpty());
+            EXPECT_EQ(wydane, 3);
+            EXPECT_EQ(boxes.shown.size(), 1u);
+            EXPECT_TRUE(bytesOf(QStringLiteral("error.txt")).contains("[p_nr_recepty]"));
+        }
+    }
+}
+
+TEST_F(WydrukReceptyTest, ANumberGivenBackJustBeforeTheNextPrescriptionIsTheOneItDraws)
+{
+    TF_wizyta_prosta_recepta wydruk;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(wydruk.zaladuj_dane(wizyta));
+        report::PreparedReport strony;
+        ASSERT_TRUE(wydruk.przygotuj_recepte(strony));
+        EXPECT_EQ(wydruk.NUMER, number(1));
+        // Given back at once, as a cancelled print does: the lowest free number again.
+        sql(QStringLiteral("UPDATE RECEPTA SET WYSTAWIONA = 'N' WHERE ID_RECEPTA = %1")
+                .arg(wydruk.ID_RECEPTA));
+    }
+}
+
+TEST_F(WydrukReceptyTest, ADrawingConnectionTheDatabaseDroppedIsAttachedAfreshForTheNextPrescription)
+{
+    TF_wizyta_prosta_recepta wydruk;
+    const auto drukuj = [&] {
+        EXPECT_TRUE(wydruk.zaladuj_dane(wizyta));
+        report::PreparedReport strony;
+        return wydruk.przygotuj_recepte(strony);
+    };
+    ASSERT_TRUE(drukuj());
+    EXPECT_EQ(wydruk.NUMER, number(1));
+
+    // Every user attachment but the program's own goes, the drawing one with it.
+    int program = 0;
+    {
+        db::Transaction t(core::Baza->IB_Baza);
+        db::Statement st(t, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+        st.open();
+        ASSERT_TRUE(st.fetch());
+        program = st.field(0).toInt();
+        st.close();
+        t.commit();
+    }
+    sql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                       "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$ATTACHMENT_ID <> %1")
+            .arg(program));
+
+    EXPECT_FALSE(drukuj());
+    EXPECT_EQ(wydruk.ID_RECEPTA, 0);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(count(QStringLiteral("RECEPTA"), QStringLiteral("WYSTAWIONA = 'T'")), 1);
+
+    ASSERT_TRUE(drukuj());
+    EXPECT_EQ(wydruk.NUMER, number(2));
+    EXPECT_EQ(count(QStringLiteral("RECEPTA"), QStringLiteral("WYSTAWIONA = 'T'")), 2);
+}
+
+TEST_F(WydrukReceptyTest, WithoutADrawingConnectionTheNumberIsDrawnOnTheProgramsOne)
+{
+    TF_wizyta_prosta_recepta wydruk;
+    db::Connection nieosiagalna;
+    nieosiagalna.setDatabaseName(file(QStringLiteral("brak/nie_ma.fdb")));
+    wydruk.losowanie = std::make_unique<prescriptions::LosowanieNumeru>(nieosiagalna);
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(wydruk.zaladuj_dane(wizyta));
+        report::PreparedReport strony;
+        ASSERT_TRUE(wydruk.przygotuj_recepte(strony));
+        EXPECT_EQ(wydruk.NUMER, number(i));
+        EXPECT_EQ(count(QStringLiteral("RECEPTA"), QStringLiteral("WYSTAWIONA = 'T'")), i);
+    }
+    // The user is not troubled with it; the log keeps why.
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(bytesOf(QStringLiteral("error.txt")).contains("[p_nr_recepty]"));
 }
 
 TEST(WydrukRecepty, ADrugLineLeavesOutAnEmptyAmountAndDosage)
