@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -66,8 +67,9 @@ struct Step {
 
 // Opening the list and each keystroke of a search, up to the moment the grid holds its first screen
 // of rows (painting is timed apart), against the same statement and as many rows through the OO API,
-// and beside that, against the same rows shown by a plain QTableView (what any grid of Qt's adds to the
-// bare statement); in every round the side that goes first changes, and each step reports its median.
+// and beside that, against the same keystroke in a plain QLineEdit whose slot shows those rows in a
+// plain QTableView (what Qt's widgets add to the bare statement); in every round the side that goes first
+// changes, and each step reports its median.
 void measure(patients::TF_wizyta &okno, RawList &raw, bench::RawGrid &grid, const char *title)
 {
     const QString typed = QStringLiteral("kowal");
@@ -107,10 +109,20 @@ void measure(patients::TF_wizyta &okno, RawList &raw, bench::RawGrid &grid, cons
                 raw.read(sql, pattern, steps[s].rows ? steps[s].rows : 40);
                 steps[s].raw.push_back(double(timer.nsecsElapsed()));
             };
+            // The plain window's keystroke goes through its edit, whose slot reads the statement.
             const auto gridSide = [&](const QString &sql, const QString &pattern) {
+                const int rows = steps[s].rows ? steps[s].rows : 40;
+                QMetaObject::Connection slot = QObject::connect(&grid.edit(), &QLineEdit::textEdited,
+                                                                [&] { grid.show(sql, pattern, rows); });
+                if (s == 0)
+                    grid.edit().clear();
                 timer.restart();
-                grid.show(sql, pattern, steps[s].rows ? steps[s].rows : 40);
+                if (s == 0)
+                    grid.show(sql, pattern, rows);
+                else
+                    QTest::keyClick(&grid.edit(), typed.at(int(s) - 1).toLatin1());
                 steps[s].plainGrid.push_back(double(timer.nsecsElapsed()));
+                QObject::disconnect(slot);
             };
             const QString text = s == 0 ? QString() : typed.left(int(s));
             const QString pattern = s == 0 ? QString() : QLatin1Char('%') + text + QLatin1Char('%');
@@ -137,8 +149,8 @@ void measure(patients::TF_wizyta &okno, RawList &raw, bench::RawGrid &grid, cons
         const bench::Medians m{bench::median(s.ours), bench::median(s.raw)};
         bench::printAtMost(qPrintable(QStringLiteral("%1 (%2 rows)").arg(s.name).arg(s.rows)), m, 1.2);
     }
-    std::printf(
-        "  the same rows through the raw API into a plain QTableView (no aim: what a Qt grid adds):\n");
+    std::printf("  the same statement typed into a plain QLineEdit, its rows in a plain QTableView (no aim: "
+                "what Qt's widgets add):\n");
     for (Step &s : steps) {
         const double ours = bench::median(s.ours), plain = bench::median(s.plainGrid);
         std::printf("  %-34s ours %9.2f ms  plain grid %9.2f ms  ratio %.2f\n", qPrintable(s.name),
@@ -184,8 +196,8 @@ int run(int argc, char **argv)
         okno.show();
         RawList raw(baza.IB_Baza);
         bench::RawGrid grid(baza.IB_Baza);
-        grid.view().resize(1000, 640);
-        grid.view().show();
+        grid.window().resize(1000, 640);
+        grid.window().show();
         measure(okno, raw, grid, "without the index of the Polish name order: the server sorts every row");
     }
 
@@ -206,8 +218,8 @@ int run(int argc, char **argv)
     okno.show();
     RawList raw(baza.IB_Baza);
     bench::RawGrid grid(baza.IB_Baza);
-    grid.view().resize(1000, 640);
-    grid.view().show();
+    grid.window().resize(1000, 640);
+    grid.window().show();
     measure(okno, raw, grid, "with the index the program creates for the Polish name order");
     okno.close();
     return 0;

@@ -18,6 +18,7 @@
 #include "prescriptions/wizyta_prosta_recepta.h"
 #include "support/guarded.h"
 #include "support/open_baza.h"
+#include "support/raw_grid.h"
 #include "support/raw_list.h"
 #include "support/rounds.h"
 
@@ -25,6 +26,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -149,13 +151,15 @@ void measurePrintout(int visit, int poolSize)
 using bench::RawList;
 
 // Each keystroke of the filter up to the moment the grid holds its first screen of rows (painting is
-// timed apart), against the same statement and as many rows through the OO API.
-void measureFilter(prescriptions::TF_leki_wizyta &okno, RawList &raw)
+// timed apart), against the same statement and as many rows through the OO API, and against the same
+// keystroke in a plain QLineEdit whose slot shows those rows in a plain QTableView (what Qt's widgets
+// add to the bare statement).
+void measureFilter(prescriptions::TF_leki_wizyta &okno, RawList &raw, bench::RawGrid &grid)
 {
     const QString typed = QStringLiteral("asp");
     struct Step {
         QString name;
-        std::vector<double> ours, raw;
+        std::vector<double> ours, raw, plainGrid;
         int rows = 0;
     };
     std::vector<Step> steps(typed.size() + 1);
@@ -188,15 +192,38 @@ void measureFilter(prescriptions::TF_leki_wizyta &okno, RawList &raw)
                 if (r >= 0)
                     steps[s].raw.push_back(t);
             };
+            // The plain window's keystroke goes through its edit, whose slot reads the statement; its
+            // Backspace empties the filter as the window's does.
+            const auto gridSide = [&](const QString &sql) {
+                const QString pattern = text.isEmpty() ? QString() : text + QLatin1Char('%');
+                const int rows = steps[s].rows ? steps[s].rows : 40;
+                QMetaObject::Connection slot = QObject::connect(&grid.edit(), &QLineEdit::textEdited,
+                                                                [&] { grid.show(sql, pattern, rows); });
+                if (s == 0)
+                    grid.edit().clear();
+                if (s + 1 == steps.size())
+                    grid.edit().selectAll();
+                timer.restart();
+                if (s + 1 < steps.size())
+                    QTest::keyClick(&grid.edit(), typed.at(int(s)).toLatin1());
+                else
+                    QTest::keyClick(&grid.edit(), Qt::Key_Backspace);
+                const double t = double(timer.nsecsElapsed());
+                if (r >= 0)
+                    steps[s].plainGrid.push_back(t);
+                QObject::disconnect(slot);
+            };
             if (r % 2 == 0) {
                 ours();
                 rawSide(okno.zapytanie_slownika());
+                gridSide(okno.zapytanie_slownika());
             } else {
                 // The statement the window runs after this keystroke.
                 const QString before = okno.Panel3->text();
                 okno.Panel3->setText(text);
                 const QString sql = okno.zapytanie_slownika();
                 okno.Panel3->setText(before);
+                gridSide(sql);
                 rawSide(sql);
                 ours();
             }
@@ -211,6 +238,13 @@ void measureFilter(prescriptions::TF_leki_wizyta &okno, RawList &raw)
     for (Step &s : steps) {
         const bench::Medians m{bench::median(s.ours), bench::median(s.raw)};
         bench::printAtMost(qPrintable(QStringLiteral("%1 (%2 rows)").arg(s.name).arg(s.rows)), m, 1.2);
+    }
+    std::printf("  the same statement typed into a plain QLineEdit, its rows in a plain QTableView (no aim: "
+                "what Qt's widgets add):\n");
+    for (Step &s : steps) {
+        const double ours = bench::median(s.ours), plain = bench::median(s.plainGrid);
+        std::printf("  %-34s ours %9.2f ms  plain grid %9.2f ms  ratio %.2f\n", qPrintable(s.name),
+                    ours / 1e6, plain / 1e6, ours / plain);
     }
     std::printf("  painting the grid afterwards: %.2f ms a time\n", painting / paints / 1e6);
     std::fflush(stdout);
@@ -244,14 +278,17 @@ int runAll(int argc, char **argv)
     measurePrintout(visit, 1000000);
 
     RawList raw(connected.baza.IB_Baza);
+    bench::RawGrid grid(connected.baza.IB_Baza);
     {
         prescriptions::TF_leki_wizyta okno;
         okno.zaladuj_dane(visit);
         okno.setWindowState(Qt::WindowNoState);
         okno.resize(1100, 760);
         okno.show();
+        grid.window().resize(1100, 760);
+        grid.window().show();
         QApplication::processEvents();
-        measureFilter(okno, raw);
+        measureFilter(okno, raw, grid);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/text/win1250.h"
 
 #include <QDate>
+#include <QVBoxLayout>
 #include <cstring>
 
 using namespace Firebird;
@@ -100,15 +101,20 @@ public:
     }
 };
 
-RawGrid::RawGrid(db::Connection &connection) : RawList(connection), model_(std::make_unique<Model>())
+RawGrid::RawGrid(db::Connection &connection)
+    : RawList(connection), model_(std::make_unique<Model>()), edit_(new QLineEdit(&window_)),
+      view_(new QTableView(&window_))
 {
     model_->status = &status_;
-    view_.setModel(model_.get());
+    view_->setModel(model_.get());
+    auto *layout = new QVBoxLayout(&window_);
+    layout->addWidget(edit_);
+    layout->addWidget(view_);
 }
 
 RawGrid::~RawGrid()
 {
-    view_.setModel(nullptr);
+    view_->setModel(nullptr);
 }
 
 int RawGrid::show(const QString &sql, const QString &pattern, int rows)
