@@ -25,15 +25,11 @@ void ItemArena::addBlock(size_t least)
     used = 0;
 }
 
-void *ItemArena::allocate(size_t size, size_t align)
+void *ItemArena::allocateInNewBlock(size_t size)
 {
-    size_t at = (used + align - 1) & ~(align - 1);
-    if (blocks.empty() || at + size > blockSize) {
-        addBlock(size);
-        at = 0;
-    }
-    used = at + size;
-    return blocks.back().get() + at;
+    addBlock(size);
+    used = size;
+    return blocks.back().get();
 }
 
 void ItemArena::reset()
@@ -43,7 +39,7 @@ void ItemArena::reset()
     used = 0;
 }
 
-QString TextArena::make(qsizetype length, char16_t *&out)
+QString TextArena::makeElsewhere(qsizetype length, char16_t *&out)
 {
     // Long texts get strings of their own: a kept piece should not hold much more than itself.
     if (length > BlockUnits / 16) {
@@ -51,18 +47,11 @@ QString TextArena::make(qsizetype length, char16_t *&out)
         out = reinterpret_cast<char16_t *>(own.data());
         return own;
     }
-    if (!base || used + length + 1 > BlockUnits) {
-        block = QString(BlockUnits, Qt::Uninitialized);
-        base = reinterpret_cast<char16_t *>(block.data());
-        used = 0;
-    }
-    QString::DataPointer piece = block.data_ptr();
-    piece.ptr = base + used;
-    piece.size = length;
-    out = base + used;
-    base[used + length] = u'\0';
-    used += length + 1;
-    return QString(std::move(piece));
+    QString fresh(BlockUnits, Qt::Uninitialized);
+    base = reinterpret_cast<char16_t *>(fresh.data());
+    block.keep(std::move(fresh));
+    used = 0;
+    return cut(length, out);
 }
 
 } // namespace lqxml
