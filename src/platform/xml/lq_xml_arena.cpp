@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 
 namespace lqxml
 {
@@ -17,7 +18,20 @@ void ItemArena::addBlock(size_t least)
 {
     const size_t next = blocks.empty() ? FirstBlockBytes : std::min(blockSize * 2, LastBlockBytes);
     const size_t size = std::max(next, least);
-    void *block = std::malloc(size);
+    void *block = nullptr;
+    if (size >= HugeBytes) {
+        // A large load's blocks are whole huge pages, which the system may map at one fault
+        // each instead of one per small page.
+        const size_t whole = (size + HugeBytes - 1) & ~(HugeBytes - 1);
+        block = std::aligned_alloc(HugeBytes, whole);
+#ifdef MADV_HUGEPAGE
+        // Only a hint: where the system refuses it, the block works the same on small pages.
+        if (block)
+            (void)madvise(block, whole, MADV_HUGEPAGE);
+#endif
+    } else {
+        block = std::malloc(size);
+    }
     if (!block)
         throw std::bad_alloc();
     blocks.emplace_back(static_cast<std::byte *>(block));

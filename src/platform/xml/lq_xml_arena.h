@@ -33,9 +33,11 @@ public:
 
 private:
     // Blocks grow from the first one up to the last size, so that small documents stay small
-    // and large ones take memory in few large steps.
+    // and large ones take memory in few large steps; blocks from the huge page's size up are
+    // aligned to it.
     static constexpr size_t FirstBlockBytes = 64 * 1024;
-    static constexpr size_t LastBlockBytes = 1024 * 1024;
+    static constexpr size_t LastBlockBytes = 4 * 1024 * 1024;
+    static constexpr size_t HugeBytes = 2 * 1024 * 1024;
     struct Free {
         void operator()(std::byte *block) const;
     };
