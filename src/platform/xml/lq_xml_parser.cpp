@@ -51,24 +51,48 @@ inline uint8_t classOf(char16_t c)
 }
 
 #ifdef __SSE2__
-// Bytes of sixteen that may be of a class in `Stop`: a superset the table then decides on,
-// since the spaces are found among all bytes up to ' '.
-template <uint8_t Stop> __m128i candidates(__m128i v)
+// Sixteen bytes or eight UTF-16 units at once: each unit's comparisons set all of its bits.
+template <typename Unit> struct Lanes;
+
+template <> struct Lanes<uchar> {
+    static constexpr qsizetype units = 16;
+    static __m128i load(const uchar *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+    static __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+    static __m128i atMost(__m128i v, char c) { return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(c)), v); }
+};
+
+template <> struct Lanes<char16_t> {
+    static constexpr qsizetype units = 8;
+    static __m128i load(const char16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+    static __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); }
+    static __m128i atMost(__m128i v, char c)
+    {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(short(c))), _mm_setzero_si128());
+    }
+};
+
+// One bit per byte of the comparison, the lowest bit of each unit's bits kept.
+template <typename Unit> unsigned unitBits(__m128i m)
 {
+    const unsigned bits = unsigned(_mm_movemask_epi8(m));
+    return sizeof(Unit) == 1 ? bits : bits & 0x5555u;
+}
+
+// Units of a vector that may be of a class in `Stop`: a superset the table then decides on,
+// since the spaces are found among all units up to ' '.
+template <uint8_t Stop, typename Unit> __m128i candidates(__m128i v)
+{
+    using L = Lanes<Unit>;
     constexpr uint8_t names = TagNameEnd | AttrNameEnd | CloseNameEnd;
     __m128i m = _mm_setzero_si128();
-    if constexpr ((Stop & names) != 0) {
-        m = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-    }
+    if constexpr ((Stop & names) != 0)
+        m = _mm_or_si128(L::atMost(v, ' '), L::equal(v, '>'));
     if constexpr ((Stop & TagNameEnd) != 0)
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+        m = _mm_or_si128(m, L::equal(v, '/'));
     if constexpr ((Stop & AttrNameEnd) != 0)
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
-    if constexpr ((Stop & Quote) != 0) {
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-    }
+        m = _mm_or_si128(m, L::equal(v, '='));
+    if constexpr ((Stop & Quote) != 0)
+        m = _mm_or_si128(m, _mm_or_si128(L::equal(v, '"'), L::equal(v, '\'')));
     return m;
 }
 #endif
@@ -77,15 +101,13 @@ template <uint8_t Stop> __m128i candidates(__m128i v)
 template <uint8_t Stop, typename Unit> qsizetype scanUntil(const Unit *p, qsizetype n, qsizetype pos)
 {
 #ifdef __SSE2__
-    if constexpr (sizeof(Unit) == 1) {
-        for (; pos + 16 <= n; pos += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
-            for (unsigned mask = unsigned(_mm_movemask_epi8(candidates<Stop>(v))); mask != 0;
-                 mask &= mask - 1) {
-                const qsizetype at = pos + qsizetype(__builtin_ctz(mask));
-                if (classOf(p[at]) & Stop)
-                    return at;
-            }
+    constexpr qsizetype width = Lanes<Unit>::units;
+    for (; pos + width <= n; pos += width) {
+        const __m128i v = Lanes<Unit>::load(p + pos);
+        for (unsigned mask = unitBits<Unit>(candidates<Stop, Unit>(v)); mask != 0; mask &= mask - 1) {
+            const qsizetype at = pos + qsizetype(__builtin_ctz(mask) / sizeof(Unit));
+            if (classOf(p[at]) & Stop)
+                return at;
         }
     }
 #endif
@@ -98,17 +120,14 @@ template <uint8_t Stop, typename Unit> qsizetype scanUntil(const Unit *p, qsizet
 template <typename Unit> qsizetype scanSpaces(const Unit *p, qsizetype n, qsizetype pos)
 {
 #ifdef __SSE2__
-    if constexpr (sizeof(Unit) == 1) {
-        for (; pos + 16 <= n; pos += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
-            __m128i spaces =
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-            spaces = _mm_or_si128(spaces, _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
-            spaces = _mm_or_si128(spaces, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-            const unsigned others = ~unsigned(_mm_movemask_epi8(spaces)) & 0xFFFFu;
-            if (others != 0)
-                return pos + qsizetype(__builtin_ctz(others));
-        }
+    using L = Lanes<Unit>;
+    for (; pos + L::units <= n; pos += L::units) {
+        const __m128i v = L::load(p + pos);
+        const __m128i spaces = _mm_or_si128(_mm_or_si128(L::equal(v, ' '), L::equal(v, '\n')),
+                                            _mm_or_si128(L::equal(v, '\t'), L::equal(v, '\r')));
+        const unsigned others = ~unsigned(_mm_movemask_epi8(spaces)) & 0xFFFFu;
+        if (others != 0)
+            return pos + qsizetype(__builtin_ctz(others) / sizeof(Unit));
     }
 #endif
     while (pos < n && (classOf(p[pos]) & Space))
