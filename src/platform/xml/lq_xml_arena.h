@@ -60,7 +60,6 @@ public:
     CountedCopies &operator=(const CountedCopies &) = delete;
     ~CountedCopies() { giveBack(); }
 
-    const QString &kept() const { return text; }
     void keep(QString s)
     {
         giveBack();

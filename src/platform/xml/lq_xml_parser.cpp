@@ -1,6 +1,7 @@
-// The parser reads one code unit at a time, forward only, stepping back at most a few units
-// over what it has just read; values stay escaped until someone asks for them. Single-byte
-// input is parsed as bytes and only the pieces kept in the tree are decoded.
+// The parser reads forward only, stepping back at most a few units over what it has just read,
+// and looks for the end of a name, a value or a run of spaces several units at a time; values
+// stay escaped until someone asks for them. Single-byte input is parsed as bytes and only the
+// pieces kept in the tree are decoded.
 #include "platform/xml/lq_xml_parser.h"
 
 #include "platform/text/win1250.h"
