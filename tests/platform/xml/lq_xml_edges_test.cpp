@@ -1,7 +1,8 @@
-// The parser reads runs of text several units at a time and keeps the names it has seen:
-// every length around those widths, with a letter outside ASCII anywhere in it, must give the
-// same tree in both encodings; names alike in their length and ends must stay apart; and the
-// shared names and texts must outlive the document.
+// The parser and the writer take runs of text several units at a time, and the parser keeps
+// the names it has seen: every length around those widths, with a letter outside ASCII anywhere
+// in it, must give the same tree in both encodings and be written back as it was; names alike
+// in their length and ends must stay apart; and the shared names and texts must outlive the
+// document.
 #include "xml_dump.h"
 
 #include "platform/text/win1250.h"
@@ -79,6 +80,26 @@ TEST_P(XmlEdges, EveryLengthAroundTheReadWidthsGivesTheSameTree)
             // A closing tag that differs in its last unit is a stray one.
             const QString wrong = name.chopped(1) + (name.back() == u'x' ? u'y' : u'x');
             EXPECT_FALSE(load(doc, glue({u"<r><", name, u">", text, u"</", wrong, u"></r>"})));
+        }
+    }
+}
+
+TEST_P(XmlEdges, WritingEveryLengthAroundTheWriteWidthGivesTheTextInItsEncoding)
+{
+    for (qsizetype length = 1; length <= 40; ++length) {
+        for (qsizetype odd = -1; odd < length; ++odd) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", odd unit at " << odd);
+            const QString name = run(length, odd, nameChars);
+            const QString value = run(length, odd, u"v =/x;-");
+            TlqXML doc(true);
+            doc.setUnicode(GetParam().unicode);
+            doc.Append(name, QStringView(value))->Attr().Append(name, QStringView(value));
+            const QString text =
+                glue({u"<", name, u" ", name, u"=\"", value, u"\">", value, u"</", name, u">"});
+            const QByteArray expected =
+                GetParam().unicode ? QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
+                                   : kalvora::text::toWin1250(text);
+            EXPECT_EQ(doc.SaveToBytes(true), expected);
         }
     }
 }
