@@ -223,6 +223,14 @@ template <> struct Units<uchar> {
             }
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(eight, zero));
         }
+        // The last few bytes as the end of a run of eight that overlaps what is done.
+        if (i < len && len >= 8) {
+            const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + len - 8));
+            if (_mm_movemask_epi8(last) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + len - 8), _mm_unpacklo_epi8(last, zero));
+                return;
+            }
+        }
 #endif
         for (; i < len; ++i)
             out[i] = t[p[i]];
