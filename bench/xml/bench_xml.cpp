@@ -93,8 +93,8 @@ Figures measured(const std::function<Figures()> &run)
     return f;
 }
 
-// Our loads ask for huge pages for the nodes of a large document; whether the system grants them
-// decides much of the time spent mapping fresh memory, so the figures say which it was.
+// Whether the system maps large blocks on huge pages decides much of the time every library
+// spends on fresh memory, so the figures say how it was set.
 QByteArray hugePagesSetting()
 {
     QFile f(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));

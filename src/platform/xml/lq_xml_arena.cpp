@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
-#include <sys/mman.h>
 
 namespace lqxml
 {
@@ -20,15 +19,11 @@ void ItemArena::addBlock(size_t least)
     const size_t size = std::max(next, least);
     void *block = nullptr;
     if (size >= HugeBytes) {
-        // A large load's blocks are whole huge pages, which the system may map at one fault
-        // each instead of one per small page.
-        const size_t whole = (size + HugeBytes - 1) & ~(HugeBytes - 1);
-        block = std::aligned_alloc(HugeBytes, whole);
-#ifdef MADV_HUGEPAGE
-        // Only a hint: where the system refuses it, the block works the same on small pages.
-        if (block)
-            (void)madvise(block, whole, MADV_HUGEPAGE);
-#endif
+        // A large load's blocks are whole huge pages, which a system set to use them
+        // everywhere maps with one fault each instead of one per small page. They are not
+        // asked for in particular: where huge pages come on request only, a request can make a
+        // fault wait while the system gathers free memory, longer than huge pages save.
+        block = std::aligned_alloc(HugeBytes, (size + HugeBytes - 1) & ~(HugeBytes - 1));
     } else {
         block = std::malloc(size);
     }
