@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <QByteArray>
+#include <QFile>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -92,6 +93,16 @@ Figures measured(const std::function<Figures()> &run)
     return f;
 }
 
+// Whether the system maps large blocks on huge pages decides much of the time every library
+// spends on fresh memory, so the figures say how it was set.
+QByteArray hugePagesSetting()
+{
+    QFile f(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "unknown";
+    return f.readAll().trimmed();
+}
+
 } // namespace
 
 int main()
@@ -161,6 +172,7 @@ int main()
     std::printf("document: %.1f MB of SOAP-like text; each library in a fresh process; medians of %d rounds, "
                 "the order turning every round\n",
                 mb, kalvora::bench::leastRounds);
+    std::printf("transparent huge pages: %s\n", hugePagesSetting().constData());
     std::printf("%-10s %12s %12s %14s %12s\n", "", "parse MB/s", "write MB/s", "written bytes", "peak MB");
     const char *const names[3] = {"lqXML", "libxml2", "pugixml"};
     for (int k = 0; k < 3; ++k)

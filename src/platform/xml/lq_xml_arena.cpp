@@ -17,7 +17,16 @@ void ItemArena::addBlock(size_t least)
 {
     const size_t next = blocks.empty() ? FirstBlockBytes : std::min(blockSize * 2, LastBlockBytes);
     const size_t size = std::max(next, least);
-    void *block = std::malloc(size);
+    void *block = nullptr;
+    if (size >= HugeBytes) {
+        // A large load's blocks are whole huge pages, which a system set to use them
+        // everywhere maps with one fault each instead of one per small page. They are not
+        // asked for in particular: where huge pages come on request only, a request can make a
+        // fault wait while the system gathers free memory, longer than huge pages save.
+        block = std::aligned_alloc(HugeBytes, (size + HugeBytes - 1) & ~(HugeBytes - 1));
+    } else {
+        block = std::malloc(size);
+    }
     if (!block)
         throw std::bad_alloc();
     blocks.emplace_back(static_cast<std::byte *>(block));
@@ -25,15 +34,11 @@ void ItemArena::addBlock(size_t least)
     used = 0;
 }
 
-void *ItemArena::allocate(size_t size, size_t align)
+void *ItemArena::allocateInNewBlock(size_t size)
 {
-    size_t at = (used + align - 1) & ~(align - 1);
-    if (blocks.empty() || at + size > blockSize) {
-        addBlock(size);
-        at = 0;
-    }
-    used = at + size;
-    return blocks.back().get() + at;
+    addBlock(size);
+    used = size;
+    return blocks.back().get();
 }
 
 void ItemArena::reset()
@@ -43,7 +48,7 @@ void ItemArena::reset()
     used = 0;
 }
 
-QString TextArena::make(qsizetype length, char16_t *&out)
+QString TextArena::makeElsewhere(qsizetype length, char16_t *&out)
 {
     // Long texts get strings of their own: a kept piece should not hold much more than itself.
     if (length > BlockUnits / 16) {
@@ -51,18 +56,11 @@ QString TextArena::make(qsizetype length, char16_t *&out)
         out = reinterpret_cast<char16_t *>(own.data());
         return own;
     }
-    if (!base || used + length + 1 > BlockUnits) {
-        block = QString(BlockUnits, Qt::Uninitialized);
-        base = reinterpret_cast<char16_t *>(block.data());
-        used = 0;
-    }
-    QString::DataPointer piece = block.data_ptr();
-    piece.ptr = base + used;
-    piece.size = length;
-    out = base + used;
-    base[used + length] = u'\0';
-    used += length + 1;
-    return QString(std::move(piece));
+    QString fresh(BlockUnits, Qt::Uninitialized);
+    base = reinterpret_cast<char16_t *>(fresh.data());
+    block.keep(std::move(fresh));
+    used = 0;
+    return cut(length, out);
 }
 
 } // namespace lqxml

@@ -1,22 +1,139 @@
-// The parser reads one code unit at a time, forward only, stepping back at most a few units
-// over what it has just read; values stay escaped until someone asks for them. Single-byte
-// input is parsed as bytes and only the pieces kept in the tree are decoded.
+// The parser reads forward only, stepping back at most a few units over what it has just read,
+// and looks for the end of a name, a value or a run of spaces several units at a time; values
+// stay escaped until someone asks for them. Single-byte input is parsed as bytes and only the
+// pieces kept in the tree are decoded.
 #include "platform/xml/lq_xml_parser.h"
 
 #include "platform/text/win1250.h"
 
 #include <QtEndian>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
-constexpr bool isWhitespace(char16_t c)
+// What a unit means to the parser, looked up once instead of compared against each delimiter.
+enum Class : uint8_t {
+    Space = 1,       // between names, attributes and tags
+    TagNameEnd = 2,  // ends an element's name: a space, '/' or '>'
+    AttrNameEnd = 4, // ends an attribute's name: a space, '=' or '>'
+    Quote = 8,
+    CloseNameEnd = 16, // ends the name in a closing tag: a space or '>'
+};
+
+constexpr std::array<uint8_t, 256> classTable = [] {
+    std::array<uint8_t, 256> t{};
+    for (const char c : {'\t', '\n', '\r', ' '})
+        t[uchar(c)] = Space | TagNameEnd | AttrNameEnd | CloseNameEnd;
+    t['/'] |= TagNameEnd;
+    t['>'] |= TagNameEnd | AttrNameEnd | CloseNameEnd;
+    t['='] |= AttrNameEnd;
+    t['"'] |= Quote;
+    t['\''] |= Quote;
+    return t;
+}();
+
+// Every unit the table marks is ASCII: a wider unit is none of them.
+inline uint8_t classOf(uchar c)
 {
-    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+    return classTable[c];
+}
+inline uint8_t classOf(char16_t c)
+{
+    return c < 256 ? classTable[c] : 0;
+}
+
+#ifdef __SSE2__
+// Sixteen bytes or eight UTF-16 units at once: each unit's comparisons set all of its bits.
+template <typename Unit> struct Lanes;
+
+template <> struct Lanes<uchar> {
+    static constexpr qsizetype units = 16;
+    static __m128i load(const uchar *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+    static __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+    static __m128i atMost(__m128i v, char c) { return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(c)), v); }
+};
+
+template <> struct Lanes<char16_t> {
+    static constexpr qsizetype units = 8;
+    static __m128i load(const char16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+    static __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); }
+    static __m128i atMost(__m128i v, char c)
+    {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(short(c))), _mm_setzero_si128());
+    }
+};
+
+// One bit per byte of the comparison, the lowest bit of each unit's bits kept.
+template <typename Unit> unsigned unitBits(__m128i m)
+{
+    const unsigned bits = unsigned(_mm_movemask_epi8(m));
+    return sizeof(Unit) == 1 ? bits : bits & 0x5555u;
+}
+
+// Units of a vector that may be of a class in `Stop`: a superset the table then decides on,
+// since the spaces are found among all units up to ' '.
+template <uint8_t Stop, typename Unit> __m128i candidates(__m128i v)
+{
+    using L = Lanes<Unit>;
+    constexpr uint8_t names = TagNameEnd | AttrNameEnd | CloseNameEnd;
+    __m128i m = _mm_setzero_si128();
+    if constexpr ((Stop & names) != 0)
+        m = _mm_or_si128(L::atMost(v, ' '), L::equal(v, '>'));
+    if constexpr ((Stop & TagNameEnd) != 0)
+        m = _mm_or_si128(m, L::equal(v, '/'));
+    if constexpr ((Stop & AttrNameEnd) != 0)
+        m = _mm_or_si128(m, L::equal(v, '='));
+    if constexpr ((Stop & Quote) != 0)
+        m = _mm_or_si128(m, _mm_or_si128(L::equal(v, '"'), L::equal(v, '\'')));
+    return m;
+}
+#endif
+
+// The first unit from `pos` on of a class in `Stop`, or `n`.
+template <uint8_t Stop, typename Unit> qsizetype scanUntil(const Unit *p, qsizetype n, qsizetype pos)
+{
+#ifdef __SSE2__
+    constexpr qsizetype width = Lanes<Unit>::units;
+    for (; pos + width <= n; pos += width) {
+        const __m128i v = Lanes<Unit>::load(p + pos);
+        for (unsigned mask = unitBits<Unit>(candidates<Stop, Unit>(v)); mask != 0; mask &= mask - 1) {
+            const qsizetype at = pos + qsizetype(__builtin_ctz(mask) / sizeof(Unit));
+            if (classOf(p[at]) & Stop)
+                return at;
+        }
+    }
+#endif
+    while (pos < n && !(classOf(p[pos]) & Stop))
+        ++pos;
+    return pos;
+}
+
+// The first unit from `pos` on that is not a space, or `n`.
+template <typename Unit> qsizetype scanSpaces(const Unit *p, qsizetype n, qsizetype pos)
+{
+#ifdef __SSE2__
+    using L = Lanes<Unit>;
+    for (; pos + L::units <= n; pos += L::units) {
+        const __m128i v = L::load(p + pos);
+        const __m128i spaces = _mm_or_si128(_mm_or_si128(L::equal(v, ' '), L::equal(v, '\n')),
+                                            _mm_or_si128(L::equal(v, '\t'), L::equal(v, '\r')));
+        const unsigned others = ~unsigned(_mm_movemask_epi8(spaces)) & 0xFFFFu;
+        if (others != 0)
+            return pos + qsizetype(__builtin_ctz(others) / sizeof(Unit));
+    }
+#endif
+    while (pos < n && (classOf(p[pos]) & Space))
+        ++pos;
+    return pos;
 }
 
 constexpr bool isQuote(char16_t c)
@@ -64,6 +181,10 @@ template <> struct Units<char16_t> {
         to.append(reinterpret_cast<const QChar *>(p), len);
     }
     char16_t unicode(char16_t c) const { return c; }
+    bool same(const char16_t *p, const char16_t *other, qsizetype len) const
+    {
+        return std::memcmp(p, other, size_t(len) * sizeof(char16_t)) == 0;
+    }
 };
 
 template <> struct Units<uchar> {
@@ -86,10 +207,32 @@ template <> struct Units<uchar> {
         decode(reinterpret_cast<char16_t *>(s.data()), p, len);
         return s;
     }
+    // Windows-1250 keeps ASCII where it is: runs of it widen eight bytes at a time.
     void decode(char16_t *out, const uchar *p, qsizetype len) const
     {
         const char16_t *t = table->data();
-        for (qsizetype i = 0; i < len; ++i)
+        qsizetype i = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= len; i += 8) {
+            const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + i));
+            if (_mm_movemask_epi8(eight) != 0) {
+                for (qsizetype k = i; k < i + 8; ++k)
+                    out[k] = t[p[k]];
+                continue;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(eight, zero));
+        }
+        // The last few bytes as the end of a run of eight that overlaps what is done.
+        if (i < len && len >= 8) {
+            const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + len - 8));
+            if (_mm_movemask_epi8(last) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + len - 8), _mm_unpacklo_epi8(last, zero));
+                return;
+            }
+        }
+#endif
+        for (; i < len; ++i)
             out[i] = t[p[i]];
     }
     void append(QString &to, const uchar *p, qsizetype len) const
@@ -98,7 +241,30 @@ template <> struct Units<uchar> {
         to.resize(old + len);
         decode(reinterpret_cast<char16_t *>(to.data()) + old, p, len);
     }
-    char16_t unicode(uchar c) const { return (*table)[c]; }
+    char16_t unicode(uchar c) const
+    {
+        return (*table)[c];
+    }
+    bool same(const uchar *p, const char16_t *other, qsizetype len) const
+    {
+        const char16_t *t = table->data();
+        qsizetype i = 0;
+#ifdef __SSE2__
+        for (; i + 8 <= len; i += 8) {
+            const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + i));
+            if (_mm_movemask_epi8(eight) != 0)
+                break;
+            const __m128i wide = _mm_unpacklo_epi8(eight, _mm_setzero_si128());
+            const __m128i theirs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(other + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, theirs)) != 0xFFFF)
+                return false;
+        }
+#endif
+        for (; i < len; ++i)
+            if (t[p[i]] != other[i])
+                return false;
+        return true;
+    }
 };
 
 } // namespace
@@ -123,11 +289,20 @@ private:
 
     void skipWhitespace()
     {
-        while (pos < n && isWhitespace(p[pos]))
-            ++pos;
+        if (pos < n && (classOf(p[pos]) & Space))
+            pos = scanSpaces(p, n, pos);
     }
 
-    qsizetype findChar(char16_t c) const { return pos >= n ? -1 : Units<Unit>::find(p, n, pos, c); }
+    // Moves on to the first unit of one of the classes in `Stop`, or to the end.
+    template <uint8_t Stop> void skipUntil() { pos = scanUntil<Stop>(p, n, pos); }
+
+    qsizetype findChar(char16_t c) const
+    {
+        if (pos >= n)
+            return -1;
+        // Tags mostly follow one another: the next one is often right here.
+        return p[pos] == c ? pos : Units<Unit>::find(p, n, pos, c);
+    }
     qsizetype findText(const char *what) const { return pos >= n ? -1 : Units<Unit>::find(p, n, pos, what); }
 
     void trim(qsizetype &from, qsizetype &to) const
@@ -170,24 +345,39 @@ private:
         return std::unique_ptr<Item>(item);
     }
 
-    // Names of one document differ mostly in their length, their start or their end: a hash of
-    // those picks the slot, and the slot's own copy decides.
-    static quint64 nameHash(const Unit *name, qsizetype len)
+    // A name's length and its first and last eight bytes: the whole of a name up to sixteen
+    // bytes, and for longer ones what picks their slot before the rest is compared.
+    struct NameKey {
+        quint64 first = 0;
+        quint64 last = 0;
+        size_t size = 0;
+        bool operator==(const NameKey &) const = default;
+    };
+
+    static NameKey nameKey(const Unit *name, qsizetype len)
     {
         const auto *bytes = reinterpret_cast<const uchar *>(name);
-        const size_t size = size_t(len) * sizeof(Unit);
-        quint64 h = size;
-        if (size >= 8) {
-            quint64 first, last;
-            std::memcpy(&first, bytes, 8);
-            std::memcpy(&last, bytes + size - 8, 8);
-            h ^= first * 0x9E3779B97F4A7C15ull ^ last * 0xC2B2AE3D27D4EB4Full;
-        } else {
-            for (size_t i = 0; i < size; ++i)
-                h = (h << 8) | bytes[i];
-            h *= 0x9E3779B97F4A7C15ull;
+        NameKey key;
+        key.size = size_t(len) * sizeof(Unit);
+        if (key.size >= 8) {
+            std::memcpy(&key.first, bytes, 8);
+            std::memcpy(&key.last, bytes + key.size - 8, 8);
+        } else if (key.size >= 4) {
+            quint32 low, high;
+            std::memcpy(&low, bytes, 4);
+            std::memcpy(&high, bytes + key.size - 4, 4);
+            key.first = low | (quint64(high) << 32);
+        } else if (key.size > 0) {
+            key.first = bytes[0] | (quint64(bytes[key.size / 2]) << 8) | (quint64(bytes[key.size - 1]) << 16);
         }
-        return h ^ (h >> 29) ^ (h >> 47);
+        return key;
+    }
+
+    static size_t slotOf(const NameKey &key)
+    {
+        quint64 h = key.size ^ key.first * 0x9E3779B97F4A7C15ull ^ key.last * 0xC2B2AE3D27D4EB4Full;
+        h ^= (h >> 29) ^ (h >> 47);
+        return size_t(h % NameSlots);
     }
 
     // Names repeat all through a document: equal names share one string instead of each
@@ -195,16 +385,22 @@ private:
     QString name(qsizetype from, qsizetype to)
     {
         const qsizetype len = to - from;
+        // A tag or attribute without a name (malformed text) gets the null string.
+        if (len == 0)
+            return QString();
         if (len > 64)
             return units.text(p + from, len);
-        NameSlot &slot = names[nameHash(p + from, len) % NameSlots];
-        // An empty name compares without memcmp: an empty slot's data() may be null.
-        if (slot.raw.size() != size_t(len) ||
-            (len > 0 && std::memcmp(slot.raw.data(), p + from, size_t(len) * sizeof(Unit)) != 0)) {
-            slot.raw.assign(p + from, p + to);
-            slot.text = units.text(p + from, len);
+        const NameKey key = nameKey(p + from, len);
+        NameSlot &slot = names[slotOf(key)];
+        const bool same =
+            slot.key == key && (key.size <= 16 || std::memcmp(slot.longer.data(), p + from, key.size) == 0);
+        if (!same) {
+            slot.key = key;
+            if (key.size > 16)
+                slot.longer.assign(p + from, p + to);
+            slot.text.keep(units.text(p + from, len));
         }
-        return slot.text;
+        return slot.text.copy();
     }
 
     bool sameNameNoCase(qsizetype from, qsizetype to, const QString &other) const
@@ -253,8 +449,10 @@ private:
     bool hasReportedName = false;
     static constexpr size_t NameSlots = 512;
     struct NameSlot {
-        std::vector<Unit> raw;
-        QString text;
+        NameKey key;
+        // The units of a name longer than its key.
+        std::vector<Unit> longer;
+        lqxml::CountedCopies text;
     };
     std::array<NameSlot, NameSlots> names;
 };
@@ -279,9 +477,16 @@ typename TlqXMLParserT<Unit>::Result TlqXMLParserT<Unit>::parseContent(TlqXMLNod
 
         // 2. A closing tag ends this node, or fails with the name it gives.
         if (read() == u'/') {
+            // Most closing tags repeat the opening one exactly.
+            const qsizetype expected = node.FName.size();
+            if (n - pos > expected && p[pos + expected] == u'>' &&
+                units.same(p + pos, reinterpret_cast<const char16_t *>(node.FName.constData()), expected)) {
+                pos += expected + 1;
+                node.FHasEndTag = true;
+                return Result::Ok;
+            }
             const qsizetype start = pos;
-            while (pos < n && !isWhitespace(p[pos]) && p[pos] != u'>')
-                ++pos;
+            skipUntil<CloseNameEnd>();
             const qsizetype stop = pos;
             skipWhitespace();
             if (read() == u'>' && sameNameNoCase(start, stop, node.FName)) {
@@ -400,8 +605,7 @@ typename TlqXMLParserT<Unit>::Tag TlqXMLParserT<Unit>::parseTag(TlqXMLNode &node
     }
 
     const qsizetype from = pos;
-    while (pos < n && !isWhitespace(p[pos]) && p[pos] != u'/' && p[pos] != u'>')
-        ++pos;
+    skipUntil<TagNameEnd>();
     node.FName = name(from, pos);
     if (!parseAttributes(node, canHaveContent))
         return Tag::Fail;
@@ -436,8 +640,7 @@ template <typename Unit> bool TlqXMLParserT<Unit>::parseAttributes(TlqXMLNode &n
         --pos;
 
         const qsizetype from = pos;
-        while (pos < n && !isWhitespace(p[pos]) && p[pos] != u'=' && p[pos] != u'>')
-            ++pos;
+        skipUntil<AttrNameEnd>();
         const qsizetype to = pos;
         if (node.FNodeType == nSpec && to - from == 1 && p[from] == u'?')
             return read() == u'>';
@@ -452,8 +655,7 @@ template <typename Unit> bool TlqXMLParserT<Unit>::parseAttributes(TlqXMLNode &n
             if (!isQuote(read()))
                 return false;
             const qsizetype start = pos;
-            while (pos < n && !isQuote(p[pos]))
-                ++pos;
+            skipUntil<Quote>();
             if (pos >= n)
                 return false;
             attr->FValueRAW = slice(start, pos, false);

@@ -6,6 +6,12 @@
 #include "platform/xml/lq_xml_error.h"
 
 #include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -27,55 +33,76 @@ TlqXMLWriter::TlqXMLWriter(const TlqXMLBuildConfig &config, QIODevice *device)
 {
 }
 
+void TlqXMLWriter::makeRoom(qsizetype n)
+{
+    out.resize(std::max(used + n, 2 * out.size() + 4096));
+    base = out.data();
+}
+
 void TlqXMLWriter::put(QStringView text)
 {
+    const qsizetype n = text.size();
     if (config.Unicode) {
+        char *dst = grow(n * 2);
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        if (n > 0)
+            std::memcpy(dst, text.utf16(), size_t(n) * 2);
 #else
-        for (QChar c : text) {
-            char le[2];
-            qToLittleEndian<quint16>(c.unicode(), le);
-            out.append(le, 2);
-        }
+        for (qsizetype i = 0; i < n; ++i)
+            qToLittleEndian<quint16>(text[i].unicode(), dst + 2 * i);
 #endif
         return;
     }
-    // Most text is ASCII, which is its own Windows-1250 encoding.
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].unicode() < 0x80)
-            continue;
-        for (qsizetype k = start; k < i; ++k)
-            out.append(char(text[k].unicode()));
-        out.append(kalvora::text::toWin1250(text.sliced(i, 1)));
-        start = i + 1;
+    // Every unit gives one byte, and most text is ASCII, which is its own Windows-1250 encoding:
+    // eight units at a time while it lasts.
+    char *dst = grow(n);
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.utf16());
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, high), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(eight, eight));
     }
-    const qsizetype old = out.size();
-    out.resize(old + (text.size() - start));
-    char *dst = out.data() + old;
-    for (qsizetype k = start; k < text.size(); ++k)
-        *dst++ = char(text[k].unicode());
+#endif
+    for (; i < n; ++i) {
+        if (src[i] >= 0x80) {
+            const QByteArray rest = kalvora::text::toWin1250(text.sliced(i));
+            std::memcpy(dst + i, rest.constData(), size_t(n - i));
+            return;
+        }
+        dst[i] = char(src[i]);
+    }
 }
 
 void TlqXMLWriter::putBytes(QByteArrayView bytes)
 {
-    out.append(bytes);
+    if (!bytes.isEmpty())
+        std::memcpy(grow(bytes.size()), bytes.data(), size_t(bytes.size()));
+}
+
+const QByteArray &TlqXMLWriter::bytes()
+{
+    out.resize(used);
+    base = out.data();
+    return out;
 }
 
 void TlqXMLWriter::maybeFlush()
 {
-    if (device && out.size() >= FlushAt)
+    if (device && used >= FlushAt)
         flush();
 }
 
 void TlqXMLWriter::flush()
 {
-    if (!device || out.isEmpty())
+    if (!device || used == 0)
         return;
-    if (device->write(out) != out.size())
+    if (device->write(out.constData(), used) != used)
         throw TlqXMLError("Nie można zapisać dokumentu XML: " + device->errorString().toStdString());
-    out.clear();
+    used = 0;
 }
 
 const QString &TlqXMLWriter::prefix(const QString &lineBegin, int level)

@@ -17,15 +17,29 @@ public:
     void putBytes(QByteArrayView bytes);
     void put(QStringView text);
     void flush();
-    const QByteArray &bytes() const { return out; }
+    // What was written and not yet handed to a device.
+    const QByteArray &bytes();
 
 private:
     void writeNodeAt(const TlqXMLNode &node, const QString &lineBegin, int level);
     const QString &prefix(const QString &lineBegin, int level);
     void maybeFlush();
+    // Room for `n` more bytes at the end of what was written.
+    char *grow(qsizetype n)
+    {
+        if (n > out.size() - used)
+            makeRoom(n);
+        char *at = base + used;
+        used += n;
+        return at;
+    }
+    void makeRoom(qsizetype n);
 
     const TlqXMLBuildConfig &config;
     QIODevice *device;
+    // Allocated ahead of need: only the first `used` bytes are written.
     QByteArray out;
+    char *base = nullptr;
+    qsizetype used = 0;
     std::vector<QString> prefixes;
 };
