@@ -1,74 +1,96 @@
 #include "platform/db/row_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <firebird/Interface.h>
+#include <new>
 #include <numeric>
 
 namespace kalvora::db
 {
 
-RowStore::RowStore(const std::vector<FieldDef> &fields)
-    : m_fields(fields), m_nullBytes((fields.size() + 7) / 8)
+RowStore::RowStore(const std::vector<FieldDef> &fields, const std::vector<unsigned> &nullOffsets,
+                   const std::vector<unsigned> &dataOffsets)
+    : m_fields(fields), m_nullBytes((fields.size() + 7) / 8), m_longestRow(m_nullBytes)
 {
     m_fixedSize.reserve(fields.size());
-    for (const FieldDef &f : fields)
-        m_fixedSize.push_back(f.sqlType == SQL_VARYING ? -1 : int(f.length));
+    m_columns.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields[i];
+        const int fixed = f.sqlType == SQL_VARYING ? -1 : int(f.length);
+        m_fixedSize.push_back(fixed);
+        m_columns.push_back({nullOffsets[i], dataOffsets[i], fixed});
+        // A text's length takes at most two bytes.
+        m_longestRow += fixed >= 0 ? std::size_t(fixed) : 2 + std::size_t(f.length);
+    }
 }
 
-void RowStore::appendMessage(const unsigned char *message, const std::vector<unsigned> &nullOffsets,
-                             const std::vector<unsigned> &dataOffsets)
+void RowStore::Bytes::reallocate(std::size_t capacity)
 {
-    if (m_stored % rowsPerBlock == 0) {
-        std::size_t previous = 0;
-        if (!m_blocks.empty()) {
-            m_blocks.back().bytes.shrink_to_fit();
-            previous = m_blocks.back().bytes.size();
-        }
-        m_blocks.emplace_back();
-        m_blocks.back().starts.reserve(rowsPerBlock);
-        // The next block of a long scan holds about as much as the last one.
-        m_blocks.back().bytes.reserve(previous + previous / 16);
+    void *grown = std::realloc(m_data, capacity);
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = static_cast<unsigned char *>(grown);
+    m_capacity = capacity;
+}
+
+void RowStore::startBlock()
+{
+    std::size_t previous = 0;
+    if (!m_blocks.empty()) {
+        m_blocks.back().bytes.shrinkToFit();
+        previous = m_blocks.back().bytes.size();
     }
-    // The row's size first, so that it is written in place with one resize.
-    const std::size_t n = m_fields.size();
-    std::size_t size = m_nullBytes;
-    for (std::size_t i = 0; i < n; ++i) {
-        short indicator;
-        std::memcpy(&indicator, message + nullOffsets[i], sizeof indicator);
-        if (indicator)
-            continue;
-        if (const int fixed = m_fixedSize[i]; fixed >= 0) {
-            size += std::size_t(fixed);
-            continue;
-        }
-        unsigned short length;
-        std::memcpy(&length, message + dataOffsets[i], sizeof length);
-        // Most texts are short: one length byte below 128.
-        size += (length < 0x80 ? 1 : 2) + std::size_t(length);
-    }
+    m_blocks.emplace_back();
+    m_blocks.back().starts.reserve(rowsPerBlock);
+    // The next block of a long scan holds about as much as the last one.
+    m_blocks.back().bytes.reserve(std::max(previous + previous / 16, m_longestRow));
+}
+
+void RowStore::appendMessage(const unsigned char *message)
+{
+    if (m_stored % rowsPerBlock == 0)
+        startBlock();
     Block &block = m_blocks.back();
-    std::vector<unsigned char> &out = block.bytes;
+    auto &out = block.bytes;
     const std::size_t start = out.size();
     block.starts.push_back(std::uint32_t(start));
-    out.resize(start + size);
-    unsigned char *nulls = out.data() + start;
+    // Room for the longest row, written in one pass; the size then counts what it took.
+    out.makeRoom(m_longestRow);
+    unsigned char *const nulls = out.data() + start;
     std::memset(nulls, 0, m_nullBytes);
     unsigned char *p = nulls + m_nullBytes;
-    for (std::size_t i = 0; i < n; ++i) {
+    const Column *column = m_columns.data();
+    const std::size_t n = m_columns.size();
+    for (std::size_t i = 0; i < n; ++i, ++column) {
         short indicator;
-        std::memcpy(&indicator, message + nullOffsets[i], sizeof indicator);
+        std::memcpy(&indicator, message + column->nullOffset, sizeof indicator);
         if (indicator) {
             nulls[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
             continue;
         }
-        const unsigned char *data = message + dataOffsets[i];
-        if (const int fixed = m_fixedSize[i]; fixed >= 0) {
-            std::memcpy(p, data, std::size_t(fixed));
+        const unsigned char *data = message + column->dataOffset;
+        if (const int fixed = column->fixed; fixed >= 0) {
+            // The common sizes as single moves.
+            switch (fixed) {
+            case 2:
+                std::memcpy(p, data, 2);
+                break;
+            case 4:
+                std::memcpy(p, data, 4);
+                break;
+            case 8:
+                std::memcpy(p, data, 8);
+                break;
+            default:
+                std::memcpy(p, data, std::size_t(fixed));
+            }
             p += fixed;
             continue;
         }
         unsigned short length;
         std::memcpy(&length, data, sizeof length);
+        // Most texts are short: one length byte below 128.
         if (length < 0x80) {
             *p++ = static_cast<unsigned char>(length);
         } else {
@@ -78,6 +100,7 @@ void RowStore::appendMessage(const unsigned char *message, const std::vector<uns
         std::memcpy(p, data + 2, length);
         p += length;
     }
+    out.setSize(std::size_t(p - out.data()));
     if (m_ordered)
         m_order.push_back(m_stored);
     ++m_stored;
@@ -151,10 +174,8 @@ void RowStore::replaceRow(int row, std::vector<QVariant> values)
     m_local[slotOf(row)] = std::move(values);
 }
 
-const std::vector<QVariant> *RowStore::localRow(int row) const
+const std::vector<QVariant> *RowStore::findLocal(int row) const
 {
-    if (m_local.empty())
-        return nullptr;
     const auto it = m_local.find(slotOf(row));
     return it == m_local.end() ? nullptr : &it->second;
 }
