@@ -28,7 +28,7 @@ using namespace kalvora;
 namespace
 {
 
-constexpr int rounds = 11;
+constexpr int rounds = 15;
 const QDate monday(2027, 3, 1);
 
 double median(std::vector<double> v)
@@ -96,7 +96,10 @@ QString rawWeek(int id)
         .arg(monday.toString(Qt::ISODate), monday.addDays(7).toString(Qt::ISODate));
 }
 
-void measure(const char *title, appointments::TF_terminarz &okno, bench::RawList &raw, int id, double aimMs)
+// Each round refreshes the week `repeats` times on each side, so that a round lasts long enough for
+// the machine's noise to average out; the window paints after every refresh, outside the time taken.
+void measure(const char *title, appointments::TF_terminarz &okno, bench::RawList &raw, int id, int repeats,
+             double aimMs)
 {
     okno.CB_lekarz->setCurrentIndex(okno.CB_lekarz->findData(id));
     emit okno.CB_lekarz->activated(okno.CB_lekarz->currentIndex());
@@ -104,21 +107,28 @@ void measure(const char *title, appointments::TF_terminarz &okno, bench::RawList
     int rows = 0, bookings = 0;
     QElapsedTimer timer;
     raw.read(rawWeek(id), {}, 1 << 20); // warm the page cache for both sides
+    const QString week = rawWeek(id);
     for (int r = 0; r < rounds; ++r) {
         const auto oursSide = [&] {
-            timer.restart();
-            okno.A_odswiez();
-            ours.push_back(double(timer.nsecsElapsed()) / 1e6);
-            rows = okno.S_01->model()->rowCount();
-            bookings = okno.liczba_rezerwacji();
-            timer.restart();
-            QApplication::processEvents();
-            paints.push_back(double(timer.nsecsElapsed()) / 1e6);
+            double taken = 0, painted = 0;
+            for (int i = 0; i < repeats; ++i) {
+                timer.restart();
+                okno.A_odswiez();
+                taken += double(timer.nsecsElapsed());
+                rows = okno.S_01->model()->rowCount();
+                bookings = okno.liczba_rezerwacji();
+                timer.restart();
+                QApplication::processEvents();
+                painted += double(timer.nsecsElapsed());
+            }
+            ours.push_back(taken / repeats / 1e6);
+            paints.push_back(painted / repeats / 1e6);
         };
         const auto rawSide = [&] {
             timer.restart();
-            raw.read(rawWeek(id), {}, 1 << 20);
-            bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+            for (int i = 0; i < repeats; ++i)
+                raw.read(week, {}, 1 << 20);
+            bare.push_back(double(timer.nsecsElapsed()) / repeats / 1e6);
         };
         if (r % 2 == 0) {
             oursSide();
@@ -129,19 +139,21 @@ void measure(const char *title, appointments::TF_terminarz &okno, bench::RawList
         }
     }
     const double o = median(ours), b = median(bare);
-    std::printf("%s: %d bookings in the week, %d rows of slots; median of %d rounds\n", title, bookings, rows,
-                rounds);
-    std::printf("  week view %8.2f ms (aim < %.0f ms: %s)  raw query %8.2f ms  ratio %.2f (aim <= 1.2: %s)\n",
+    std::printf("%s: %d bookings in the week, %d rows of slots; median of %d rounds of %d refreshes\n", title,
+                bookings, rows, rounds, repeats);
+    std::printf("  week view %8.3f ms (aim < %.0f ms: %s)  raw query %8.3f ms  ratio %.2f (aim <= 1.2: %s)\n",
                 o, aimMs, o < aimMs ? "met" : "not met", b, o / b, o / b <= 1.2 ? "met" : "not met");
     std::printf("  painting the grid afterwards: %.2f ms\n", median(paints));
     std::vector<double> readOnly;
     for (int r = 0; r < rounds; ++r) {
         timer.restart();
-        okno.t_terminarz.commit();
-        appointments::otworz_rezerwacje(okno.p_terminarz, id, monday, monday.addDays(6));
-        readOnly.push_back(double(timer.nsecsElapsed()) / 1e6);
+        for (int i = 0; i < repeats; ++i) {
+            okno.t_terminarz.commit();
+            appointments::otworz_rezerwacje(okno.p_terminarz, id, monday, monday.addDays(6));
+        }
+        readOnly.push_back(double(timer.nsecsElapsed()) / repeats / 1e6);
     }
-    std::printf("  the week's data set alone %.2f ms\n", median(readOnly));
+    std::printf("  the week's data set alone %.3f ms\n", median(readOnly));
     std::fflush(stdout);
 }
 
@@ -192,7 +204,7 @@ int run(int argc, char **argv)
     okno.show();
     QApplication::processEvents();
     std::printf("opening the window (made, doctors and hours read, today's week shown): %.2f ms\n", openMs);
-    measure("2,000 bookings of the doctor over twenty weeks among 20,000 others", okno, raw, 2, 50);
-    measure("all 2,000 bookings in the week shown", okno, raw, 20, 50);
+    measure("2,000 bookings of the doctor over twenty weeks among 20,000 others", okno, raw, 2, 40, 50);
+    measure("all 2,000 bookings in the week shown", okno, raw, 20, 4, 50);
     return 0;
 }

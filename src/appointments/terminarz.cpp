@@ -80,6 +80,14 @@ db::Connection &baza()
     return core::Baza->IB_Baza;
 }
 
+// The moment `minuta` minutes of the wall clock after the start of `dzien` (1440 and more: the days after).
+QDateTime chwila(const QDate &dzien, int minuta)
+{
+    const int dni = minuta >= 0 ? minuta / 1440 : -((1439 - minuta) / 1440);
+    const int reszta = minuta - dni * 1440;
+    return QDateTime(dzien.addDays(dni), QTime(reszta / 60, reszta % 60));
+}
+
 } // namespace
 
 // The grid's cells as the window's fields say, each worked out only when painted or asked for.
@@ -496,10 +504,11 @@ TF_terminarz::Komorka TF_terminarz::komorka(int wiersz, int kolumna) const
     const Pole &p = m_pola[std::size_t(wiersz) * std::size_t(dni()) + std::size_t(kolumna)];
     if (p.od < 0)
         return {};
-    const QDateTime polnoc(m_od.addDays(kolumna), QTime(0, 0));
+    // The slots are wall-clock times, also on the days the clocks change.
+    const QDate dzien = m_od.addDays(kolumna);
     Komorka k;
-    k.poczatek = polnoc.addSecs(qint64(p.od) * 60);
-    k.koniec = polnoc.addSecs(qint64(p.doMinuty) * 60);
+    k.poczatek = chwila(dzien, p.od);
+    k.koniec = chwila(dzien, p.doMinuty);
     k.rezerwacja = p.wiersz;
     return k;
 }
@@ -517,22 +526,30 @@ bool TF_terminarz::pokaz_termin(const QDateTime &poczatek)
         S_01->setCurrentIndex(i);
         S_01->scrollTo(i);
     };
-    // The slot that starts at the moment, else the one it falls within.
     const int d = int(m_od.daysTo(poczatek.date()));
     if (d < 0 || d >= dni())
         return false;
+    // Compared as times of the day on the grid's own fields: no date arithmetic per slot.
+    const qint64 chwilaDnia = poczatek.time().msecsSinceStartOfDay();
+    const int wierszy = int(m_czasy.size());
+    const auto pole = [&](int w) -> const Pole & {
+        return m_pola[std::size_t(w) * std::size_t(dni()) + std::size_t(d)];
+    };
+    // The slot that starts at the moment, else the one it falls within.
     for (const bool dokladnie : {true, false})
-        for (int w = 0; w < int(m_czasy.size()); ++w) {
-            const Komorka k = komorka(w, d);
-            if (k.termin() &&
-                (dokladnie ? k.poczatek == poczatek : k.poczatek <= poczatek && poczatek < k.koniec)) {
+        for (int w = 0; w < wierszy; ++w) {
+            const Pole &p = pole(w);
+            if (p.od < 0)
+                continue;
+            const qint64 od = qint64(p.od) * 60000, doChwili = qint64(p.doMinuty) * 60000;
+            if (dokladnie ? od == chwilaDnia : od <= chwilaDnia && chwilaDnia < doChwili) {
                 ustaw(w, d);
                 return true;
             }
         }
     // Otherwise the first slot of that day.
-    for (int w = 0; w < int(m_czasy.size()); ++w)
-        if (komorka(w, d).termin()) {
+    for (int w = 0; w < wierszy; ++w)
+        if (pole(w).od >= 0) {
             ustaw(w, d);
             return false;
         }
