@@ -82,47 +82,44 @@ void doctor(db::Connection &c, int id, int slotMinutes, bool roundTheClock)
 
 QString rawWeek(int id)
 {
-    // The window's own statement, its values written in: the raw side has no parameters to bind.
+    // The window's own statement, its values written in as typed literals: the raw side has no
+    // parameters to bind, and the engine converts no text while it reads.
     return QStringLiteral(
                "SELECT ID_TERMINARZ, PERSONEL_ID, POCZATEK, KONIEC, PACJENT_ID, NAZWISKO, IMIE, TELEFON, "
                "UWAGI, WIZYTA_ID, ZAPISAL_ID, DATA_ZAPISU, "
-               "DATEDIFF(DAY FROM CAST('%2' AS DATE) TO CAST(POCZATEK AS DATE)) AS DZIEN, "
+               "DATEDIFF(DAY FROM DATE '%2' TO CAST(POCZATEK AS DATE)) AS DZIEN, "
                "EXTRACT(HOUR FROM POCZATEK) * 60 + EXTRACT(MINUTE FROM POCZATEK) AS MINUTA, "
                "DATEDIFF(MINUTE FROM POCZATEK TO KONIEC) AS MINUT "
                "FROM TERMINARZ WHERE PERSONEL_ID = %1 "
-               "AND ZWOLNIONY = 0 AND POCZATEK >= '%2 00:00' AND POCZATEK < '%3 00:00' "
+               "AND ZWOLNIONY = 0 AND POCZATEK >= TIMESTAMP '%2 00:00' AND POCZATEK < TIMESTAMP '%3 00:00' "
                "ORDER BY POCZATEK")
         .arg(id)
         .arg(monday.toString(Qt::ISODate), monday.addDays(7).toString(Qt::ISODate));
 }
 
-// Each round refreshes the week `repeats` times on each side, so that a round lasts long enough for
-// the machine's noise to average out; the window paints after every refresh, outside the time taken.
+// Each round refreshes the week `repeats` times on each side, back to back as the raw side reads, so
+// that a round lasts long enough for the machine's noise to average out and both sides find the
+// caches alike; the window paints between rounds, and its painting is measured on its own.
 void measure(const char *title, appointments::TF_terminarz &okno, bench::RawList &raw, int id, int repeats,
              double aimMs)
 {
     okno.CB_lekarz->setCurrentIndex(okno.CB_lekarz->findData(id));
     emit okno.CB_lekarz->activated(okno.CB_lekarz->currentIndex());
+    QApplication::processEvents();
     std::vector<double> ours, bare, paints;
     int rows = 0, bookings = 0;
     QElapsedTimer timer;
-    raw.read(rawWeek(id), {}, 1 << 20); // warm the page cache for both sides
     const QString week = rawWeek(id);
+    raw.read(week, {}, 1 << 20); // warm the page cache for both sides
     for (int r = 0; r < rounds; ++r) {
         const auto oursSide = [&] {
-            double taken = 0, painted = 0;
-            for (int i = 0; i < repeats; ++i) {
-                timer.restart();
+            timer.restart();
+            for (int i = 0; i < repeats; ++i)
                 okno.A_odswiez();
-                taken += double(timer.nsecsElapsed());
-                rows = okno.S_01->model()->rowCount();
-                bookings = okno.liczba_rezerwacji();
-                timer.restart();
-                QApplication::processEvents();
-                painted += double(timer.nsecsElapsed());
-            }
-            ours.push_back(taken / repeats / 1e6);
-            paints.push_back(painted / repeats / 1e6);
+            ours.push_back(double(timer.nsecsElapsed()) / repeats / 1e6);
+            rows = okno.S_01->model()->rowCount();
+            bookings = okno.liczba_rezerwacji();
+            QApplication::processEvents();
         };
         const auto rawSide = [&] {
             timer.restart();
@@ -137,6 +134,13 @@ void measure(const char *title, appointments::TF_terminarz &okno, bench::RawList
             rawSide();
             oursSide();
         }
+    }
+    for (int r = 0; r < rounds; ++r) {
+        okno.A_odswiez();
+        okno.S_01->viewport()->update();
+        timer.restart();
+        QApplication::processEvents();
+        paints.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     const double o = median(ours), b = median(bare);
     std::printf("%s: %d bookings in the week, %d rows of slots; median of %d rounds of %d refreshes\n", title,

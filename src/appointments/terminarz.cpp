@@ -391,11 +391,9 @@ bool TF_terminarz::pokaz(const QDate &od)
     const std::optional<Lekarz> l = lekarz();
     if (!l)
         return false;
-    const bool ok = bezpiecznie([&] {
-        if (t_terminarz.isActive())
-            t_terminarz.commit();
-        otworz_rezerwacje(p_terminarz, l->id, od, od.addDays(dni() - 1));
-    });
+    // The book's transaction only reads, read committed: the week's statement opened again sees what
+    // every desk has committed since, so the transaction stays for the next refresh.
+    const bool ok = bezpiecznie([&] { otworz_rezerwacje(p_terminarz, l->id, od, od.addDays(dni() - 1)); });
     if (!ok) {
         // Nothing is shown rather than slots that look free without the book behind them.
         try {
