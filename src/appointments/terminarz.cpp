@@ -477,9 +477,8 @@ void TF_terminarz::wypelnij()
     m_czasy = std::move(czasy);
     m_odczytane.assign(std::size_t(wierszy), std::nullopt);
     m_model->przeladuj();
-    const QLocale polski(QLocale::Polish, QLocale::Poland);
     L_okres->setText(
-        n == 1 ? polski.toString(m_od, QStringLiteral("dddd, d MMMM yyyy"))
+        n == 1 ? QLocale(QLocale::Polish, QLocale::Poland).toString(m_od, QStringLiteral("dddd, d MMMM yyyy"))
                : QStringLiteral("%1 - %2").arg(m_od.toString(QStringLiteral("dd.MM.yyyy")),
                                                m_od.addDays(6).toString(QStringLiteral("dd.MM.yyyy"))));
 }

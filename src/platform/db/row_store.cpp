@@ -13,15 +13,21 @@ RowStore::RowStore(const std::vector<FieldDef> &fields, const std::vector<unsign
                    const std::vector<unsigned> &dataOffsets)
     : m_fields(fields), m_nullBytes((fields.size() + 7) / 8), m_longestRow(m_nullBytes)
 {
-    m_fixedSize.reserve(fields.size());
     m_columns.reserve(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const FieldDef &f = fields[i];
         const int fixed = f.sqlType == SQL_VARYING ? -1 : int(f.length);
-        m_fixedSize.push_back(fixed);
-        m_columns.push_back({nullOffsets[i], dataOffsets[i], fixed});
-        // A text's length takes at most two bytes.
-        m_longestRow += fixed >= 0 ? std::size_t(fixed) : 2 + std::size_t(f.length);
+        if (fixed >= 0) {
+            m_columns.push_back({nullOffsets[i], dataOffsets[i], fixed, unsigned(m_fixedBytes)});
+            m_fixedColumns.push_back(std::uint32_t(i));
+            m_fixedBytes += std::size_t(fixed);
+            m_longestRow += std::size_t(fixed);
+        } else {
+            m_columns.push_back({nullOffsets[i], dataOffsets[i], fixed, unsigned(m_textColumns.size())});
+            m_textColumns.push_back(std::uint32_t(i));
+            // A text's length takes at most two bytes.
+            m_longestRow += 2 + std::size_t(f.length);
+        }
     }
 }
 
@@ -52,42 +58,50 @@ void RowStore::appendMessage(const unsigned char *message)
     if (m_stored % rowsPerBlock == 0)
         startBlock();
     Block &block = m_blocks.back();
-    auto &out = block.bytes;
+    Bytes &out = block.bytes;
     const std::size_t start = out.size();
     block.starts.push_back(std::uint32_t(start));
     // Room for the longest row, written in one pass; the size then counts what it took.
     out.makeRoom(m_longestRow);
     unsigned char *const nulls = out.data() + start;
     std::memset(nulls, 0, m_nullBytes);
-    unsigned char *p = nulls + m_nullBytes;
-    const Column *column = m_columns.data();
-    const std::size_t n = m_columns.size();
-    for (std::size_t i = 0; i < n; ++i, ++column) {
+    unsigned char *const fixedValues = nulls + m_nullBytes;
+    for (const std::uint32_t i : m_fixedColumns) {
+        const Column &column = m_columns[i];
         short indicator;
-        std::memcpy(&indicator, message + column->nullOffset, sizeof indicator);
+        std::memcpy(&indicator, message + column.nullOffset, sizeof indicator);
+        if (indicator) {
+            // Its place stays, unread.
+            nulls[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
+            continue;
+        }
+        const unsigned char *data = message + column.dataOffset;
+        unsigned char *p = fixedValues + column.place;
+        // The common sizes as single moves.
+        switch (column.fixed) {
+        case 2:
+            std::memcpy(p, data, 2);
+            break;
+        case 4:
+            std::memcpy(p, data, 4);
+            break;
+        case 8:
+            std::memcpy(p, data, 8);
+            break;
+        default:
+            std::memcpy(p, data, std::size_t(column.fixed));
+        }
+    }
+    unsigned char *p = fixedValues + m_fixedBytes;
+    for (const std::uint32_t i : m_textColumns) {
+        const Column &column = m_columns[i];
+        short indicator;
+        std::memcpy(&indicator, message + column.nullOffset, sizeof indicator);
         if (indicator) {
             nulls[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
             continue;
         }
-        const unsigned char *data = message + column->dataOffset;
-        if (const int fixed = column->fixed; fixed >= 0) {
-            // The common sizes as single moves.
-            switch (fixed) {
-            case 2:
-                std::memcpy(p, data, 2);
-                break;
-            case 4:
-                std::memcpy(p, data, 4);
-                break;
-            case 8:
-                std::memcpy(p, data, 8);
-                break;
-            default:
-                std::memcpy(p, data, std::size_t(fixed));
-            }
-            p += fixed;
-            continue;
-        }
+        const unsigned char *data = message + column.dataOffset;
         unsigned short length;
         std::memcpy(&length, data, sizeof length);
         // Most texts are short: one length byte below 128.
@@ -110,37 +124,37 @@ void RowStore::rawField(int row, int column, const unsigned char **data, unsigne
 {
     const std::uint32_t slot = slotOf(row);
     const Block &block = m_blocks[slot / rowsPerBlock];
-    // The fields of a row are read one after another: its layout is worked out once, as offsets into
-    // the block (whose bytes may move while later rows are appended, but never change).
+    const std::uint32_t start = block.starts[slot % rowsPerBlock];
+    const unsigned char *const nulls = block.bytes.data() + start;
+    const Column &c = m_columns[std::size_t(column)];
+    *null = nulls[column / 8] & (1u << (column % 8));
+    if (c.fixed >= 0) {
+        // Every row holds it at the same place.
+        *data = nulls + m_nullBytes + c.place;
+        *length = *null ? 0 : unsigned(c.fixed);
+        return;
+    }
+    // The texts of a row are read one after another: where they lie is worked out once, as offsets
+    // into the block (whose bytes may move while later rows are appended, but never change).
     if (slot != m_laidOutSlot) {
-        m_layout.resize(m_fields.size());
-        const std::uint32_t start = block.starts[slot % rowsPerBlock];
-        const unsigned char *nulls = block.bytes.data() + start;
-        std::uint32_t at = start + std::uint32_t(m_nullBytes);
-        for (std::size_t i = 0; i < m_fields.size(); ++i) {
-            FieldPlace &place = m_layout[i];
-            place.null = nulls[i / 8] & (1u << (i % 8));
-            const int fixed = m_fixedSize[i];
-            if (place.null) {
-                place.offset = at;
-                place.length = 0;
+        m_layout.resize(m_textColumns.size());
+        std::uint32_t at = start + std::uint32_t(m_nullBytes + m_fixedBytes);
+        for (std::size_t t = 0; t < m_textColumns.size(); ++t) {
+            const std::uint32_t i = m_textColumns[t];
+            TextPlace &place = m_layout[t];
+            if (nulls[i / 8] & (1u << (i % 8))) {
+                place = {at, 0};
                 continue;
             }
-            if (fixed >= 0) {
-                place.offset = at;
-                place.length = std::uint32_t(fixed);
-            } else {
-                const unsigned char *p = block.bytes.data() + at;
-                const bool shortText = p[0] < 0x80;
-                place.length = shortText ? p[0] : (unsigned(p[0] & 0x7F) << 8) | p[1];
-                place.offset = at + (shortText ? 1 : 2);
-            }
+            const unsigned char *p = block.bytes.data() + at;
+            const bool shortText = p[0] < 0x80;
+            place.length = shortText ? p[0] : (unsigned(p[0] & 0x7F) << 8) | p[1];
+            place.offset = at + (shortText ? 1 : 2);
             at = place.offset + place.length;
         }
         m_laidOutSlot = slot;
     }
-    const FieldPlace &place = m_layout[std::size_t(column)];
-    *null = place.null;
+    const TextPlace &place = m_layout[c.place];
     *data = block.bytes.data() + place.offset;
     *length = place.length;
 }

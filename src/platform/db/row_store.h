@@ -1,6 +1,7 @@
 // Compact keeping of the rows a data set has fetched: each row packed into a
-// byte block (null bits, fixed values, length-prefixed texts), plus rows
-// changed or added locally kept as values until the data set is reopened.
+// byte block (null bits, the fixed-size values each at the same place in every
+// row, then the length-prefixed texts), plus rows changed or added locally kept
+// as values until the data set is reopened.
 #pragma once
 
 #include "platform/db/field.h"
@@ -115,12 +116,14 @@ private:
         std::vector<std::uint32_t> starts;
         Bytes bytes;
     };
-    // One field of the output message: where its indicator and value lie, and its size in a row
-    // (-1 for a length-prefixed text).
+    // One field of the output message: where its indicator and value lie, its size in a row (-1 for
+    // a length-prefixed text), and where a fixed-size value lies after the null bits (for a text: how
+    // many texts come before it).
     struct Column {
         unsigned nullOffset;
         unsigned dataOffset;
         int fixed;
+        unsigned place;
     };
     void startBlock();
     const std::vector<QVariant> *findLocal(int row) const;
@@ -131,10 +134,11 @@ private:
     void materializeOrder();
 
     const std::vector<FieldDef> &m_fields;
-    std::vector<int> m_fixedSize; // -1 for length-prefixed texts
     std::vector<Column> m_columns;
+    std::vector<std::uint32_t> m_fixedColumns, m_textColumns; // indexes, in the order they are packed
     std::size_t m_nullBytes;
-    std::size_t m_longestRow; // the most bytes one row can take
+    std::size_t m_fixedBytes = 0; // the fixed-size values of a row, nulls included
+    std::size_t m_longestRow;     // the most bytes one row can take
     std::vector<Block> m_blocks;
     std::uint32_t m_stored = 0;
     bool m_ordered = false;
@@ -142,14 +146,13 @@ private:
     std::unordered_map<std::uint32_t, std::vector<QVariant>> m_local;
     std::uint32_t m_nextLocal = localSlot;
 
-    // Where each field of the row read last lies in its block.
-    struct FieldPlace {
+    // Where each text of the row read last lies in its block.
+    struct TextPlace {
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
-        bool null = true;
     };
     mutable std::uint32_t m_laidOutSlot = 0xFFFFFFFFu;
-    mutable std::vector<FieldPlace> m_layout;
+    mutable std::vector<TextPlace> m_layout;
 };
 
 } // namespace kalvora::db
