@@ -80,6 +80,13 @@ db::Connection &baza()
     return core::Baza->IB_Baza;
 }
 
+// Days and times as the book writes them, made once.
+const QLocale &polski()
+{
+    static const QLocale locale(QLocale::Polish, QLocale::Poland);
+    return locale;
+}
+
 // The moment `minuta` minutes of the wall clock after the start of `dzien` (1440 and more: the days after).
 QDateTime chwila(const QDate &dzien, int minuta)
 {
@@ -182,8 +189,7 @@ public:
             return {};
         if (kierunek == Qt::Horizontal) {
             const QDate dzien = m_okno.m_od.addDays(sekcja);
-            QString tytul =
-                QLocale(QLocale::Polish, QLocale::Poland).toString(dzien, QStringLiteral("ddd d.MM"));
+            QString tytul = polski().toString(dzien, QStringLiteral("ddd d.MM"));
             if (m_okno.m_godziny.wolny_dzien(dzien))
                 tytul += QStringLiteral("\n(wolne)");
             if (teraz)
@@ -280,8 +286,7 @@ void TF_terminarz::zbuduj_okno()
     connect(S_01->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         const Komorka k = biezaca();
         if (k.termin() && m_przenoszona == 0)
-            L_stan->setText(
-                QLocale(QLocale::Polish).toString(k.poczatek, QStringLiteral("dddd d.MM.yyyy HH:mm")));
+            L_stan->setText(polski().toString(k.poczatek, QStringLiteral("dddd d.MM.yyyy HH:mm")));
     });
     layout->addWidget(S_01, 1);
     L_stan = new QLabel(this);
@@ -478,7 +483,7 @@ void TF_terminarz::wypelnij()
     m_odczytane.assign(std::size_t(wierszy), std::nullopt);
     m_model->przeladuj();
     L_okres->setText(
-        n == 1 ? QLocale(QLocale::Polish, QLocale::Poland).toString(m_od, QStringLiteral("dddd, d MMMM yyyy"))
+        n == 1 ? polski().toString(m_od, QStringLiteral("dddd, d MMMM yyyy"))
                : QStringLiteral("%1 - %2").arg(m_od.toString(QStringLiteral("dd.MM.yyyy")),
                                                m_od.addDays(6).toString(QStringLiteral("dd.MM.yyyy"))));
 }
