@@ -65,6 +65,16 @@ bool matches(const QVariant &stored, const QVariant &wanted, const FieldDef &def
 
 } // namespace
 
+inline void DataSet::fetchedField(int row, int column, const unsigned char **data, unsigned *length,
+                                  bool *null) const
+{
+    // A scan reads each row as it comes: its values still lie in the statement's message.
+    if (row == m_messageRow)
+        m_rows->messageField(m_select->rowBuffer(), column, data, length, null);
+    else
+        m_rows->rawField(row, column, data, length, null);
+}
+
 DataSet::DataSet(QObject *parent) : QObject(parent) {}
 
 DataSet::DataSet(Transaction &transaction, QObject *parent) : QObject(parent)
@@ -392,16 +402,6 @@ bool DataSet::moveTo(int row)
 void DataSet::throwNoFieldIndex(int index) const
 {
     throw DbError(QStringLiteral("field index %1 out of range in %2").arg(index).arg(objectName()));
-}
-
-void DataSet::fetchedField(int row, int column, const unsigned char **data, unsigned *length,
-                           bool *null) const
-{
-    // A scan reads each row as it comes: its values still lie in the statement's message.
-    if (row == m_messageRow)
-        m_rows->messageField(m_select->rowBuffer(), column, data, length, null);
-    else
-        m_rows->rawField(row, column, data, length, null);
 }
 
 int DataSet::fieldIndex(const QString &name) const

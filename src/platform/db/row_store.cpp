@@ -120,23 +120,14 @@ void RowStore::appendMessage(const unsigned char *message)
     ++m_stored;
 }
 
-void RowStore::rawField(int row, int column, const unsigned char **data, unsigned *length, bool *null) const
+void RowStore::textField(std::uint32_t slot, std::uint32_t start, unsigned text, const unsigned char **data,
+                         unsigned *length) const
 {
-    const std::uint32_t slot = slotOf(row);
     const Block &block = m_blocks[slot / rowsPerBlock];
-    const std::uint32_t start = block.starts[slot % rowsPerBlock];
-    const unsigned char *const nulls = block.bytes.data() + start;
-    const Column &c = m_columns[std::size_t(column)];
-    *null = nulls[column / 8] & (1u << (column % 8));
-    if (c.fixed >= 0) {
-        // Every row holds it at the same place.
-        *data = nulls + m_nullBytes + c.place;
-        *length = *null ? 0 : unsigned(c.fixed);
-        return;
-    }
     // The texts of a row are read one after another: where they lie is worked out once, as offsets
     // into the block (whose bytes may move while later rows are appended, but never change).
     if (slot != m_laidOutSlot) {
+        const unsigned char *const nulls = block.bytes.data() + start;
         m_layout.resize(m_textColumns.size());
         std::uint32_t at = start + std::uint32_t(m_nullBytes + m_fixedBytes);
         for (std::size_t t = 0; t < m_textColumns.size(); ++t) {
@@ -154,7 +145,7 @@ void RowStore::rawField(int row, int column, const unsigned char **data, unsigne
         }
         m_laidOutSlot = slot;
     }
-    const TextPlace &place = m_layout[c.place];
+    const TextPlace &place = m_layout[text];
     *data = block.bytes.data() + place.offset;
     *length = place.length;
 }

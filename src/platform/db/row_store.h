@@ -40,7 +40,22 @@ public:
         return m_local.empty() ? nullptr : findLocal(row);
     }
     // A fetched row's value in the engine's representation.
-    void rawField(int row, int column, const unsigned char **data, unsigned *length, bool *null) const;
+    void rawField(int row, int column, const unsigned char **data, unsigned *length, bool *null) const
+    {
+        const std::uint32_t slot = slotOf(row);
+        const Block &block = m_blocks[slot / rowsPerBlock];
+        const std::uint32_t start = block.starts[slot % rowsPerBlock];
+        const unsigned char *const nulls = block.bytes.data() + start;
+        const Column &c = m_columns[std::size_t(column)];
+        *null = nulls[column / 8] & (1u << (column % 8));
+        if (c.fixed < 0) {
+            textField(slot, start, c.place, data, length);
+            return;
+        }
+        // Every row holds it at the same place.
+        *data = nulls + m_nullBytes + c.place;
+        *length = *null ? 0 : unsigned(c.fixed);
+    }
     // The same value read from the output message it is packed from (the row the statement fetched
     // last, while it still holds it).
     void messageField(const unsigned char *message, int column, const unsigned char **data, unsigned *length,
@@ -126,6 +141,9 @@ private:
         unsigned place;
     };
     void startBlock();
+    // The `text`-th text of the row in `slot`, whose bytes start at `start` of its block.
+    void textField(std::uint32_t slot, std::uint32_t start, unsigned text, const unsigned char **data,
+                   unsigned *length) const;
     const std::vector<QVariant> *findLocal(int row) const;
     static constexpr std::uint32_t rowsPerBlock = 4096;
     static constexpr std::uint32_t localSlot = 0x80000000u;
