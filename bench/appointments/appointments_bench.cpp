@@ -28,7 +28,7 @@ using namespace kalvora;
 namespace
 {
 
-constexpr int rounds = 11;
+constexpr int rounds = 15;
 const QDate monday(2027, 3, 1);
 
 double median(std::vector<double> v)
@@ -82,43 +82,50 @@ void doctor(db::Connection &c, int id, int slotMinutes, bool roundTheClock)
 
 QString rawWeek(int id)
 {
-    // The window's own statement, its values written in: the raw side has no parameters to bind.
+    // The window's own statement, its values written in as typed literals: the raw side has no
+    // parameters to bind, and the engine converts no text while it reads.
     return QStringLiteral(
                "SELECT ID_TERMINARZ, PERSONEL_ID, POCZATEK, KONIEC, PACJENT_ID, NAZWISKO, IMIE, TELEFON, "
                "UWAGI, WIZYTA_ID, ZAPISAL_ID, DATA_ZAPISU, "
-               "DATEDIFF(DAY FROM CAST('%2' AS DATE) TO CAST(POCZATEK AS DATE)) AS DZIEN, "
+               "DATEDIFF(DAY FROM DATE '%2' TO CAST(POCZATEK AS DATE)) AS DZIEN, "
                "EXTRACT(HOUR FROM POCZATEK) * 60 + EXTRACT(MINUTE FROM POCZATEK) AS MINUTA, "
                "DATEDIFF(MINUTE FROM POCZATEK TO KONIEC) AS MINUT "
                "FROM TERMINARZ WHERE PERSONEL_ID = %1 "
-               "AND ZWOLNIONY = 0 AND POCZATEK >= '%2 00:00' AND POCZATEK < '%3 00:00' "
+               "AND ZWOLNIONY = 0 AND POCZATEK >= TIMESTAMP '%2 00:00' AND POCZATEK < TIMESTAMP '%3 00:00' "
                "ORDER BY POCZATEK")
         .arg(id)
         .arg(monday.toString(Qt::ISODate), monday.addDays(7).toString(Qt::ISODate));
 }
 
-void measure(const char *title, appointments::TF_terminarz &okno, bench::RawList &raw, int id, double aimMs)
+// Each round refreshes the week `repeats` times on each side, back to back as the raw side reads, so
+// that a round lasts long enough for the machine's noise to average out and both sides find the
+// caches alike; the window paints between rounds, and its painting is measured on its own.
+void measure(const char *title, appointments::TF_terminarz &okno, bench::RawList &raw, int id, int repeats,
+             double aimMs)
 {
     okno.CB_lekarz->setCurrentIndex(okno.CB_lekarz->findData(id));
     emit okno.CB_lekarz->activated(okno.CB_lekarz->currentIndex());
+    QApplication::processEvents();
     std::vector<double> ours, bare, paints;
     int rows = 0, bookings = 0;
     QElapsedTimer timer;
-    raw.read(rawWeek(id), {}, 1 << 20); // warm the page cache for both sides
+    const QString week = rawWeek(id);
+    raw.read(week, {}, 1 << 20); // warm the page cache for both sides
     for (int r = 0; r < rounds; ++r) {
         const auto oursSide = [&] {
             timer.restart();
-            okno.A_odswiez();
-            ours.push_back(double(timer.nsecsElapsed()) / 1e6);
+            for (int i = 0; i < repeats; ++i)
+                okno.A_odswiez();
+            ours.push_back(double(timer.nsecsElapsed()) / repeats / 1e6);
             rows = okno.S_01->model()->rowCount();
             bookings = okno.liczba_rezerwacji();
-            timer.restart();
             QApplication::processEvents();
-            paints.push_back(double(timer.nsecsElapsed()) / 1e6);
         };
         const auto rawSide = [&] {
             timer.restart();
-            raw.read(rawWeek(id), {}, 1 << 20);
-            bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+            for (int i = 0; i < repeats; ++i)
+                raw.read(week, {}, 1 << 20);
+            bare.push_back(double(timer.nsecsElapsed()) / repeats / 1e6);
         };
         if (r % 2 == 0) {
             oursSide();
@@ -128,20 +135,29 @@ void measure(const char *title, appointments::TF_terminarz &okno, bench::RawList
             oursSide();
         }
     }
+    for (int r = 0; r < rounds; ++r) {
+        okno.A_odswiez();
+        okno.S_01->viewport()->update();
+        timer.restart();
+        QApplication::processEvents();
+        paints.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
     const double o = median(ours), b = median(bare);
-    std::printf("%s: %d bookings in the week, %d rows of slots; median of %d rounds\n", title, bookings, rows,
-                rounds);
-    std::printf("  week view %8.2f ms (aim < %.0f ms: %s)  raw query %8.2f ms  ratio %.2f (aim <= 1.2: %s)\n",
+    std::printf("%s: %d bookings in the week, %d rows of slots; median of %d rounds of %d refreshes\n", title,
+                bookings, rows, rounds, repeats);
+    std::printf("  week view %8.3f ms (aim < %.0f ms: %s)  raw query %8.3f ms  ratio %.2f (aim <= 1.2: %s)\n",
                 o, aimMs, o < aimMs ? "met" : "not met", b, o / b, o / b <= 1.2 ? "met" : "not met");
     std::printf("  painting the grid afterwards: %.2f ms\n", median(paints));
     std::vector<double> readOnly;
     for (int r = 0; r < rounds; ++r) {
         timer.restart();
-        okno.t_terminarz.commit();
-        appointments::otworz_rezerwacje(okno.p_terminarz, id, monday, monday.addDays(6));
-        readOnly.push_back(double(timer.nsecsElapsed()) / 1e6);
+        for (int i = 0; i < repeats; ++i) {
+            okno.t_terminarz.commit();
+            appointments::otworz_rezerwacje(okno.p_terminarz, id, monday, monday.addDays(6));
+        }
+        readOnly.push_back(double(timer.nsecsElapsed()) / repeats / 1e6);
     }
-    std::printf("  the week's data set alone %.2f ms\n", median(readOnly));
+    std::printf("  the week's data set alone %.3f ms\n", median(readOnly));
     std::fflush(stdout);
 }
 
@@ -192,7 +208,7 @@ int run(int argc, char **argv)
     okno.show();
     QApplication::processEvents();
     std::printf("opening the window (made, doctors and hours read, today's week shown): %.2f ms\n", openMs);
-    measure("2,000 bookings of the doctor over twenty weeks among 20,000 others", okno, raw, 2, 50);
-    measure("all 2,000 bookings in the week shown", okno, raw, 20, 50);
+    measure("2,000 bookings of the doctor over twenty weeks among 20,000 others", okno, raw, 2, 40, 50);
+    measure("all 2,000 bookings in the week shown", okno, raw, 20, 4, 50);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <firebird/Interface.h>
 #include <memory>
@@ -25,7 +26,8 @@ using namespace Firebird;
 namespace
 {
 
-constexpr int totalRows = 1000000;
+// A smaller count can be given as the first argument (for a profiler's run).
+int totalRows = 1000000;
 constexpr int firstRows = 50;
 constexpr int firstRepeats = 200;
 const char *const selectSql = "select id, nazwisko, kwota, data_wizyty from bench order by id";
@@ -147,6 +149,8 @@ void fill(Connection &c)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        totalRows = std::atoi(argv[1]);
     QTemporaryDir dir;
     Connection c;
     c.setDatabaseName(QDir(dir.path()).filePath(QStringLiteral("bench.fdb")));

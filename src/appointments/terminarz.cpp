@@ -80,6 +80,21 @@ db::Connection &baza()
     return core::Baza->IB_Baza;
 }
 
+// Days and times as the book writes them, made once.
+const QLocale &polski()
+{
+    static const QLocale locale(QLocale::Polish, QLocale::Poland);
+    return locale;
+}
+
+// The moment `minuta` minutes of the wall clock after the start of `dzien` (1440 and more: the days after).
+QDateTime chwila(const QDate &dzien, int minuta)
+{
+    const int dni = minuta >= 0 ? minuta / 1440 : -((1439 - minuta) / 1440);
+    const int reszta = minuta - dni * 1440;
+    return QDateTime(dzien.addDays(dni), QTime(reszta / 60, reszta % 60));
+}
+
 } // namespace
 
 // The grid's cells as the window's fields say, each worked out only when painted or asked for.
@@ -174,8 +189,7 @@ public:
             return {};
         if (kierunek == Qt::Horizontal) {
             const QDate dzien = m_okno.m_od.addDays(sekcja);
-            QString tytul =
-                QLocale(QLocale::Polish, QLocale::Poland).toString(dzien, QStringLiteral("ddd d.MM"));
+            QString tytul = polski().toString(dzien, QStringLiteral("ddd d.MM"));
             if (m_okno.m_godziny.wolny_dzien(dzien))
                 tytul += QStringLiteral("\n(wolne)");
             if (teraz)
@@ -272,8 +286,7 @@ void TF_terminarz::zbuduj_okno()
     connect(S_01->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         const Komorka k = biezaca();
         if (k.termin() && m_przenoszona == 0)
-            L_stan->setText(
-                QLocale(QLocale::Polish).toString(k.poczatek, QStringLiteral("dddd d.MM.yyyy HH:mm")));
+            L_stan->setText(polski().toString(k.poczatek, QStringLiteral("dddd d.MM.yyyy HH:mm")));
     });
     layout->addWidget(S_01, 1);
     L_stan = new QLabel(this);
@@ -383,11 +396,9 @@ bool TF_terminarz::pokaz(const QDate &od)
     const std::optional<Lekarz> l = lekarz();
     if (!l)
         return false;
-    const bool ok = bezpiecznie([&] {
-        if (t_terminarz.isActive())
-            t_terminarz.commit();
-        otworz_rezerwacje(p_terminarz, l->id, od, od.addDays(dni() - 1));
-    });
+    // The book's transaction only reads, read committed: the week's statement opened again sees what
+    // every desk has committed since, so the transaction stays for the next refresh.
+    const bool ok = bezpiecznie([&] { otworz_rezerwacje(p_terminarz, l->id, od, od.addDays(dni() - 1)); });
     if (!ok) {
         // Nothing is shown rather than slots that look free without the book behind them.
         try {
@@ -471,9 +482,8 @@ void TF_terminarz::wypelnij()
     m_czasy = std::move(czasy);
     m_odczytane.assign(std::size_t(wierszy), std::nullopt);
     m_model->przeladuj();
-    const QLocale polski(QLocale::Polish, QLocale::Poland);
     L_okres->setText(
-        n == 1 ? polski.toString(m_od, QStringLiteral("dddd, d MMMM yyyy"))
+        n == 1 ? polski().toString(m_od, QStringLiteral("dddd, d MMMM yyyy"))
                : QStringLiteral("%1 - %2").arg(m_od.toString(QStringLiteral("dd.MM.yyyy")),
                                                m_od.addDays(6).toString(QStringLiteral("dd.MM.yyyy"))));
 }
@@ -496,10 +506,11 @@ TF_terminarz::Komorka TF_terminarz::komorka(int wiersz, int kolumna) const
     const Pole &p = m_pola[std::size_t(wiersz) * std::size_t(dni()) + std::size_t(kolumna)];
     if (p.od < 0)
         return {};
-    const QDateTime polnoc(m_od.addDays(kolumna), QTime(0, 0));
+    // The slots are wall-clock times, also on the days the clocks change.
+    const QDate dzien = m_od.addDays(kolumna);
     Komorka k;
-    k.poczatek = polnoc.addSecs(qint64(p.od) * 60);
-    k.koniec = polnoc.addSecs(qint64(p.doMinuty) * 60);
+    k.poczatek = chwila(dzien, p.od);
+    k.koniec = chwila(dzien, p.doMinuty);
     k.rezerwacja = p.wiersz;
     return k;
 }
@@ -517,22 +528,30 @@ bool TF_terminarz::pokaz_termin(const QDateTime &poczatek)
         S_01->setCurrentIndex(i);
         S_01->scrollTo(i);
     };
-    // The slot that starts at the moment, else the one it falls within.
     const int d = int(m_od.daysTo(poczatek.date()));
     if (d < 0 || d >= dni())
         return false;
+    // Compared as times of the day on the grid's own fields: no date arithmetic per slot.
+    const qint64 chwilaDnia = poczatek.time().msecsSinceStartOfDay();
+    const int wierszy = int(m_czasy.size());
+    const auto pole = [&](int w) -> const Pole & {
+        return m_pola[std::size_t(w) * std::size_t(dni()) + std::size_t(d)];
+    };
+    // The slot that starts at the moment, else the one it falls within.
     for (const bool dokladnie : {true, false})
-        for (int w = 0; w < int(m_czasy.size()); ++w) {
-            const Komorka k = komorka(w, d);
-            if (k.termin() &&
-                (dokladnie ? k.poczatek == poczatek : k.poczatek <= poczatek && poczatek < k.koniec)) {
+        for (int w = 0; w < wierszy; ++w) {
+            const Pole &p = pole(w);
+            if (p.od < 0)
+                continue;
+            const qint64 od = qint64(p.od) * 60000, doChwili = qint64(p.doMinuty) * 60000;
+            if (dokladnie ? od == chwilaDnia : od <= chwilaDnia && chwilaDnia < doChwili) {
                 ustaw(w, d);
                 return true;
             }
         }
     // Otherwise the first slot of that day.
-    for (int w = 0; w < int(m_czasy.size()); ++w)
-        if (komorka(w, d).termin()) {
+    for (int w = 0; w < wierszy; ++w)
+        if (pole(w).od >= 0) {
             ustaw(w, d);
             return false;
         }

@@ -11,9 +11,10 @@ QList<int> GodzinyPracy::minuty_slotow(const QDate &dzien) const
     const GodzinyDnia &godziny = dni[std::size_t(dzien.dayOfWeek() - 1)];
     if (!godziny.pracuje())
         return wynik;
+    const int poczatek = godziny.od.msecsSinceStartOfDay() / 60000;
     const int koniec = godziny.doGodziny.msecsSinceStartOfDay() / 60000;
-    for (int minuta = godziny.od.msecsSinceStartOfDay() / 60000; minuta + dlugosc <= koniec;
-         minuta += dlugosc)
+    wynik.reserve((koniec - poczatek) / dlugosc + 1);
+    for (int minuta = poczatek; minuta + dlugosc <= koniec; minuta += dlugosc)
         wynik.append(minuta);
     return wynik;
 }

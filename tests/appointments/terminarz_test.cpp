@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <ctime>
 
 using kalvora::appointments::StanTerminu;
 using kalvora::appointments::TF_rezerwacja;
@@ -351,6 +352,57 @@ TEST_F(TerminarzOknoTest, BookingsMadeBeforeTheSlotLengthChangedStillHoldTheSlot
     okno->pokaz_termin(dzis(10, 0));
     klawisz(*okno, Qt::Key_Return);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TERMINARZ")).toInt(), 1);
+}
+
+// The local zone for one test: a rule the C library knows without a zone database (Central Europe).
+class StrefaCzasu
+{
+public:
+    explicit StrefaCzasu(const char *tz) : m_bylo(qgetenv("TZ")), m_byla(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~StrefaCzasu()
+    {
+        if (m_byla)
+            qputenv("TZ", m_bylo);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_bylo;
+    bool m_byla;
+};
+
+TEST_F(TerminarzOknoTest, OnTheDaysTheClocksChangeTheSlotsKeepTheirWallClockTimes)
+{
+    const StrefaCzasu strefa("CET-1CEST,M3.5.0,M10.5.0/3");
+    appointments::GodzinyPracy g = godzinyLekarza();
+    g.dni[6] = {QTime(8, 0), QTime(9, 0)}; // Sunday too
+    appointments::zapisz_godziny(baza->IB_Baza, g);
+    // The clocks go forward on Sunday 28 March 2027 and back on Sunday 31 October 2027.
+    for (const QDate niedziela : {QDate(2027, 3, 28), QDate(2027, 10, 31)}) {
+        SCOPED_TRACE(niedziela.toString(Qt::ISODate).toStdString());
+        core::setClock([=] { return QDateTime(niedziela.addDays(-1), QTime(10, 0)); });
+        const QDateTime osma(niedziela, QTime(8, 0)), kwadrans(niedziela, QTime(8, 15));
+        dodajRezerwacje(kwadrans, QStringLiteral("NIEDZIELNY"));
+        auto okno = otworz();
+        ASSERT_EQ(okno->pierwszy_dzien(), niedziela.addDays(-6));
+        ASSERT_TRUE(okno->pokaz_termin(osma));
+        EXPECT_EQ(okno->biezaca().poczatek, osma);
+        EXPECT_EQ(okno->biezaca().koniec, kwadrans);
+        EXPECT_EQ(tekst(*okno, osma), QStringLiteral("wolny"));
+        EXPECT_TRUE(tekst(*okno, kwadrans).startsWith(QStringLiteral("NIEDZIELNY")));
+        // Enter books the slot at the time it shows.
+        ASSERT_TRUE(okno->pokaz_termin(osma));
+        auto ran = wpisz(QStringLiteral("Rano"), QStringLiteral("600 100 100"));
+        klawisz(*okno, Qt::Key_Return);
+        EXPECT_TRUE(*ran);
+        EXPECT_EQ(zajete(osma), 1);
+    }
 }
 
 TEST_F(TerminarzOknoTest, WithoutADoctorInTheBookItSaysWhereTheHoursAreSet)

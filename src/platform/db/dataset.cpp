@@ -7,6 +7,7 @@
 #include "platform/db/sql_params.h"
 #include "platform/db/statement.h"
 
+#include <QMetaMethod>
 #include <algorithm>
 #include <cmath>
 
@@ -63,6 +64,16 @@ bool matches(const QVariant &stored, const QVariant &wanted, const FieldDef &def
 }
 
 } // namespace
+
+inline void DataSet::fetchedField(int row, int column, const unsigned char **data, unsigned *length,
+                                  bool *null) const
+{
+    // A scan reads each row as it comes: its values still lie in the statement's message.
+    if (row == m_messageRow)
+        m_rows->messageField(m_select->rowBuffer(), column, data, length, null);
+    else
+        m_rows->rawField(row, column, data, length, null);
+}
 
 DataSet::DataSet(QObject *parent) : QObject(parent) {}
 
@@ -153,10 +164,9 @@ void DataSet::requireTransaction() const
         throw DbError(QStringLiteral("the data set %1 has no transaction").arg(objectName()));
 }
 
-void DataSet::requireOpen() const
+void DataSet::throwNotOpen() const
 {
-    if (!isOpen())
-        throw DbError(QStringLiteral("the data set %1 is not open").arg(objectName()));
+    throw DbError(QStringLiteral("the data set %1 is not open").arg(objectName()));
 }
 
 void DataSet::open()
@@ -180,7 +190,8 @@ void DataSet::open()
     }
     m_select->open();
     m_fields = m_select->fieldDefs();
-    m_rows = std::make_unique<RowStore>(m_fields);
+    m_rows = std::make_unique<RowStore>(m_fields, m_select->nullOffsets(), m_select->dataOffsets());
+    m_messageRow = -1;
     m_allFetched = false;
     m_current = -1;
     setState(State::Browse);
@@ -208,6 +219,7 @@ void DataSet::close()
     m_editValues.clear();
     m_editRow = -1;
     m_rows.reset();
+    m_messageRow = -1;
     m_allFetched = false;
     m_current = -1;
     m_bof = m_eof = true;
@@ -251,18 +263,22 @@ int DataSet::fetchRows(int upTo)
 {
     if (!m_rows || !m_select)
         return 0;
-    const int from = rowCount();
-    while (!m_allFetched && rowCount() <= upTo) {
+    RowStore &rows = *m_rows;
+    const int from = rows.rowCount();
+    int count = from;
+    while (!m_allFetched && count <= upTo) {
+        // A fetch overwrites the message, also when it fails.
+        m_messageRow = -1;
         if (!m_select->fetch()) {
             m_allFetched = true;
             break;
         }
-        m_rows->appendMessage(m_select->rowBuffer(), m_select->nullOffsets(), m_select->dataOffsets());
+        rows.appendMessage(m_select->rowBuffer());
+        m_messageRow = count++;
     }
-    const int to = rowCount();
-    if (to > from)
-        emit rowsFetched(from, to - 1);
-    return to - from;
+    if (count > from && m_fetchWatched)
+        emit rowsFetched(from, count - 1);
+    return count - from;
 }
 
 bool DataSet::ensureFetched(int row)
@@ -290,7 +306,8 @@ void DataSet::setCurrent(int row, bool force)
     if (row == m_current && !force)
         return;
     m_current = row;
-    emit currentRowChanged(row);
+    if (m_scrollWatched)
+        emit currentRowChanged(row);
     if (m_afterScroll)
         m_afterScroll(*this);
 }
@@ -382,11 +399,9 @@ bool DataSet::moveTo(int row)
     return true;
 }
 
-const FieldDef &DataSet::fieldDef(int index) const
+void DataSet::throwNoFieldIndex(int index) const
 {
-    if (index < 0 || index >= fieldCount())
-        throw DbError(QStringLiteral("field index %1 out of range in %2").arg(index).arg(objectName()));
-    return m_fields[std::size_t(index)];
+    throw DbError(QStringLiteral("field index %1 out of range in %2").arg(index).arg(objectName()));
 }
 
 int DataSet::fieldIndex(const QString &name) const
@@ -415,7 +430,7 @@ Value DataSet::field(int index) const
     const unsigned char *data = nullptr;
     unsigned length = 0;
     bool null = true;
-    m_rows->rawField(m_current, index, &data, &length, &null);
+    fetchedField(m_current, index, &data, &length, &null);
     return Value(&def, data, length, null, m_transaction);
 }
 
@@ -429,7 +444,7 @@ QVariant DataSet::storedValue(int row, int column) const
     const unsigned char *data = nullptr;
     unsigned length = 0;
     bool null = true;
-    m_rows->rawField(row, column, &data, &length, &null);
+    fetchedField(row, column, &data, &length, &null);
     return Value(&def, data, length, null, m_transaction).toVariant();
 }
 
@@ -452,7 +467,7 @@ Value DataSet::fieldAt(int row, int column) const
     const unsigned char *data = nullptr;
     unsigned length = 0;
     bool null = true;
-    m_rows->rawField(row, column, &data, &length, &null);
+    fetchedField(row, column, &data, &length, &null);
     return Value(&def, data, length, null, m_transaction);
 }
 
@@ -466,7 +481,7 @@ bool DataSet::isNull(int row, int column) const
     const unsigned char *data = nullptr;
     unsigned length = 0;
     bool null = true;
-    m_rows->rawField(row, column, &data, &length, &null);
+    fetchedField(row, column, &data, &length, &null);
     return null;
 }
 
@@ -606,6 +621,8 @@ void DataSet::post()
     m_modified = false;
     setState(State::Browse);
     if (inserting) {
+        // The rows after it move down one.
+        m_messageRow = -1;
         m_rows->insertRow(row, std::move(values));
         emit rowsInserted(row, row);
         m_bof = m_eof = false;
@@ -650,6 +667,7 @@ void DataSet::remove()
         m_lastRowsAffected = st.rowsAffected();
     }
     const int row = m_current;
+    m_messageRow = -1;
     m_rows->removeRow(row);
     emit rowsRemoved(row, row);
     int next = row;
@@ -699,6 +717,16 @@ void DataSet::masterScrolled()
 {
     if (isOpen())
         open();
+}
+
+void DataSet::connectNotify(const QMetaMethod &signal)
+{
+    // Never unset: a receiver's going away is not told reliably, and a signal nobody hears is harmless.
+    if (signal == QMetaMethod::fromSignal(&DataSet::rowsFetched))
+        m_fetchWatched = true;
+    else if (signal == QMetaMethod::fromSignal(&DataSet::currentRowChanged))
+        m_scrollWatched = true;
+    QObject::connectNotify(signal);
 }
 
 std::size_t DataSet::memoryUsage() const

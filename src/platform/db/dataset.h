@@ -98,7 +98,12 @@ public:
     // Columns.
     int fieldCount() const { return int(m_fields.size()); }
     const std::vector<FieldDef> &fieldDefs() const { return m_fields; }
-    const FieldDef &fieldDef(int index) const;
+    const FieldDef &fieldDef(int index) const
+    {
+        if (index < 0 || index >= fieldCount())
+            throwNoFieldIndex(index);
+        return m_fields[std::size_t(index)];
+    }
     int fieldIndex(const QString &name) const; // -1 when absent
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
 
@@ -176,8 +181,19 @@ signals:
     void fieldChanged(int column);
     void stateChanged(kalvora::db::DataSet::State state);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
-    void requireOpen() const;
+    void requireOpen() const
+    {
+        if (!isOpen())
+            throwNotOpen();
+    }
+    [[noreturn]] void throwNotOpen() const;
+    [[noreturn]] void throwNoFieldIndex(int index) const;
+    // A fetched row's value in the engine's representation.
+    void fetchedField(int row, int column, const unsigned char **data, unsigned *length, bool *null) const;
     void requireTransaction() const;
     int fetchRows(int upTo); // fetches until rowCount() > upTo or the end
     void setCurrent(int row, bool force = false);
@@ -206,6 +222,8 @@ private:
     void dropSelects();
     std::vector<FieldDef> m_fields;
     std::unique_ptr<RowStore> m_rows;
+    // The row whose values the select's message still holds (the one fetched last), or -1.
+    int m_messageRow = -1;
     bool m_allFetched = false;
     int m_current = -1;
     bool m_bof = true;
@@ -218,6 +236,10 @@ private:
     qint64 m_lastRowsAffected = 0;
 
     Hook m_beforePost, m_afterOpen, m_afterScroll;
+    // Whether anything was ever connected to the signals sent once a row: a scan with nothing
+    // listening does not send them.
+    bool m_fetchWatched = false;
+    bool m_scrollWatched = false;
     DataSet *m_master = nullptr;
     QList<DataSet *> m_details;
 };

@@ -94,22 +94,6 @@ QString decodeText(const QByteArray &bytes, unsigned charSet)
     }
 }
 
-Value::Value(const FieldDef *def, const unsigned char *data, unsigned length, bool null,
-             Transaction *transaction)
-    : m_def(def), m_data(data), m_length(length), m_null(null), m_transaction(transaction)
-{
-}
-
-Value::Value(const FieldDef *def, const QVariant *variant, Transaction *transaction)
-    : m_def(def), m_null(!variant || variant->isNull()), m_variant(variant), m_transaction(transaction)
-{
-}
-
-bool Value::isNull() const
-{
-    return m_null;
-}
-
 const FieldDef &Value::def() const
 {
     static const FieldDef none;

@@ -69,11 +69,17 @@ public:
     // A value in the engine's own representation (for a VarChar: data without
     // the length prefix, `length` bytes).
     Value(const FieldDef *def, const unsigned char *data, unsigned length, bool null,
-          Transaction *transaction);
+          Transaction *transaction)
+        : m_def(def), m_data(data), m_length(length), m_null(null), m_transaction(transaction)
+    {
+    }
     // A value held as a QVariant (pending edits of a data set).
-    Value(const FieldDef *def, const QVariant *variant, Transaction *transaction);
+    Value(const FieldDef *def, const QVariant *variant, Transaction *transaction)
+        : m_def(def), m_null(!variant || variant->isNull()), m_variant(variant), m_transaction(transaction)
+    {
+    }
 
-    bool isNull() const;
+    bool isNull() const { return m_null; }
     const FieldDef &def() const;
 
     // Conversions: a null gives 0, an empty text, an invalid date. A text that
