@@ -149,13 +149,9 @@ void measure(patients::TF_wizyta &okno, RawList &raw, bench::RawGrid &grid, cons
         const bench::Medians m{bench::median(s.ours), bench::median(s.raw)};
         bench::printAtMost(qPrintable(QStringLiteral("%1 (%2 rows)").arg(s.name).arg(s.rows)), m, 1.2);
     }
-    std::printf("  the same statement typed into a plain QLineEdit, its rows in a plain QTableView (no aim: "
-                "what Qt's widgets add):\n");
-    for (Step &s : steps) {
-        const double ours = bench::median(s.ours), plain = bench::median(s.plainGrid);
-        std::printf("  %-34s ours %9.2f ms  plain grid %9.2f ms  ratio %.2f\n", qPrintable(s.name),
-                    ours / 1e6, plain / 1e6, ours / plain);
-    }
+    bench::printPlainWindowHeading();
+    for (Step &s : steps)
+        bench::printBesidePlainWindow(s.name, {bench::median(s.ours), bench::median(s.plainGrid)});
     std::printf("  painting the grid afterwards: %.2f ms a time\n", painting / paints / 1e6);
     std::fflush(stdout);
 }

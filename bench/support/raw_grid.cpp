@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <cstring>
 
 using namespace Firebird;
@@ -135,6 +136,19 @@ int RawGrid::show(const QString &sql, const QString &pattern, int rows)
         fetched.push_back(p.buffer);
     model_->replace(std::move(fetched));
     return int(model_->rows.size());
+}
+
+void printPlainWindowHeading()
+{
+    std::printf("  the same statement typed into a plain QLineEdit, its rows in a plain QTableView (no aim: "
+                "what Qt's widgets add):\n");
+}
+
+void printBesidePlainWindow(const QString &label, const Medians &m)
+{
+    std::printf("  %-34s ours %9.2f ms  plain grid %9.2f ms  ratio %.2f\n", qPrintable(label), m.ours / 1e6,
+                m.raw / 1e6, m.ratio());
+    std::fflush(stdout);
 }
 
 } // namespace kalvora::bench

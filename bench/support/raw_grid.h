@@ -6,6 +6,7 @@
 #pragma once
 
 #include "support/raw_list.h"
+#include "support/rounds.h"
 
 #include <QAbstractTableModel>
 #include <QLineEdit>
@@ -37,5 +38,10 @@ private:
     QLineEdit *edit_;
     QTableView *view_;
 };
+
+// The heading of the lines below, then "  label  ours X ms  plain grid Y ms  ratio R" for each step (the
+// medians' raw side is the plain window's); no aim.
+void printPlainWindowHeading();
+void printBesidePlainWindow(const QString &label, const Medians &m);
 
 } // namespace kalvora::bench
