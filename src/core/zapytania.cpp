@@ -138,16 +138,19 @@ void ustaw_odczyt_listy(db::Transaction &transakcja)
 bool otworz_zapytanie(db::DataSet &zapytanie)
 {
     return guarded(zapytanie.objectName(), zapytanie.transaction(), false, [&] {
-        zapytanie.close();
         db::Transaction *t = zapytanie.transaction();
-        if (!t)
+        if (!t) {
+            zapytanie.close();
             throw db::DbError(QStringLiteral("the query %1 has no transaction").arg(zapytanie.objectName()));
+        }
         // A new cursor in a read-committed transaction sees every change committed by now: only a
-        // snapshot has to be ended and begun again for that.
+        // snapshot has to be ended and begun again for that. Reopening closes the old cursor itself,
+        // its rows going as the new ones come.
         if (t->isActive() && readsCommitted(*t)) {
             zapytanie.open();
             return;
         }
+        zapytanie.close();
         if (t->isActive())
             t->commit();
         t->start();

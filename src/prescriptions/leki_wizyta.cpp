@@ -372,8 +372,8 @@ QString TF_leki_wizyta::zapytanie_slownika() const
 
 bool TF_leki_wizyta::otworz_slownik()
 {
-    p_sl_leki.close();
-    p_sl_leki.setSelectSql(zapytanie_slownika());
+    // The rows shown stay until the new ones take their places.
+    p_sl_leki.setSelectSqlForReopen(zapytanie_slownika());
     p_sl_leki.clearParams();
     if (!Panel3->text().isEmpty())
         p_sl_leki.setParam(QStringLiteral("SZUKAJ"), Panel3->text() + QLatin1Char('%'));

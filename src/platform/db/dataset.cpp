@@ -114,6 +114,11 @@ void DataSet::setSelectSql(const QString &sql)
     m_selectSql = sql;
 }
 
+void DataSet::setSelectSqlForReopen(const QString &sql)
+{
+    m_selectSql = sql;
+}
+
 void DataSet::useSelectFor(const QString &sql)
 {
     if (m_select && m_select->sql() == sql)
@@ -172,7 +177,27 @@ void DataSet::throwNotOpen() const
 void DataSet::open()
 {
     requireTransaction();
+    // Reopened, the old rows go in the same reset that brings the new ones: a grid puts the new rows
+    // in their places. Should the new select fail, the reset still tells that the rows are gone.
+    const bool reopening = isOpen();
+    m_quietClose = reopening;
     close();
+    m_quietClose = false;
+    if (reopening) {
+        try {
+            openSelect();
+        } catch (...) {
+            if (!isOpen())
+                emit reset();
+            throw;
+        }
+        return;
+    }
+    openSelect();
+}
+
+void DataSet::openSelect()
+{
     if (!m_transaction->isActive())
         m_transaction->start();
     useSelectFor(m_selectSql);
@@ -224,7 +249,8 @@ void DataSet::close()
     m_current = -1;
     m_bof = m_eof = true;
     setState(State::Inactive);
-    emit reset();
+    if (!m_quietClose)
+        emit reset();
     emit closed();
 }
 

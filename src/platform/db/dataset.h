@@ -43,6 +43,9 @@ public:
     // Statements. Parameters of the modify/insert/delete statements are field
     // names (the new values) and OLD_<field> (the row's values before the edit).
     void setSelectSql(const QString &sql);
+    // The same for the next open() without closing now: an open data set keeps its rows until then,
+    // and the reopening replaces them in one go.
+    void setSelectSqlForReopen(const QString &sql);
     const QString &selectSql() const { return m_selectSql; }
     void setInsertSql(const QString &sql) { m_insertSql = sql; }
     void setModifySql(const QString &sql) { m_modifySql = sql; }
@@ -205,6 +208,9 @@ private:
     QVariant storedValue(int row, int column) const;
     void drawGeneratorKey();
     void closeCursor();
+    void openSelect();
+    // Set while open() closes the data set it reopens: the reset comes once, with the new rows.
+    bool m_quietClose = false;
 
     Transaction *m_transaction = nullptr;
     QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql;

@@ -55,6 +55,11 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new GridModel(t
 {
     setVerticalHeader(new RowHeader(this));
     setModel(model_);
+    // An open cell editor belongs to its row: when the rows are replaced it goes with them. A current
+    // row beyond the new rows goes with the rows as well, and the view starts again on the first.
+    model_->setInPlaceReplacement([this](int rows) {
+        return state() != QAbstractItemView::EditingState && currentIndex().row() < rows;
+    });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);

@@ -321,6 +321,11 @@ void GridModel::onReset()
         replacing_ = false;
         --restructuring_;
     });
+    if (replaceInPlace()) {
+        replacing_ = false;
+        emit rowsReplaced();
+        return;
+    }
     // The rows go and come as rows, not as a reset of the model: the columns are the same, so the
     // view keeps its header as it is and works out none of its sizes again.
     if (const int shown = rowCount(); shown > 0) {
@@ -345,6 +350,36 @@ void GridModel::onReset()
     }
     replacing_ = false;
     emit rowsReplaced();
+}
+
+bool GridModel::replaceInPlace()
+{
+    // Rows shown, a reopened data set in place of their old one, no row being inserted before or
+    // after: the new rows take the places of the old ones, and only the difference in number comes
+    // or goes at the end.
+    const int shown = rows_;
+    if (shown == 0 || pending_ >= 0 || !link_->isOpen() || pendingPosition() >= 0 || !inPlaceAllowed_)
+        return false;
+    if (link_->rowCount() < firstScreen_)
+        link_->fetchMore(firstScreen_ - link_->rowCount());
+    const int rows = link_->rowCount();
+    if (!inPlaceAllowed_(rows))
+        return false;
+    for (QSet<int> &ticks : ownTicks_)
+        ticks.clear();
+    resolveFields();
+    if (rows < shown) {
+        beginRemoveRows({}, rows, shown - 1);
+        rows_ = rows;
+        endRemoveRows();
+    } else if (rows > shown) {
+        beginInsertRows({}, shown, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    }
+    if (const int common = qMin(rows, shown); common > 0)
+        emit dataChanged(index(0, 0), index(common - 1, int(columns_.size()) - 1));
+    return true;
 }
 
 void GridModel::catchUp()

@@ -50,6 +50,13 @@ public:
     // Rows the view shows at once (0: unknown). A data set reopened under the view comes with this many
     // rows fetched, so that the view lays its rows out once and not first for one row and then again.
     void setFirstScreen(int rows) { firstScreen_ = qMax(0, rows); }
+    // Whether the `rows` first rows of a data set reopened under the view may take the places of the
+    // rows shown, row for row, instead of all going and the new ones coming (asked at each reopening;
+    // without it they always go and come). The view keeps its selection, current index and layout then.
+    void setInPlaceReplacement(std::function<bool(int rows)> allowed)
+    {
+        inPlaceAllowed_ = std::move(allowed);
+    }
 
     void setRowColorFunction(RowColorFunction f);
     void setEditAllowedFunction(EditAllowedFunction f);
@@ -101,6 +108,7 @@ signals:
 
 private:
     void onReset();
+    bool replaceInPlace();
     void onRowsAdded(int first, int last);
     void onRowsRemoved(int first, int last);
     void onRowChanged(int row);
@@ -121,6 +129,7 @@ private:
     int firstScreen_ = 0;
     RowColorFunction rowColors_;
     EditAllowedFunction editAllowed_;
+    std::function<bool(int)> inPlaceAllowed_;
     QList<QSet<int>> ownTicks_;
 };
 

@@ -146,6 +146,64 @@ TEST_F(DataSetTest, KeepsItsPreparedSelectWhileTheTextStaysAndTheLastFewItRan)
     EXPECT_EQ(ds.field("NAZWISKO").toString(), "KOWALSKI");
 }
 
+TEST_F(DataSetTest, AReopeningAnnouncesOneResetWithTheNewRowsAndAFailedOneLeavesItClosed)
+{
+    Transaction t(db.connection());
+    DataSet ds(t);
+    ds.setSelectSql("select id, nazwisko from p order by id");
+    ds.open();
+    QSignalSpy resets(&ds, &DataSet::reset);
+    QSignalSpy closed(&ds, &DataSet::closed);
+    QSignalSpy opened(&ds, &DataSet::opened);
+    // What a listener of the reset finds: whether open, and the first name.
+    QStringList seen;
+    QObject::connect(&ds, &DataSet::reset, [&] {
+        ds.ensureFetched(0);
+        seen << (ds.isOpen() ? ds.value(0, 1).toString() : QStringLiteral("closed"));
+    });
+
+    struct Case {
+        const char *sql;
+        bool fails;
+        QString firstName; // after the reopening
+    };
+    const Case cases[] = {
+        {"select id, nazwisko from p where id > :OD order by id", false, "NOWAK"},
+        {"select id, nazwisko from p order by id desc", false, "WÓJCIK"},
+        {"select id, nazwisko from brak_takiej order by id", true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        resets.clear();
+        closed.clear();
+        opened.clear();
+        seen.clear();
+        ds.setSelectSqlForReopen(QString::fromUtf8(c.sql));
+        ds.setParam("OD", 1);
+        ASSERT_TRUE(ds.isOpen());
+        if (c.fails) {
+            EXPECT_THROW(ds.open(), DbError);
+            EXPECT_FALSE(ds.isOpen());
+            EXPECT_EQ(seen, QStringList{QStringLiteral("closed")});
+            EXPECT_EQ(opened.count(), 0);
+        } else {
+            ds.open();
+            EXPECT_EQ(seen, QStringList{c.firstName});
+            EXPECT_EQ(opened.count(), 1);
+            EXPECT_EQ(ds.currentRow(), 0);
+            EXPECT_EQ(ds.field("NAZWISKO").toString(), c.firstName);
+        }
+        EXPECT_EQ(resets.count(), 1);
+        EXPECT_EQ(closed.count(), 1);
+    }
+    // Opened from closed, and closed, it announces its reset as before.
+    resets.clear();
+    ds.setSelectSql("select id, nazwisko from p order by id");
+    ds.open();
+    ds.close();
+    EXPECT_EQ(resets.count(), 2);
+}
+
 TEST_F(DataSetTest, WalksAndReadsTypedFields)
 {
     Transaction t(db.connection());

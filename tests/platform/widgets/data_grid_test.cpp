@@ -178,6 +178,95 @@ TEST_F(BigGridFixture, AReopenedListShowsItsFirstScreenAtOnceAndKeepsItsColumns)
     EXPECT_EQ(grid.model()->rowCount(), 1);
 }
 
+TEST_F(BigGridFixture, AListReopenedWhileShownPutsTheNewRowsInPlaceOfTheOld)
+{
+    // 300 rows shown, the first one current.
+    ASSERT_TRUE(rows->locate(QStringLiteral("ID"), 300));
+    ASSERT_TRUE(rows->first());
+    QApplication::processEvents();
+    ASSERT_GE(grid.model()->rowCount(), 300);
+    const int screen = grid.viewport()->height() / grid.verticalHeader()->defaultSectionSize();
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(grid.model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
+
+    struct Case {
+        const char *where;
+        int firstId;
+        bool whole;    // every row of the result fits on the first screen
+        int currentAt; // the row current before the reopening
+    };
+    const Case cases[] = {{"ID > 1000", 1001, false, 0},
+                          {"ID <= 3", 1, true, 2},
+                          {"ID > 4900", 4901, false, 0},
+                          {"ID > 10", 11, false, 2},
+                          {"ID > 20", 21, false, -1}}; // -1: a row below the new first screen
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        if (c.currentAt >= 0) {
+            ASSERT_TRUE(rows->moveTo(c.currentAt));
+        } else {
+            ASSERT_TRUE(rows->moveTo(200));
+            QApplication::processEvents();
+        }
+        const int before = grid.model()->rowCount();
+        removed.clear();
+        inserted.clear();
+        rows->setSelectSqlForReopen(
+            QStringLiteral("SELECT * FROM POZYCJA WHERE %1 ORDER BY ID").arg(QLatin1String(c.where)));
+        EXPECT_TRUE(rows->isOpen()) << "the old rows stay until the reopening";
+        rows->open();
+        const int after = rows->rowCount();
+        EXPECT_EQ(grid.model()->rowCount(), after);
+        EXPECT_GE(after, c.whole ? 3 : screen);
+        EXPECT_EQ(rows->allFetched(), c.whole);
+        for (int r = 0; r < after; ++r)
+            ASSERT_EQ(grid.model()->index(r, Nazwa).data().toString(),
+                      QStringLiteral("N%1").arg(c.firstId + r));
+        EXPECT_EQ(rows->currentRow(), 0);
+        EXPECT_EQ(grid.currentIndex().row(), 0);
+        ASSERT_EQ(grid.selectionModel()->selectedRows().size(), 1);
+        EXPECT_TRUE(grid.selectionModel()->isRowSelected(0, {}));
+        EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+        if (c.currentAt >= 0) {
+            // Only the difference in number went or came, at the end.
+            EXPECT_EQ(removed.count(), after < before ? 1 : 0);
+            EXPECT_EQ(inserted.count(), after > before ? 1 : 0);
+            if (after < before && !removed.isEmpty()) {
+                EXPECT_EQ(removed.first().at(1).toInt(), after);
+                EXPECT_EQ(removed.first().at(2).toInt(), before - 1);
+            }
+        } else {
+            // The current row had no place among the new rows: all went and the new ones came.
+            ASSERT_EQ(removed.count(), 1);
+            EXPECT_EQ(removed.first().at(1).toInt(), 0);
+            EXPECT_EQ(inserted.count(), 1);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(grid.model()->rowCount(), rows->rowCount());
+    }
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST_F(GridFixture, AReopeningTakesAnOpenCellEditorAwayWithItsRow)
+{
+    const QModelIndex info = grid.model()->index(3, Info);
+    grid.setCurrentIndex(info);
+    grid.edit(info);
+    auto *line = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, QStringLiteral("nie tu"));
+
+    rows->setSelectSqlForReopen(QStringLiteral("SELECT * FROM POZYCJA WHERE ID > 20 ORDER BY ID"));
+    rows->open();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(grid.viewport()->findChild<QLineEdit *>(), nullptr);
+    EXPECT_EQ(grid.model()->index(0, Nazwa).data().toString(), QStringLiteral("N21"));
+    EXPECT_EQ(rows->state(), DataSet::State::Browse);
+    EXPECT_NE(grid.model()->index(3, Info).data().toString(), QStringLiteral("nie tu"));
+}
+
 TEST_F(GridFixture, HeaderClickIsReportedAndLeavesTheRowsAlone)
 {
     QSignalSpy clicked(&grid, &DataGrid::headerClicked);
