@@ -264,14 +264,18 @@ int runAll(int argc, char **argv)
     }
     bench::OpenBaza connected(database.path());
 
-    measurePrintout(visit, 1000);
-    {
-        auto c = database.connect();
-        std::printf("adding a pool of 1,000,000 numbers...\n");
-        std::fflush(stdout);
-        addPool(*c, 2, 1000000);
+    // "--filter" measures only the dictionary filter.
+    const bool filterOnly = argc > 1 && QByteArray(argv[1]) == "--filter";
+    if (!filterOnly) {
+        measurePrintout(visit, 1000);
+        {
+            auto c = database.connect();
+            std::printf("adding a pool of 1,000,000 numbers...\n");
+            std::fflush(stdout);
+            addPool(*c, 2, 1000000);
+        }
+        measurePrintout(visit, 1000000);
     }
-    measurePrintout(visit, 1000000);
 
     RawList raw(connected.baza.IB_Baza);
     bench::RawGrid grid(connected.baza.IB_Baza);
