@@ -44,8 +44,8 @@ QString porzadek_polski(const QString &sortowanie, const QStringList &nazwy)
 
 void przestaw_liste(db::DataSet &lista, const QString &sql, const QString &tekst)
 {
-    lista.close();
-    lista.setSelectSql(sql);
+    // The rows shown stay until the list is opened again, and the new ones then take their places.
+    lista.setSelectSqlForReopen(sql);
     ustaw_szukanie(lista, tekst);
 }
 

@@ -34,7 +34,7 @@ inline constexpr const char *polskie_sortowanie = "COLLATE PXW_PLK";
 // an order clause in which each field of `nazwy` sorts in Polish alphabetical order.
 QString porzadek_polski(const QString &sortowanie, const QStringList &nazwy);
 
-// Closes the list, gives it `sql` and binds the search pattern for `tekst`.
+// Gives the list `sql` for its next opening and binds the search pattern for `tekst`.
 void przestaw_liste(db::DataSet &lista, const QString &sql, const QString &tekst);
 
 } // namespace kalvora::core
