@@ -120,16 +120,9 @@ RawGrid::~RawGrid()
 
 int RawGrid::show(const QString &sql, const QString &pattern, int rows)
 {
-    if (open_) {
-        open_->close(&status_);
-        open_ = nullptr;
-    }
-    Prepared &p = prepared(sql);
+    Prepared &p = openCursor(sql, pattern);
     if (model_->meta != p.out)
         model_->use(p.out);
-    if (p.in->getCount(&status_) > 0)
-        putText(p.in, p.input, 0, pattern);
-    open_ = p.statement->openCursor(&status_, tra_, p.in, p.input.data(), p.out, 0);
     std::vector<std::vector<unsigned char>> fetched;
     fetched.reserve(std::size_t(rows));
     while (int(fetched.size()) < rows && open_->fetchNext(&status_, p.buffer.data()) == IStatus::RESULT_OK)

@@ -50,7 +50,7 @@ RawList::Prepared &RawList::prepared(const QString &sql)
     return statements_.emplace(sql, std::move(p)).first->second;
 }
 
-int RawList::read(const QString &sql, const QString &pattern, int rows)
+RawList::Prepared &RawList::openCursor(const QString &sql, const QString &pattern)
 {
     // A lazy list keeps its cursor open for the rows below the screen, as the data set does, and
     // closes it when the list is read again.
@@ -62,6 +62,12 @@ int RawList::read(const QString &sql, const QString &pattern, int rows)
     if (p.in->getCount(&status_) > 0)
         putText(p.in, p.input, 0, pattern);
     open_ = p.statement->openCursor(&status_, tra_, p.in, p.input.data(), p.out, 0);
+    return p;
+}
+
+int RawList::read(const QString &sql, const QString &pattern, int rows)
+{
+    Prepared &p = openCursor(sql, pattern);
     int n = 0;
     while (n < rows && open_->fetchNext(&status_, p.buffer.data()) == IStatus::RESULT_OK)
         ++n;

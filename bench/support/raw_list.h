@@ -41,6 +41,8 @@ protected:
         std::vector<unsigned char> input, buffer;
     };
     Prepared &prepared(const QString &sql);
+    // Closes the cursor of the previous read and opens the statement's with `pattern` bound.
+    Prepared &openCursor(const QString &sql, const QString &pattern);
 
     Firebird::ThrowStatusWrapper status_;
     Firebird::IAttachment *att_;

@@ -86,11 +86,8 @@ WynikAnulowania anuluj_recepte(db::Connection &baza, int idRecepty, const QStrin
     if (!w.blad.isEmpty())
         return w;
     std::shared_ptr<const SchematCda> schemat;
-    if (!ustawienia.folderSchematu.isEmpty()) {
-        schemat = SchematCda::wczytaj(ustawienia.folderSchematu, &w.blad);
-        if (!schemat)
-            return w;
-    }
+    if (!SchematCda::wczytaj_jesli_podany(ustawienia.folderSchematu, schemat, &w.blad))
+        return w;
     std::optional<Recepta> r;
     try {
         r = wczytaj(baza, idRecepty, &w.blad);

@@ -37,13 +37,10 @@ int dokumenty_wizyty_polecenie(db::Connection &baza, const QStringList &argument
     }
     const UstawieniaRecepty ustawienia = wczytaj_ustawienia_recepty(core::sciezka_setup_ini());
     std::shared_ptr<const SchematCda> schemat;
-    if (!ustawienia.folderSchematu.isEmpty()) {
-        QString blad;
-        schemat = SchematCda::wczytaj(ustawienia.folderSchematu, &blad);
-        if (!schemat) {
-            err << blad << Qt::endl;
-            return 2;
-        }
+    QString blad;
+    if (!SchematCda::wczytaj_jesli_podany(ustawienia.folderSchematu, schemat, &blad)) {
+        err << blad << Qt::endl;
+        return 2;
     }
     int odrzucone = 0;
     try {

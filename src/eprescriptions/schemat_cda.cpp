@@ -28,6 +28,16 @@ void zbierz(void *dane, xmlErrorPtr error)
 
 } // namespace
 
+bool SchematCda::wczytaj_jesli_podany(const QString &folder, std::shared_ptr<const SchematCda> &schemat,
+                                      QString *blad)
+{
+    schemat.reset();
+    if (folder.isEmpty())
+        return true;
+    schemat = wczytaj(folder, blad);
+    return schemat != nullptr;
+}
+
 std::shared_ptr<const SchematCda> SchematCda::wczytaj(const QString &folder, QString *blad)
 {
     const QString plik = QDir(folder).filePath(QLatin1String(plikSchematu));

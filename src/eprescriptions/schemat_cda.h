@@ -15,6 +15,10 @@ class SchematCda
 public:
     // The schema of `folder` (extPL_r2.xsd in it), or null with the reason in `blad`.
     static std::shared_ptr<const SchematCda> wczytaj(const QString &folder, QString *blad);
+    // The same where the practice may name no folder: `schemat` stays null for an empty `folder`;
+    // false with the reason in `blad` when the named folder holds no schema.
+    static bool wczytaj_jesli_podany(const QString &folder, std::shared_ptr<const SchematCda> &schemat,
+                                     QString *blad);
     ~SchematCda();
 
     // The schema's errors in the document, each "wiersz N: ..."; empty when it conforms.

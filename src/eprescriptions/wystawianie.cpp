@@ -63,11 +63,8 @@ WynikPodpisania podpisz_i_zapisz(db::Connection &baza, int idWizyty, const QList
         return w;
     }
     std::shared_ptr<const SchematCda> schemat;
-    if (!ustawienia.folderSchematu.isEmpty()) {
-        schemat = SchematCda::wczytaj(ustawienia.folderSchematu, &w.blad);
-        if (!schemat)
-            return w;
-    }
+    if (!SchematCda::wczytaj_jesli_podany(ustawienia.folderSchematu, schemat, &w.blad))
+        return w;
     try {
         db::Transaction t(baza);
         t.start();

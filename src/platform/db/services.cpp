@@ -214,26 +214,39 @@ QString ServiceTarget::pathOnServer(const QString &databaseName)
     return databaseName.mid(databaseName.indexOf(QLatin1Char(':')) + 1);
 }
 
-void backupDatabase(const ServiceTarget &target, const QString &databasePath, const QString &backupFile,
-                    const BackupOptions &options, const ServiceOutput &output)
+namespace
 {
-    AttachedService service(target);
-    const std::vector<unsigned char> spb = detail::guarded([&](ThrowStatusWrapper *s) {
+
+// The request of a backup of `databasePath` to `backupFile` as the server names it ("stdout": sent
+// back over the service's connection).
+std::vector<unsigned char> backupRequest(const QString &databasePath, const QByteArray &backupFile,
+                                         const BackupOptions &options, bool verbose)
+{
+    return detail::guarded([&](ThrowStatusWrapper *s) {
         IXpbBuilder *b = detail::util()->getXpbBuilder(s, IXpbBuilder::SPB_START, nullptr, 0);
         XpbDeleter d{b};
         b->insertTag(s, isc_action_svc_backup);
         b->insertString(s, isc_spb_dbname, fileName(databasePath).constData());
-        b->insertString(s, isc_spb_bkp_file, fileName(backupFile).constData());
+        b->insertString(s, isc_spb_bkp_file, backupFile.constData());
         int flags = 0;
         if (options.ignoreLimbo)
             flags |= isc_spb_bkp_ignore_limbo;
         if (options.nonTransportable)
             flags |= isc_spb_bkp_non_transportable;
         b->insertInt(s, isc_spb_options, flags);
-        b->insertTag(s, isc_spb_verbose);
+        if (verbose)
+            b->insertTag(s, isc_spb_verbose);
         return bufferOf(s, b);
     });
-    service.start(spb);
+}
+
+} // namespace
+
+void backupDatabase(const ServiceTarget &target, const QString &databasePath, const QString &backupFile,
+                    const BackupOptions &options, const ServiceOutput &output)
+{
+    AttachedService service(target);
+    service.start(backupRequest(databasePath, fileName(backupFile), options, true));
     service.readLines(output);
     service.waitUntilStopped();
 }
@@ -245,22 +258,8 @@ void backupDatabaseHere(const ServiceTarget &target, const QString &databasePath
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw DbError(QStringLiteral("cannot open backup file %1: %2").arg(backupFile, file.errorString()));
     AttachedService service(target);
-    const std::vector<unsigned char> spb = detail::guarded([&](ThrowStatusWrapper *s) {
-        IXpbBuilder *b = detail::util()->getXpbBuilder(s, IXpbBuilder::SPB_START, nullptr, 0);
-        XpbDeleter d{b};
-        b->insertTag(s, isc_action_svc_backup);
-        b->insertString(s, isc_spb_dbname, fileName(databasePath).constData());
-        // The engine sends the backup over the service's connection; it prints no lines meanwhile.
-        b->insertString(s, isc_spb_bkp_file, "stdout");
-        int flags = 0;
-        if (options.ignoreLimbo)
-            flags |= isc_spb_bkp_ignore_limbo;
-        if (options.nonTransportable)
-            flags |= isc_spb_bkp_non_transportable;
-        b->insertInt(s, isc_spb_options, flags);
-        return bufferOf(s, b);
-    });
-    service.start(spb);
+    // The engine sends the backup over the service's connection; it prints no lines meanwhile.
+    service.start(backupRequest(databasePath, QByteArrayLiteral("stdout"), options, false));
     service.readData(file);
     service.waitUntilStopped();
     if (!file.flush() || ::fsync(file.handle()) != 0)
